@@ -1,0 +1,99 @@
+#include "core/Prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace {
+
+class TDialogPrompter final : public TPrompter {
+public:
+    QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons,
+                        QApplication::activeWindow());
+        box.setDefaultButton(defaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
+    bool InputText(const QString& caption, const QString& label, QString& value,
+                   bool password) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            QApplication::activeWindow(), caption, label,
+            password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
+        if (ok)
+            value = text;
+        return ok;
+    }
+
+    QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+
+    QStringList OpenFileNames(const QString& caption, const QString& dir,
+                              const QString& filter) override
+    {
+        return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, dir, filter);
+    }
+
+    QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+
+    QString FolderName(const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+    }
+};
+
+TDialogPrompter g_dialogPrompter;
+TPrompter* g_prompter = &g_dialogPrompter;
+
+} // namespace
+
+TPrompter& Prompter() { return *g_prompter; }
+
+void SetPrompter(TPrompter* prompter) { g_prompter = prompter ? prompter : &g_dialogPrompter; }
+
+void ShowErrorMessage(const QString& text)
+{
+    Prompter().Message(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowInfoMessage(const QString& text)
+{
+    Prompter().Message(text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowWarningMessage(const QString& text)
+{
+    Prompter().Message(text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool ConfirmOkCancel(const QString& text)
+{
+    return Prompter().Message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Ok)
+        == QMessageBox::Ok;
+}
+
+bool ConfirmYesNo(const QString& text)
+{
+    return Prompter().Message(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton AskYesNoCancel(const QString& text)
+{
+    return Prompter().Message(text, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                              QMessageBox::Yes);
+}

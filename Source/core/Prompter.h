@@ -1,0 +1,40 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+// Every question, message box, input box and file dialog of the system goes through the one
+// prompter, so that tests can answer them. The default prompter shows the real Qt dialogs,
+// parented to the active window.
+class TPrompter {
+public:
+    virtual ~TPrompter() = default;
+
+    virtual QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) = 0;
+    // Returns false when the user cancelled; value holds the text typed otherwise.
+    virtual bool InputText(const QString& caption, const QString& label, QString& value,
+                           bool password) = 0;
+    virtual QString OpenFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QStringList OpenFileNames(const QString& caption, const QString& dir,
+                                      const QString& filter) = 0;
+    virtual QString SaveFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString FolderName(const QString& caption, const QString& dir) = 0;
+};
+
+// The prompter in force (the default one unless a test installed its own).
+TPrompter& Prompter();
+// Installs a prompter (not owned); nullptr restores the default.
+void SetPrompter(TPrompter* prompter);
+
+// The shapes the Parts use again and again.
+void ShowErrorMessage(const QString& text);      // error icon, OK
+void ShowInfoMessage(const QString& text);       // information icon, OK
+void ShowWarningMessage(const QString& text);    // warning icon, OK
+bool ConfirmOkCancel(const QString& text);       // question, OK/Cancel: true for OK
+bool ConfirmYesNo(const QString& text);          // question, Yes/No: true for Yes
+// Question with Yes/No/Cancel; returns the pressed button.
+QMessageBox::StandardButton AskYesNoCancel(const QString& text);

@@ -1,0 +1,75 @@
+#include "ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
+
+ScriptedPrompter::~ScriptedPrompter() { SetPrompter(nullptr); }
+
+QStringList ScriptedPrompter::MessageTexts() const
+{
+    QStringList texts;
+    for (const Asked& asked : m_messages)
+        texts << asked.text;
+    return texts;
+}
+
+QMessageBox::StandardButton ScriptedPrompter::Message(const QString& text, QMessageBox::Icon icon,
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton)
+{
+    m_messages.push_back({text, icon});
+    // A message with only OK needs no scripted answer.
+    if (buttons == QMessageBox::Ok && m_buttons.empty())
+        return QMessageBox::Ok;
+    if (m_buttons.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return defaultButton;
+    }
+    const QMessageBox::StandardButton answer = m_buttons.front();
+    m_buttons.pop_front();
+    return answer;
+}
+
+bool ScriptedPrompter::InputText(const QString& caption, const QString& label, QString& value,
+                                 bool)
+{
+    if (m_inputs.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << label.toStdString();
+        return false;
+    }
+    const auto [ok, text] = m_inputs.front();
+    m_inputs.pop_front();
+    if (ok)
+        value = text;
+    return ok;
+}
+
+QString ScriptedPrompter::NextFile(const QString& what)
+{
+    if (m_files.empty()) {
+        ADD_FAILURE() << "unexpected " << what.toStdString() << " dialog";
+        return {};
+    }
+    const QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+QString ScriptedPrompter::OpenFileName(const QString&, const QString&, const QString&)
+{
+    return NextFile("open");
+}
+
+QStringList ScriptedPrompter::OpenFileNames(const QString&, const QString&, const QString&)
+{
+    const QString path = NextFile("open");
+    return path.isEmpty() ? QStringList() : path.split('\n');
+}
+
+QString ScriptedPrompter::SaveFileName(const QString&, const QString&, const QString&)
+{
+    return NextFile("save");
+}
+
+QString ScriptedPrompter::FolderName(const QString&, const QString&) { return NextFile("folder"); }

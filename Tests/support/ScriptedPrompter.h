@@ -1,0 +1,48 @@
+#pragma once
+#include "core/Prompter.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+
+// A prompter that answers from a script and records what was asked. An unscripted question
+// fails the test: a dialog nobody expected is a fault.
+class ScriptedPrompter final : public TPrompter {
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    struct Asked {
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    void AnswerMessage(QMessageBox::StandardButton button) { m_buttons.push_back(button); }
+    void AnswerInput(const QString& text) { m_inputs.push_back({true, text}); }
+    void CancelInput() { m_inputs.push_back({false, {}}); }
+    // Answers for the open, save and folder dialogs; an empty string cancels.
+    void AnswerFile(const QString& path) { m_files.push_back(path); }
+
+    const QList<Asked>& Messages() const { return m_messages; }
+    QStringList MessageTexts() const;
+    bool AllAnswersUsed() const { return m_buttons.empty() && m_inputs.empty() && m_files.empty(); }
+
+    QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
+    bool InputText(const QString& caption, const QString& label, QString& value,
+                   bool password) override;
+    QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QStringList OpenFileNames(const QString& caption, const QString& dir,
+                              const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString FolderName(const QString& caption, const QString& dir) override;
+
+private:
+    QString NextFile(const QString& what);
+
+    std::deque<QMessageBox::StandardButton> m_buttons;
+    std::deque<std::pair<bool, QString>> m_inputs;
+    std::deque<QString> m_files;
+    QList<Asked> m_messages;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+// Where a test finds its private folders and the databases the test script started.
+namespace TestEnv {
+
+// A private folder of this test process (HOME, settings and data live below it).
+QString ProcessDir();
+// A new empty folder below ProcessDir(), unique for each call.
+QString NewTempDir();
+
+// ODBC connection strings ("DSN=...;UID=...;PWD=...") of the throwaway servers, empty when the
+// test script did not start them.
+QString PgOdbcConnectionString();
+QString PgDsn();
+QString PgUser();
+QString PgPassword();
+QString SqliteOdbcDsn();
+// An ODBC connection string for a SQLite file of the test's own, through the SQLite ODBC driver.
+QString SqliteOdbcConnectionStringFor(const QString& path);
+
+// True when a database the script should have started is missing: tests then fail under the
+// test script (QUILLET_TEST_REQUIRE_DB=1) and are skipped when run by hand.
+bool DatabaseRequired();
+
+} // namespace TestEnv
+
+// Skips (by hand) or fails (under the test script) when the PostgreSQL server is not there.
+#define QUILLET_REQUIRE_PG()                                                                       \
+    do {                                                                                           \
+        if (TestEnv::PgOdbcConnectionString().isEmpty()) {                                         \
+            if (TestEnv::DatabaseRequired())                                                       \
+                FAIL() << "PostgreSQL test server not started";                                    \
+            GTEST_SKIP() << "PostgreSQL test server not started";                                  \
+        }                                                                                          \
+    } while (0)

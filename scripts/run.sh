@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Quillet on the sample project.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" --target Quillet
+build="${QUILLET_BUILD_DIR:-$root/build}"
+sample_project="$(bash "$root/scripts/sample-project.sh" "$build")"
+if [ -n "$sample_project" ]; then
+  exec "$build/bin/Quillet" "$sample_project"
+else
+  exec "$build/bin/Quillet"
+fi
