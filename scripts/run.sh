@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" --target Quillet
+QUILLET_BUILD_TARGETS="Quillet quillet_resources" bash "$root/scripts/build.sh"
 build="${QUILLET_BUILD_DIR:-$root/build}"
 sample_project="$(bash "$root/scripts/sample-project.sh" "$build")"
 if [ -n "$sample_project" ]; then
