@@ -1,0 +1,120 @@
+#include "core/windows/ConnStrFormM.h"
+#include "core/windows/FileVerInfo.h"
+#include "core/windows/HotKeyFormM.h"
+#include "core/windows/SplashFormM.h"
+#include "core/windows/VersionFormM.h"
+#include "platform/jpeg/JpegImage.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ResourcePath(const QString& name)
+{
+    return qEnvironmentVariable("QUILLET_RESOURCE_DIR") + "/" + name;
+}
+
+} // namespace
+
+TEST(SplashForm, FadesInThirtyTicksOf33MsAndFreesItself)
+{
+    QPointer<TSplashForm> splash = new TSplashForm(QImage());
+    QList<int> alphas;
+    QObject::connect(splash, &TSplashForm::Faded, [&](int, int alpha) { alphas << alpha; });
+    splash->ShowFading(1000);
+    EXPECT_EQ(splash->TimerInterval(), 33);
+
+    QEventLoop loop;
+    QObject::connect(splash, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(alphas.size(), 30);
+    EXPECT_EQ(alphas.first(), 247);
+    EXPECT_EQ(alphas.last(), 15);
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(JpegImage, DecodesTheArtworkAndRefusesGarbage)
+{
+    const QImage splash = LoadJpegImage(ResourcePath("splash.jpg"));
+    EXPECT_EQ(splash.size(), QSize(500, 200));
+    EXPECT_EQ(LoadJpegImage(ResourcePath("about.jpg")).size(), QSize(80, 80));
+    EXPECT_TRUE(DecodeJpegImage(QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24)).isNull());
+    EXPECT_TRUE(LoadJpegImage(ResourcePath("missing.jpg")).isNull());
+}
+
+TEST(FileVerInfo, TranslationKeyFollowsTheUserLanguage)
+{
+    TFileVerInfo info;
+    EXPECT_EQ(info.GetTranslation(), "041103A4");
+    EXPECT_EQ(info.ProductName(), "Velgrano Quillet");
+    EXPECT_EQ(info.CompanyName(), "VelgranoSoft");
+    EXPECT_EQ(info.LegalCopyright(), "Copyright (C) VelgranoSoft");
+    EXPECT_EQ(info.GetStringValue(QString::fromUtf8("サポートWebサイト")),
+              "https://velgrano.example/quillet/");
+
+    // A single translation is taken whatever the user's language.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(info.GetTranslation(), "041103A4");
+
+    // Several: the last one in the user's language, else the first.
+    TVersionBlock block;
+    block.Translations = {{0x0409, 0x04E4}, {0x0407, 0x04E4}, {0x0407, 0x04B0}};
+    info.SetBlock(block);
+    EXPECT_EQ(info.GetTranslation(), "040704B0");
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(info.GetTranslation(), "040904E4");
+
+    info.SetFileName("/bin/sh");
+    EXPECT_EQ(info.GetTranslation(), "");
+    EXPECT_EQ(info.ProductName(), "");
+}
+
+TEST(VersionForm, ShowsTheProgramsVersionStrings)
+{
+    TVersionForm form(QImage(80, 80, QImage::Format_RGB888));
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("バージョン情報"));
+    EXPECT_EQ(form.txtProductName->text(), "Velgrano Quillet");
+    EXPECT_EQ(form.txtProductVersion->text(), QUILLET_VERSION);
+    EXPECT_TRUE(form.txtAuthorsSite->text().contains("https://velgrano.example/quillet/"));
+}
+
+TEST(HotKeyForm, CapturesOneCombinationAndCancelKeepsTheCallersKey)
+{
+    THotKeyForm form;
+    form.SetHotKey(QKeySequence("Ctrl+E"));
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(form.HotKeyEdit, &ctrl);
+    EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+E")) << "a modifier alone is not a shortcut";
+    QKeyEvent shiftF5(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(form.HotKeyEdit, &shiftF5);
+    EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+Shift+F5"));
+
+    // The caller takes the key only on OK; a cancelled dialog leaves its edit alone.
+    QKeySequence callersKey("Ctrl+E");
+    QTimer::singleShot(0, &form, &QDialog::reject);
+    if (form.exec() == QDialog::Accepted)
+        callersKey = form.GetHotKey();
+    EXPECT_EQ(callersKey, QKeySequence("Ctrl+E"));
+}
+
+TEST(ConnStrForm, ShowsTheTextReadOnly)
+{
+    TConnStrForm form;
+    QTimer::singleShot(0, &form, &QDialog::accept);
+    EXPECT_EQ(form.ShowConnectionString("Provider=SQLite;Data Source=/tmp/a.db"), QDialog::Accepted);
+    EXPECT_EQ(form.ConnStrMemo->toPlainText(), "Provider=SQLite;Data Source=/tmp/a.db");
+    EXPECT_TRUE(form.ConnStrMemo->isReadOnly());
+}
