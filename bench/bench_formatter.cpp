@@ -1,0 +1,101 @@
+// Formatting a large script, and splitting the same text into statements beside it, so the two
+// passes over editor text compare directly.
+//
+// The script is about 5 MB as a UTF-8 file: SELECT with joins, functions and a sub-query,
+// INSERT, UPDATE and DELETE, literals with doubled quotes, quoted names, line and block
+// comments and Japanese names, CR LF line ends. Both benchmarks report MB/s of that size.
+#include "core/SQLParser.h"
+#include "editor/VgSQLFmt.h"
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr qsizetype kScriptBytes = 5'000'000;
+
+struct Script {
+    QString text;
+    qsizetype utf8Bytes = 0;
+    int statements = 0;
+};
+
+// Deterministic, so every run formats the same text.
+Script MakeScript()
+{
+    static const char* const kStatements[] = {
+        "select s.id, 氏名, count(*) as 件数, max(s.amount) from sales s\r\n"
+        "  left outer join 顧客 c on c.id = s.customer_id -- 顧客が消えた行も残す\r\n"
+        "where s.day between '2024-01-01' and '2024-12-31' and s.id <> %1\r\n"
+        "group by s.id, 氏名 having count(*) > 1 order by 3 desc;\r\n",
+        "insert into 顧客 (id, 氏名, メモ) values (%1, N'山田 太郎', 'it''s \"ok\"');\r\n",
+        "/* 一時的な修正, (複数行) */\r\n"
+        "update \"order lines\" set status = 'shipped', qty = coalesce(nvl(qty, 0), 1) + 1 "
+        "where id = %1;\r\n",
+        "delete from log where created < sysdate - 30 and id in (select id from old_log "
+        "where kind = 'x' or kind = 'y') and n = %1;\r\n",
+    };
+    Script script;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < kScriptBytes; ++i) {
+        const QString statement =
+            QString::fromUtf8(kStatements[i % std::size(kStatements)]).arg(i);
+        script.text += statement;
+        bytes += statement.toUtf8().size();
+        ++script.statements;
+    }
+    script.utf8Bytes = bytes;
+    return script;
+}
+
+const Script& TheScript()
+{
+    static const Script script = MakeScript();
+    return script;
+}
+
+void ReportRate(benchmark::State& state)
+{
+    state.counters["MB/s"] = benchmark::Counter(
+        double(TheScript().utf8Bytes) * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+void BM_FormatScript(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    for (auto _ : state) {
+        const QString formatted = FormatSQL(script.text);
+        if (formatted.isEmpty()) {
+            state.SkipWithError("nothing formatted");
+            break;
+        }
+        benchmark::DoNotOptimize(formatted.constData());
+    }
+    ReportRate(state);
+}
+
+void BM_SplitScript(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    TSQLParser parser;
+    ConfigureScriptSplitter(parser);
+    for (auto _ : state) {
+        parser.SetSQL(script.text);
+        parser.Restart();
+        while (!parser.Eof())
+            parser.NextToken();
+        if (parser.GetStatementCount() != script.statements) {
+            state.SkipWithError("wrong number of statements");
+            break;
+        }
+    }
+    ReportRate(state);
+}
+
+BENCHMARK(BM_FormatScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
