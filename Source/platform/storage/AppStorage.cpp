@@ -2,16 +2,13 @@
 
 #include <QSettings>
 
-namespace {
-
-QSettings OpenSettings()
+TAppStorage::TAppStorage()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             "VelgranoSoft", "Quillet"))
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "VelgranoSoft", "Quillet");
 }
 
-} // namespace
-
-TAppStorage::TAppStorage() = default;
+TAppStorage::~TAppStorage() = default;
 
 QString TAppStorage::KeyOf(const QString& path)
 {
@@ -26,22 +23,24 @@ QString TAppStorage::KeyOf(const QString& path)
 
 bool TAppStorage::ValueStored(const QString& path) const
 {
-    return OpenSettings().contains(KeyOf(path));
+    return m_settings->contains(KeyOf(path));
 }
 
 bool TAppStorage::PathExists(const QString& path) const
 {
-    QSettings settings = OpenSettings();
+    QSettings& settings = *m_settings;
     const QString key = KeyOf(path);
     if (settings.contains(key))
         return true;
     settings.beginGroup(key);
-    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+    const bool found = !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+    settings.endGroup();
+    return found;
 }
 
 QString TAppStorage::ReadString(const QString& path, const QString& defaultValue) const
 {
-    const QVariant value = OpenSettings().value(KeyOf(path));
+    const QVariant value = m_settings->value(KeyOf(path));
     if (!value.isValid())
         return defaultValue;
     // A hand-edited value with unquoted commas reads back as a list: give the text as written.
@@ -52,7 +51,7 @@ QString TAppStorage::ReadString(const QString& path, const QString& defaultValue
 
 void TAppStorage::WriteString(const QString& path, const QString& value)
 {
-    OpenSettings().setValue(KeyOf(path), value);
+    m_settings->setValue(KeyOf(path), value);
 }
 
 int TAppStorage::ReadInteger(const QString& path, int defaultValue) const
@@ -98,7 +97,7 @@ void TAppStorage::WriteBinary(const QString& path, const QByteArray& value)
 
 void TAppStorage::DeleteValue(const QString& path)
 {
-    QSettings settings = OpenSettings();
+    QSettings& settings = *m_settings;
     const QString key = KeyOf(path);
     if (settings.contains(key))
         settings.remove(key);
@@ -106,23 +105,27 @@ void TAppStorage::DeleteValue(const QString& path)
 
 void TAppStorage::DeleteSubTree(const QString& path)
 {
-    OpenSettings().remove(KeyOf(path));
+    m_settings->remove(KeyOf(path));
 }
 
 QStringList TAppStorage::ValueNames(const QString& path) const
 {
-    QSettings settings = OpenSettings();
+    QSettings& settings = *m_settings;
     settings.beginGroup(KeyOf(path));
-    return settings.childKeys();
+    const QStringList names = settings.childKeys();
+    settings.endGroup();
+    return names;
 }
 
 QStringList TAppStorage::SubKeyNames(const QString& path) const
 {
-    QSettings settings = OpenSettings();
+    QSettings& settings = *m_settings;
     settings.beginGroup(KeyOf(path));
-    return settings.childGroups();
+    const QStringList names = settings.childGroups();
+    settings.endGroup();
+    return names;
 }
 
-void TAppStorage::Flush() { OpenSettings().sync(); }
+void TAppStorage::Flush() { m_settings->sync(); }
 
-QString TAppStorage::FileName() const { return OpenSettings().fileName(); }
+QString TAppStorage::FileName() const { return m_settings->fileName(); }

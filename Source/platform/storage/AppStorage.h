@@ -2,16 +2,21 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSettings;
 
 // The settings storage that stands in for the registry key "\SOFTWARE\VelgranoSoft\Quillet":
 // one INI file of the user's (QSettings, organisation "VelgranoSoft", application "Quillet").
 // Paths are written as in the registry ("\ShortCuts\FileOpenAction\Main", "Options\LogRecord");
 // sub-keys become INI groups. Every instance reads and writes the same file, and Qt shares the
-// data between instances of one process, so an instance is cheap to make where it is needed.
+// data between instances of one process; an instance writes its changes to the file when it is
+// flushed or destroyed.
 // Values are stored as the exact strings callers give ("1"/"0", decimal), never Qt's own forms.
 class TAppStorage {
 public:
     TAppStorage();
+    ~TAppStorage();
 
     // A value exists at the path (even an empty one).
     bool ValueStored(const QString& path) const;
@@ -45,4 +50,7 @@ public:
 
     // "\A\B\C" -> "A/B/C": the key form the INI file uses.
     static QString KeyOf(const QString& path);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
 };
