@@ -1,0 +1,149 @@
+// Splitting a large script against the cheapest possible pass over the same text: a loop that
+// only counts ";". The splitter should stay within 4x of that loop.
+//
+// The script is about 50 MB as a UTF-8 file (mixed INSERT, SELECT, UPDATE and DELETE statements
+// with strings, doubled quotes, line and block comments and Japanese text, CR LF line ends). Both
+// benchmarks report MB/s of that file size, so the figures compare directly.
+#include "core/SQLParser.h"
+
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr qsizetype kScriptBytes = 50'000'000;
+
+struct Script {
+    QString text;
+    qsizetype utf8Bytes = 0;
+    int statements = 0;
+};
+
+// Deterministic, so every run splits the same text.
+Script MakeScript()
+{
+    static const char* const kStatements[] = {
+        "INSERT INTO 顧客 (id, 氏名, メモ) VALUES (%1, '山田 太郎', '備考; it''s \"ok\"');\r\n",
+        "-- 月次集計: 部署ごとの売上 (; を含む)\r\n"
+        "SELECT d.name, SUM(s.amount) AS 合計 FROM sales s JOIN dept d ON d.id = s.dept_id\r\n"
+        "  WHERE s.day >= '2024-01-01' AND s.id <> %1 GROUP BY d.name ORDER BY 2 DESC;\r\n",
+        "/* 一時的な修正\r\n   ; を含む複数行のコメント */\r\n"
+        "UPDATE orders SET status = 'shipped', memo = \"a;b\", n = n + 1 WHERE id = %1;\r\n",
+        "DELETE FROM log WHERE created < :cutoff AND id = %1; // 古いログを消す\r\n",
+        "SELECT a.x, b.y, (a.x * 2) / 3 AS z FROM a, b WHERE a.id = b.id AND a.k IN (1, 2, %1);\r\n",
+        "INSERT INTO notes VALUES (%1, 'これは長めの日本語の文字列です。「引用」や；全角記号も含みます。\r\n"
+        "二行目も文字列の中です; まだ続きます', NULL);\r\n",
+    };
+    Script script;
+    QString text;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < kScriptBytes; ++i) {
+        const QString statement =
+            QString::fromUtf8(kStatements[i % std::size(kStatements)]).arg(i);
+        text += statement;
+        bytes += statement.toUtf8().size();
+        ++script.statements;
+    }
+    script.text = text;
+    script.utf8Bytes = bytes;
+    return script;
+}
+
+const Script& TheScript()
+{
+    static const Script script = MakeScript();
+    return script;
+}
+
+void ReportRate(benchmark::State& state)
+{
+    state.counters["MB/s"] = benchmark::Counter(
+        double(TheScript().utf8Bytes) * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+void BM_SplitScript(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    TSQLParser parser;
+    ConfigureScriptSplitter(parser);
+    for (auto _ : state) {
+        parser.SetSQL(script.text);
+        parser.Restart();
+        while (!parser.Eof())
+            parser.NextToken();
+        if (parser.GetStatementCount() != script.statements) {
+            state.SkipWithError("wrong number of statements");
+            break;
+        }
+    }
+    ReportRate(state);
+}
+
+void BM_CountSemicolons(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    for (auto _ : state) {
+        qsizetype count = 0;
+        for (const QChar c : script.text)
+            count += c == u';';
+        benchmark::DoNotOptimize(count);
+    }
+    ReportRate(state);
+}
+
+BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountSemicolons)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then how many times slower the splitter is than the loop.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark, otherwise its one run.
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred)
+                continue;
+            if (median)
+                m_Median[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                m_Time[name] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto& times = m_Median.empty() ? m_Time : m_Median;
+        const auto split = times.find("BM_SplitScript");
+        const auto count = times.find("BM_CountSemicolons");
+        if (split != times.end() && count != times.end() && count->second > 0)
+            std::printf("script %.1f MB, %d statements; splitter takes %.2fx the time of the "
+                        "';' count loop (goal: at most 4x)\n",
+                        double(TheScript().utf8Bytes) / 1e6, TheScript().statements,
+                        split->second / count->second);
+    }
+
+private:
+    // Time per iteration (both in the same unit); only the ratio is printed.
+    std::map<std::string, double> m_Time;
+    std::map<std::string, double> m_Median;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
