@@ -1,0 +1,356 @@
+#include "Common/TextFileEncoding.h"
+
+#include "Common/Cp1252Codec.h"
+#include "Common/Cp932Codec.h"
+#include "Common/Utf7Codec.h"
+#include "Common/VgError.h"
+#include "Common/codeconv.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+const QString& DisplayName(int value)
+{
+    static const QString names[TextEncodingCount] = {
+        QStringLiteral("自動判別"),
+        QStringLiteral("日本語 Shift-JIS"),
+        QStringLiteral("日本語 JIS"),
+        QStringLiteral("日本語 EUC"),
+        QStringLiteral("Unicode UTF-16"),
+        QStringLiteral("Unicode UTF-16(BE)"),
+        QStringLiteral("Unicode UTF-8"),
+        QStringLiteral("Unicode UTF-8(BOM)"),
+        QStringLiteral("Unicode UTF-7"),
+        QStringLiteral("欧文 ASCII"),
+    };
+    return names[value];
+}
+
+constexpr char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
+
+bool SameIgnoringAsciiCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a.at(i).unicode()) != AsciiUpper(b.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithBytes(const QByteArray& data, const char* prefix, qsizetype length)
+{
+    return data.size() >= length && std::memcmp(data.constData(), prefix, length) == 0;
+}
+
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+// Little- or big-endian UTF-16; a leading byte-order mark of that order is skipped. A final odd
+// byte cannot be a character and shows as U+FFFD.
+QString DecodeUtf16(const QByteArray& data, bool bigEndian)
+{
+    const qsizetype skip = StartsWithBytes(data, bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2) ? 2 : 0;
+    const qsizetype units = (data.size() - skip) / 2;
+    const bool oddByte = (data.size() - skip) % 2 != 0;
+    QString text(units + (oddByte ? 1 : 0), Qt::Uninitialized);
+    if (bigEndian)
+        qFromBigEndian<char16_t>(data.constData() + skip, units, text.data());
+    else
+        qFromLittleEndian<char16_t>(data.constData() + skip, units, text.data());
+    if (oddByte)
+        text[units] = QChar::ReplacementCharacter;
+    return text;
+}
+
+QString DecodeUtf8WithoutMark(const QByteArray& data)
+{
+    const qsizetype skip = StartsWithBytes(data, Utf8Mark, 3) ? 3 : 0;
+    return QString::fromUtf8(data.constData() + skip, data.size() - skip);
+}
+
+// NUL rule for text: with replaceNul every U+0000 becomes a space; without it a NUL anywhere
+// empties the text (the result grid then shows nothing for binary data).
+void ApplyNulRule(QString& text, bool replaceNul)
+{
+    if (!text.contains(QChar(0)))
+        return;
+    if (replaceNul)
+        text.replace(QChar(0), QLatin1Char(' '));
+    else
+        text.clear();
+}
+
+bool HasNulByte(const QByteArray& data)
+{
+    return std::memchr(data.constData(), 0, data.size()) != nullptr;
+}
+
+QByteArray WithNulBytesAsSpaces(QByteArray data)
+{
+    if (HasNulByte(data))
+        data.replace('\0', ' ');
+    return data;
+}
+
+QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul)
+{
+    encoding = teShiftJIS;
+    if (data.size() > 1) {
+        const auto b0 = static_cast<unsigned char>(data[0]);
+        const auto b1 = static_cast<unsigned char>(data[1]);
+        if ((b0 >= 0xFE && b1 >= 0xFE) || b0 == 0 || b1 == 0) {
+            // UTF-16; without a mark it is taken as little endian.
+            const bool bigEndian = b0 == 0xFE && b1 == 0xFF;
+            encoding = bigEndian ? teUTF16BE : teUTF16;
+            QString text = DecodeUtf16(data, bigEndian);
+            ApplyNulRule(text, replaceNul);
+            return text;
+        }
+        if (StartsWithBytes(data, Utf8Mark, 3)) {
+            encoding = teUTF8BOM;
+            QString text = DecodeUtf8WithoutMark(data);
+            ApplyNulRule(text, replaceNul);
+            return text;
+        }
+    }
+    if (HasNulByte(data)) {
+        if (!replaceNul)
+            return QString();
+        data.replace('\0', ' ');
+    }
+    QString text;
+    switch (DetectJapaneseCode(data, data.size())) {
+    case jcEucJp:
+        EucJpToWide(data, text);
+        encoding = teEUC;
+        break;
+    case jcJis:
+        JisToWide(data, text);
+        encoding = teJIS;
+        break;
+    case jcUtf7:
+        text = DecodeUtf7(data);
+        encoding = teUTF7;
+        break;
+    case jcUtf8:
+        text = QString::fromUtf8(data);
+        encoding = teUTF8;
+        break;
+    default:
+        text = DecodeCp932(data);
+        break;
+    }
+    if (text.isEmpty())
+        encoding = teShiftJIS;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+// UTF-8 cannot hold a surrogate without its partner (a UTF-16 file may bring one in).
+QByteArray EncodeUtf8(const QString& text, int& unmappable)
+{
+    QString repaired;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (!QChar::isSurrogate(u))
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (repaired.isNull())
+            repaired = text;
+        repaired[i] = QLatin1Char('?');
+        ++unmappable;
+    }
+    return (repaired.isNull() ? text : repaired).toUtf8();
+}
+
+QByteArray EncodeUtf16(const QString& text, bool bigEndian)
+{
+    QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
+    const char16_t mark = 0xFEFF;
+    if (bigEndian) {
+        qToBigEndian<char16_t>(&mark, 1, data.data());
+        qToBigEndian<char16_t>(text.utf16(), text.size(), data.data() + 2);
+    } else {
+        qToLittleEndian<char16_t>(&mark, 1, data.data());
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), data.data() + 2);
+    }
+    return data;
+}
+
+QByteArray EncodeText(const QString& text, TTextEncoding encoding, int& unmappable)
+{
+    unmappable = 0;
+    QByteArray data;
+    switch (encoding) {
+    case teJIS:
+        WideToJis(text, data, &unmappable);
+        return data;
+    case teEUC:
+        WideToEucJp(text, data, &unmappable);
+        return data;
+    case teUTF16:
+        return EncodeUtf16(text, false);
+    case teUTF16BE:
+        return EncodeUtf16(text, true);
+    case teUTF8:
+        return EncodeUtf8(text, unmappable);
+    case teUTF8BOM:
+        return Utf8Mark + EncodeUtf8(text, unmappable);
+    case teUTF7:
+        return EncodeUtf7(text);
+    case teASCII:
+        return EncodeCp1252(text, &unmappable);
+    case teAutoDetect:
+    case teShiftJIS:
+    default:
+        return EncodeCp932(text, &unmappable);
+    }
+}
+
+// Each character of the text that the encoding cannot hold, once, in order of first occurrence.
+// Encoding each character alone keeps the answer exactly the encoder's own.
+QString UnencodableCharacters(const QString& text, TTextEncoding encoding)
+{
+    QString found;
+    QSet<char32_t> seen;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype length =
+            text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length;
+        const char32_t key = length == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                         : character.at(0).unicode();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        int unmappable = 0;
+        EncodeText(character, encoding, unmappable);
+        if (unmappable)
+            found += character;
+    }
+    return found;
+}
+
+} // namespace
+
+QString EncodingName(TTextEncoding value)
+{
+    return value < TextEncodingCount ? DisplayName(value) : QString();
+}
+
+TTextEncoding IndexOfEncodingName(const QString& name)
+{
+    // Comparing in code page 932 as Windows did gives the same answer: the codec maps distinct
+    // characters to distinct bytes, and no display name holds the "?" that stands in for
+    // characters the page lacks.
+    for (int value = 0; value < TextEncodingCount; ++value) {
+        if (SameIgnoringAsciiCase(name, DisplayName(value)))
+            return static_cast<TTextEncoding>(value);
+    }
+    return teAutoDetect;
+}
+
+QByteArray ReadFileBytes(const QString& fileName, bool& failed)
+{
+    failed = true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EVgError(QStringLiteral("ファイル \"%1\" を読み込めません。%2").arg(fileName, file.errorString()));
+    failed = false;
+    return data;
+}
+
+QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
+{
+    QString text;
+    switch (encoding) {
+    case teAutoDetect:
+        return DecodeDetected(data, encoding, replaceNul);
+    case teShiftJIS:
+        text = DecodeCp932(data);
+        break;
+    case teJIS:
+        JisToWide(data, text);
+        break;
+    case teEUC:
+        EucJpToWide(data, text);
+        break;
+    case teUTF16:
+        text = DecodeUtf16(data, false);
+        break;
+    case teUTF16BE:
+        text = DecodeUtf16(data, true);
+        break;
+    case teUTF8:
+    case teUTF8BOM:
+        text = DecodeUtf8WithoutMark(data);
+        break;
+    case teUTF7:
+        text = DecodeUtf7(data);
+        break;
+    case teASCII:
+        text = DecodeCp1252(WithNulBytesAsSpaces(data));
+        break;
+    default:
+        return QString();
+    }
+    ApplyNulRule(text, replaceNul);
+    return text;
+}
+
+void LoadTextFile(const QString& fileName, TTextEncoding& encoding, bool replaceNul, QString& text, bool& failed)
+{
+    text.clear();
+    const QByteArray data = ReadFileBytes(fileName, failed);
+    if (!failed)
+        text = DecodeTextBytes(data, encoding, replaceNul);
+}
+
+void DecodeText(const QString& data, TTextEncoding& encoding, bool replaceNul, QString& text, bool failed)
+{
+    text.clear();
+    if (!failed)
+        text = DecodeTextBytes(EncodeCp932(data), encoding, replaceNul);
+}
+
+bool SaveTextFile(const QString& fileName, const QString& text, TTextEncoding encoding, QString* unencodable,
+                  bool allowSubstitutes)
+{
+    if (unencodable)
+        unencodable->clear();
+    int unmappable = 0;
+    const QByteArray data = EncodeText(text, encoding, unmappable);
+    if (unmappable) {
+        if (unencodable)
+            *unencodable = UnencodableCharacters(text, encoding);
+        if (!allowSubstitutes)
+            return false;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
