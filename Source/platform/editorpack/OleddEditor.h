@@ -1,0 +1,182 @@
+#pragma once
+// The editor control of the editor pack, over QPlainTextEdit.
+//
+// Row model: a QTextBlock is a logical line; a line of its QTextLayout is a row. Without word
+// wrap, row n is block n. Positions inside a row are UTF-16 indexes; columns are display
+// columns (tabs expanded, East-Asian-wide characters two columns).
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTextBlock>
+
+#include <functional>
+#include <utility>
+
+#include "platform/editorpack/EditorMarks.h"
+#include "platform/editorpack/EditorSettings.h"
+#include "platform/editorpack/FountainHighlighter.h"
+
+class TEditorLeftbar;
+class TEditorRuler;
+
+enum TRowAttribute { raCrlf, raWrapped, raEof };
+
+// Mark flags of a row: digit marks 0..9 in bits 0..9, image marks 0..5 in bits 10..15.
+constexpr int kDigitMarkMask = 0x3FF;
+constexpr int kImageMarkMask = 0xFC00;
+
+// Where a row lies in the buffer.
+struct TRowPos {
+  QTextBlock Block;
+  int Line = 0;    // line of the block's layout
+  int Start = 0;   // UTF-16 offset of the row in its block
+  int Length = 0;  // UTF-16 length of the row
+  bool IsValid() const { return Block.isValid(); }
+};
+
+// What the per-row drawing hooks get (viewport coordinates).
+struct TRowPaint {
+  QPainter *Canvas = nullptr;
+  QRect Rect;        // the row's rectangle across the text area
+  int X = 0;         // x of the row's column 0 (text left minus the horizontal offset)
+  int Y = 0;         // top of the row
+  int Row = 0;
+  QString Text;      // the row's text with tabs expanded to blanks
+  bool Selected = false;  // the selection touches the row
+  TRowPos Pos;
+};
+
+class TOleddEditor : public QPlainTextEdit, public ITextView {
+  Q_OBJECT
+ public:
+  explicit TOleddEditor(QWidget *parent = nullptr);
+  ~TOleddEditor() override;
+
+  // --- rows
+  int RowCount() const;
+  TRowPos RowPosition(int row) const;
+  QString RowText(int row) const;  // empty outside the text
+  TRowAttribute RowAttribute(int row) const;
+  int RowOfPosition(int documentPosition) const;
+  int FirstRowOfBlock(const QTextBlock &block) const;
+  // Display columns of a piece of row text.
+  int ColumnWidth(QStringView text) const;
+  int RowMarks(int row) const;
+  void SetRowMarks(int row, int flags);
+
+  // --- caret and scrolling
+  int CaretRow() const;
+  int CaretCol() const;
+  void SetCaretPos(int row, int col);
+  int TopRow() const;
+  void SetTopRow(int row);
+  int VisibleRowCount() const;
+  int CharWidth() const;
+  qreal CharWidthF() const;  // exact advance, for positions far to the right
+  int RowHeight() const;
+  int TextLeft() const { return FTextLeft; }  // viewport x of column 0 before scrolling
+  int TextTop() const { return 0; }
+  int HorzOffset() const;                     // pixels scrolled to the left
+  void ScrollRows(int delta);
+  // x of UTF-16 index i of a row, from the text layout (viewport coordinates).
+  int XOfIndex(int row, int index) const;
+  int YOfRow(int row) const;  // top of a shown row, or -1
+
+  // --- repaint
+  void InvalidateRow(int row);
+  void InvalidateRows(int first, int last);
+  void InvalidateAll() { viewport()->update(); }
+
+  // --- settings, marks and colours
+  const TEditorSettings &Settings() const { return FSettings; }
+  void SetSettings(const TEditorSettings &settings);
+  bool WordWrap() const { return FSettings.WordWrap; }
+  void SetWordWrap(bool on);
+  TEditorMarks *Marks() { return &FMarks; }
+  const TEditorMarks *Marks() const { return &FMarks; }
+  QColor FontColor() const;
+  void SetFontColor(const QColor &c);
+  QColor BackgroundColor() const;
+  void SetBackgroundColor(const QColor &c);
+  void SetEditorFont(const QFont &font);
+
+  // --- colouring
+  TFountain *Fountain() const;
+  void SetFountain(TFountain *fountain);
+  TFountainHighlighter *Highlighter() const { return FHighlighter; }
+  // A parser of the active scheme on row's logical line, in the state that line starts with;
+  // token positions count from the start of the logical line.
+  std::unique_ptr<TFountainParser> NewParser(int row) const;
+  // Selects the scheme's token under the caret (the double-click selection).
+  void SelectTokenFromCaret();
+
+  // --- text buffer
+  // Shows master's buffer in this editor too; caret, selection, scroll position and the
+  // modified flag stay this editor's own.
+  void AttachTo(TOleddEditor *master);
+  bool Modified() const { return FModified; }
+  void SetModified(bool on);
+
+  std::pair<int, int> VisibleBlockRange() const override;
+  void BlocksRecoloured(int first, int last) override;
+
+ signals:
+  void Change();           // the text changed (edits from any view of the buffer)
+  void CaretMoved();
+  void TopColChange();
+  void TopRowChange();
+  void DblClick();
+  void DropFiles(const QStringList &files);
+  // A row was painted; handlers draw over it.
+  void DrawLine(const TRowPaint &row);
+
+ protected:
+  // Hooks for subclasses (the pack's overridable steps).
+  virtual void DrawRowUnderText(const TRowPaint &row) {}
+  virtual void DrawTextRow(const TRowPaint &row);
+  virtual void DrawUnderline(const TRowPaint &row);
+  virtual void DrawEof(QPainter &p, int x, int y);
+  virtual void DrawOverlay(QPainter &p) {}
+  virtual void DoCaretMoved() { emit CaretMoved(); }
+  virtual void DoChange() { emit Change(); }
+  virtual void DoTopColChange() { emit TopColChange(); }
+  virtual void DoDropFiles(const QStringList &files) { emit DropFiles(files); }
+
+  void paintEvent(QPaintEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void dragEnterEvent(QDragEnterEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
+  void changeEvent(QEvent *e) override;
+
+ private:
+  friend class TEditorLeftbar;
+  friend class TEditorRuler;
+  void ApplyLayoutSettings();
+  void UpdateMargins();
+  void UpdateWrapWidth();
+  void EnsureRowsLaidOut() const;
+  void ConnectBuffer();
+  // Gives this view a buffer of its own again (its shared buffer is going away).
+  void DetachFromBuffer();
+  void OnContentsChange(int position, int removed, int added);
+  bool OtherViewHasFocus() const;
+  bool InsertTabOrIndent(bool backwards);
+  void InsertNewLineWithIndent();
+  // Calls f for every row that the viewport shows, top to bottom.
+  void ForEachShownRow(const std::function<void(TRowPaint &)> &f) const;
+
+  TEditorSettings FSettings;
+  TEditorMarks FMarks;
+  QPointer<TFountainHighlighter> FHighlighter;
+  TEditorLeftbar *FLeftbar = nullptr;
+  TEditorRuler *FRuler = nullptr;
+  QPointer<TOleddEditor> FMaster;
+  QMetaObject::Connection FBufferConnection;
+  int FTextLeft = 4;
+  int FUnderlinedRow = -1;
+  int FWrapMargin = 0;  // right viewport margin that narrows wrapping to WrapByte columns
+  bool FModified = false;
+  mutable bool FRowsLaidOut = false;
+};

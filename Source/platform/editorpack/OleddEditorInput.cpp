@@ -1,0 +1,97 @@
+// Keyboard and mouse handling of the pack editor: tabs, indent, double click, file drops.
+#include "platform/editorpack/OleddEditor.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <algorithm>
+
+// --- input --------------------------------------------------------------------------------
+
+bool TOleddEditor::InsertTabOrIndent(bool backwards) {
+  QTextCursor c = textCursor();
+  const QTextDocument *doc = document();
+  const bool multiLine = c.hasSelection() &&
+                         doc->findBlock(c.selectionStart()) != doc->findBlock(c.selectionEnd());
+  const QString unit = FSettings.SoftTab ? QString(FSettings.TabSpaceCount, u' ') : QStringLiteral("\t");
+  if (multiLine && FSettings.TabIndent) {
+    QTextBlock first = doc->findBlock(c.selectionStart());
+    QTextBlock last = doc->findBlock(c.selectionEnd());
+    if (c.selectionEnd() == last.position() && last != first) last = last.previous();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+      edit.setPosition(b.position());
+      if (!backwards) {
+        edit.insertText(unit);
+      } else {
+        const QString t = b.text();
+        int n = 0;
+        if (t.startsWith(u'\t')) n = 1;
+        else while (n < t.size() && n < FSettings.TabSpaceCount && t[n] == u' ') ++n;
+        edit.setPosition(b.position() + n, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+      }
+      if (b == last) break;
+    }
+    edit.endEditBlock();
+    return true;
+  }
+  if (backwards || !FSettings.SoftTab) return false;
+  const int col = CaretCol();
+  c.insertText(QString(FSettings.TabSpaceCount - col % std::max(1, FSettings.TabSpaceCount), u' '));
+  setTextCursor(c);
+  return true;
+}
+
+void TOleddEditor::InsertNewLineWithIndent() {
+  QTextCursor c = textCursor();
+  const QString line = c.block().text();
+  int n = 0;
+  while (n < line.size() && (line[n] == u' ' || line[n] == u'\t' || line[n] == QChar(0x3000))) ++n;
+  c.insertText(QStringLiteral("\n") + line.left(std::min(n, c.positionInBlock())));
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+void TOleddEditor::keyPressEvent(QKeyEvent *e) {
+  const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+  if ((e->key() == Qt::Key_Tab && mods == Qt::NoModifier) || e->key() == Qt::Key_Backtab) {
+    if (!isReadOnly() && InsertTabOrIndent(e->key() == Qt::Key_Backtab)) return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
+      FSettings.AutoIndent && !isReadOnly()) {
+    InsertNewLineWithIndent();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TOleddEditor::mouseDoubleClickEvent(QMouseEvent *e) {
+  QPlainTextEdit::mouseDoubleClickEvent(e);
+  emit DblClick();
+}
+
+void TOleddEditor::dragEnterEvent(QDragEnterEvent *e) {
+  if (e->mimeData()->hasUrls()) {
+    e->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(e);
+}
+
+void TOleddEditor::dropEvent(QDropEvent *e) {
+  if (e->mimeData()->hasUrls()) {
+    QStringList files;
+    for (const QUrl &url : e->mimeData()->urls())
+      if (url.isLocalFile()) files.append(url.toLocalFile());
+    if (!files.isEmpty()) {
+      e->acceptProposedAction();
+      DoDropFiles(files);
+      return;
+    }
+  }
+  QPlainTextEdit::dropEvent(e);
+}
+

@@ -1,0 +1,108 @@
+// Painting of the pack editor: the per-row hooks around Qt's own text drawing.
+#include "platform/editorpack/OleddEditor.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include "platform/editorpack/DisplayColumns.h"
+
+// --- painting -----------------------------------------------------------------------------
+
+void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f) const {
+  QTextBlock block = firstVisibleBlock();
+  if (!block.isValid()) return;
+  const QPointF offset = contentOffset();
+  qreal top = blockBoundingGeometry(block).translated(offset).top();
+  const int height = viewport()->height();
+  const int width = viewport()->width();
+  const QTextCursor cursor = textCursor();
+  const int selStart = cursor.selectionStart();
+  const int selEnd = cursor.selectionEnd();
+  int row = FirstRowOfBlock(block);
+  while (block.isValid() && top < height) {
+    const qreal blockHeight = blockBoundingRect(block).height();
+    QTextLayout *layout = block.layout();
+    const int lines = std::max(1, layout->lineCount());
+    const QString blockText = block.text();
+    for (int i = 0; i < lines; ++i, ++row) {
+      const QTextLine line = layout->lineAt(i);
+      TRowPaint r;
+      r.Row = row;
+      r.Pos.Block = block;
+      r.Pos.Line = i;
+      r.Pos.Start = line.isValid() ? line.textStart() : 0;
+      r.Pos.Length = line.isValid() ? std::min(line.textLength(), int(blockText.size()) - r.Pos.Start)
+                                    : int(blockText.size());
+      const int y = qRound(top + (line.isValid() ? line.y() : 0));
+      const int h = line.isValid() ? qRound(line.height()) : qRound(blockHeight);
+      if (y >= height) break;
+      r.Y = y;
+      r.Rect = QRect(0, y, width, h);
+      r.X = FTextLeft - HorzOffset();
+      r.Text = DisplayColumns::ExpandTabs(QStringView(blockText).mid(r.Pos.Start, r.Pos.Length),
+                                          FSettings.TabSpaceCount);
+      const int rowStart = block.position() + r.Pos.Start;
+      r.Selected = selStart != selEnd && selStart <= rowStart + r.Pos.Length && selEnd > rowStart;
+      f(r);
+    }
+    top += blockHeight;
+    block = block.next();
+  }
+}
+
+void TOleddEditor::paintEvent(QPaintEvent *e) {
+  // Colour what is about to be shown, so the first paint of a large file is already coloured.
+  if (FHighlighter) FHighlighter->ColourVisible();
+  {
+    QPainter p(viewport());
+    ForEachShownRow([&](TRowPaint &r) {
+      r.Canvas = &p;
+      DrawRowUnderText(r);
+    });
+  }
+  QPlainTextEdit::paintEvent(e);
+  QPainter p(viewport());
+  ForEachShownRow([&](TRowPaint &r) {
+    r.Canvas = &p;
+    DrawTextRow(r);
+  });
+  DrawOverlay(p);
+}
+
+void TOleddEditor::DrawTextRow(const TRowPaint &row) {
+  emit DrawLine(row);
+  QPainter &p = *row.Canvas;
+  const TRowAttribute attribute = RowAttribute(row.Row);
+  const int endX = XOfIndex(row.Row, row.Pos.Length);
+  if (FMarks.RetMark()->Visible() && attribute == raCrlf) {
+    p.setPen(FMarks.RetMark()->Color().isValid() ? FMarks.RetMark()->Color() : FontColor());
+    p.setFont(font());
+    p.drawText(QRect(endX, row.Y, CharWidth() * 2, row.Rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("\u21B5"));
+  }
+  if (FMarks.Underline()->Visible() && row.Row == CaretRow()) DrawUnderline(row);
+  if (FMarks.EofMark()->Visible() && attribute == raEof) DrawEof(p, endX, row.Y);
+}
+
+void TOleddEditor::DrawUnderline(const TRowPaint &row) {
+  QPainter &p = *row.Canvas;
+  p.setPen(FMarks.Underline()->Color().isValid() ? FMarks.Underline()->Color() : FontColor());
+  const int y = row.Y + row.Rect.height() - 1;
+  p.drawLine(row.Rect.left(), y, row.Rect.right(), y);
+}
+
+void TOleddEditor::DrawEof(QPainter &p, int x, int y) {
+  const int cw = CharWidth();
+  const int rh = RowHeight();
+  const QRect clip(QPoint(std::max(TextLeft(), x), std::max(TextTop(), y)),
+                   QPoint(std::min(x + 6 * cw, viewport()->width()) - 1, std::min(y + rh, viewport()->height()) - 1));
+  p.save();
+  p.setClipRect(clip);
+  p.setFont(font());
+  p.setPen(FMarks.EofMark()->Color().isValid() ? FMarks.EofMark()->Color() : FontColor());
+  p.drawText(QRect(x, y, 6 * cw, rh), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("[EOF]"));
+  p.restore();
+}
