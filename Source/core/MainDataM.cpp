@@ -1,0 +1,143 @@
+#include "core/MainDataM.h"
+
+#include "Common/VgError.h"
+#include "core/AppOption.h"
+#include "core/AppUtils.h"
+#include "core/MainDataSupport.h"
+#include "core/PrivateFileCopy.h"
+#include "core/SQLParser.h"
+#include "platform/ado/AdoCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TMainData* MainData = nullptr;
+
+namespace {
+
+TAdoDataSet* NewQuery(QObject* owner, TAdoConnection* connection, const QString& text)
+{
+    auto* query = new TAdoDataSet(owner);
+    query->SetConnection(connection);
+    query->SetCommandText(text);
+    query->SetCursorType(TAdoCursorType::Static);
+    return query;
+}
+
+TAdoCommand* NewCommand(QObject* owner, TAdoConnection* connection, const QString& text)
+{
+    auto* command = new TAdoCommand(owner);
+    command->SetConnection(connection);
+    command->SetCommandText(text);
+    return command;
+}
+
+// The project and system databases: no credentials, and nothing to wait for on a local file
+// beyond the timeout the design gives them.
+TAdoConnection* NewLocalDatabaseConnection(QObject* owner)
+{
+    auto* connection = new TAdoConnection(owner);
+    connection->SetConnectionTimeout(10);
+    connection->SetLoginPrompt(false);
+    return connection;
+}
+
+} // namespace
+
+TMainData::TMainData(QObject* owner) : TBaseData(owner)
+{
+    CreateComponents();
+    m_idle = true;
+    ApplicationOption.LoadFromRegistry(QString::fromLatin1(TApplicationOption::ProductKey));
+    EnsureSystemDatabase();
+    m_sysConn->SetConnectionString(SqliteFileConnectionString(SystemDatabasePath()));
+    m_sysConn->Open();
+    if (ApplicationOption.LogRecord)
+        ActivateRunLog();
+    m_asyncExecute = ApplicationOption.QueryAsyncExecute;
+    m_cursorLocation = ApplicationOption.QueryCursorType == QLatin1String("qcServer") ? 1 : 0;
+    MainData = this;
+}
+
+TMainData::~TMainData()
+{
+    for (TAdoConnection* connection : {m_resultConn, m_prjConn, m_sysConn}) {
+        try {
+            if (connection && connection->Connected())
+                connection->Close();
+        } catch (const std::exception&) {
+        }
+    }
+    // Nothing may escape a destructor: a log or settings file that cannot be written is lost.
+    if (ApplicationOption.LogRecord) {
+        try {
+            RunLog.SaveToFile(ApplicationOption.LogFileName);
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        ApplicationOption.SaveToRegistry(QString::fromLatin1(TApplicationOption::ProductKey));
+    } catch (const std::exception&) {
+    }
+    if (MainData == this)
+        MainData = nullptr;
+}
+
+void TMainData::CreateComponents()
+{
+    m_prjConn = NewLocalDatabaseConnection(this);
+    m_sysConn = NewLocalDatabaseConnection(this);
+
+    m_prjQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM PROJECT_INFO\r\nWHERE ProjectID = 1"));
+    m_dbExpQuery = NewQuery(this, m_prjConn,
+                            QStringLiteral("SELECT * FROM DBEXP_FVRT\r\nORDER BY SchemaName, ObjectType, ObjectName"));
+    m_historyQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM HTEXP_HSTRY\r\nORDER BY ExecuteTime DESC"));
+    m_fileQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM PROJECT_FILE\r\nORDER BY FileNo"));
+    m_createFileTableQuery = NewCommand(this, m_prjConn, kCreateFileTableSQL);
+    m_delHistoryCmd = NewCommand(this, m_prjConn, kDelHistorySQL);
+
+    m_keywordQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
+    m_shortcutQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
+    m_templateQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_TEMPLATE\r\nORDER BY TemplateName"));
+    m_connectionQuery =
+        NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_CONNECTION\r\nORDER BY ConnectionName"));
+
+    m_schemaDataSet = new TAdoDataSet(this);
+    m_fieldsDataSet = new TAdoDataSet(this);
+    m_resultCmd = new TAdoCommand(this);
+    m_sqlParser = new TSQLParser(this);
+    ConfigureScriptSplitter(*m_sqlParser);
+
+    m_resultConn = new TAdoConnection(this);
+    m_resultConn->SetConnectionTimeout(10);
+    m_resultConn->SetLoginPrompt(false);
+    connect(m_resultConn, &TAdoConnection::ExecuteComplete, this, &TMainData::ResultConnExecuteComplete);
+    m_resultCmd->SetConnection(m_resultConn);
+    m_schemaDataSet->SetConnection(m_resultConn);
+    m_fieldsDataSet->SetConnection(m_resultConn);
+}
+
+QString TMainData::SystemDatabasePath()
+{
+    return GetUserDataDirectory() + QStringLiteral("/Quillet.mst");
+}
+
+void TMainData::EnsureSystemDatabase()
+{
+    const QString path = SystemDatabasePath();
+    if (QFileInfo::exists(path))
+        return;
+    const QString folder = GetUserDataDirectory();
+    if (!QDir().mkpath(folder))
+        throw EVgError(QStringLiteral("フォルダ %1 を作成できません。").arg(folder));
+    CopyFilePrivately(GetResourceDirectory() + QStringLiteral("Quillet.mst"), path);
+}
+
+void TMainData::ActivateRunLog()
+{
+    const QString logFile = ApplicationOption.LogFileName;
+    if (QFileInfo::exists(logFile))
+        RunLog.LoadFromFile(logFile);
+    RunLog.SetSizeLimit(qint64(ApplicationOption.LogFileSize) * 1024);
+    RunLog.SetActive(true);
+}

@@ -1,0 +1,141 @@
+#include "platform/ado/AdoCellValue.h"
+
+namespace {
+
+QString DateTimeText(uint64_t packed, TAdoCellKind kind)
+{
+    int y, mo, d, h, mi, s, us;
+    TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString time = two(h) + u':' + two(mi) + u':' + two(s);
+    if (kind == TAdoCellKind::Time)
+        return time;
+    const QString date = QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')) + u'/' + two(mo) + u'/' + two(d);
+    if (kind == TAdoCellKind::Date || (h == 0 && mi == 0 && s == 0 && us == 0))
+        return date; // the regional form leaves out the time at midnight
+    return date + u' ' + time;
+}
+
+QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
+{
+    int y, mo, d, h, mi, s, us;
+    TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
+    if (kind == TAdoCellKind::Time)
+        return QDateTime(QDate(1899, 12, 30), QTime(h, mi, s, us / 1000));
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, us / 1000));
+}
+
+QString Utf8(const std::pair<const char*, size_t>& bytes)
+{
+    return QString::fromUtf8(bytes.first, qsizetype(bytes.second));
+}
+
+} // namespace
+
+namespace AdoCellValue {
+
+QString FloatText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return text;
+    QString mantissa = text.left(e);
+    QString exponent = text.mid(e + 1);
+    const bool negative = exponent.startsWith(u'-');
+    if (exponent.startsWith(u'+') || negative)
+        exponent.remove(0, 1);
+    while (exponent.size() > 1 && exponent.startsWith(u'0'))
+        exponent.remove(0, 1);
+    return mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+QString Text(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
+{
+    const TAdoCellKind kind = store.Kind(row, column);
+    switch (kind) {
+    case TAdoCellKind::Null:
+        return QString();
+    case TAdoCellKind::Int:
+        if (type == TAdoFieldType::Boolean)
+            return store.Int(row, column) ? QStringLiteral("True") : QStringLiteral("False");
+        return QString::number(store.Int(row, column));
+    case TAdoCellKind::Real:
+        return FloatText(store.Real(row, column));
+    case TAdoCellKind::Bool:
+        return store.Int(row, column) ? QStringLiteral("True") : QStringLiteral("False");
+    case TAdoCellKind::Text:
+        return Utf8(store.Bytes(row, column));
+    case TAdoCellKind::Blob: {
+        // One character per byte, as an ANSI string held a BLOB's bytes.
+        const auto bytes = store.Bytes(row, column);
+        return QString::fromLatin1(bytes.first, qsizetype(bytes.second));
+    }
+    case TAdoCellKind::Date:
+    case TAdoCellKind::Time:
+    case TAdoCellKind::DateTime:
+        return DateTimeText(store.Packed(row, column), kind);
+    }
+    return QString();
+}
+
+QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
+{
+    const TAdoCellKind kind = store.Kind(row, column);
+    switch (kind) {
+    case TAdoCellKind::Null:
+        return QVariant();
+    case TAdoCellKind::Int:
+        if (type == TAdoFieldType::Boolean)
+            return QVariant(store.Int(row, column) != 0);
+        return QVariant(qint64(store.Int(row, column)));
+    case TAdoCellKind::Real:
+        return QVariant(store.Real(row, column));
+    case TAdoCellKind::Bool:
+        return QVariant(store.Int(row, column) != 0);
+    case TAdoCellKind::Text:
+        return QVariant(Utf8(store.Bytes(row, column)));
+    case TAdoCellKind::Blob: {
+        const auto bytes = store.Bytes(row, column);
+        return QVariant(QByteArray(bytes.first, qsizetype(bytes.second)));
+    }
+    case TAdoCellKind::Date:
+        return QVariant(PackedToDateTime(store.Packed(row, column), kind).date());
+    case TAdoCellKind::Time:
+        return QVariant(PackedToDateTime(store.Packed(row, column), kind).time());
+    case TAdoCellKind::DateTime:
+        return QVariant(PackedToDateTime(store.Packed(row, column), kind));
+    }
+    return QVariant();
+}
+
+QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
+{
+    const TAdoCellKind kind = store.Kind(row, column);
+    if (kind == TAdoCellKind::Null)
+        return QByteArray();
+    if (kind == TAdoCellKind::Text || kind == TAdoCellKind::Blob) {
+        const auto bytes = store.Bytes(row, column);
+        return QByteArray(bytes.first, qsizetype(bytes.second));
+    }
+    return Text(store, row, column, type).toUtf8();
+}
+
+QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)
+{
+    const TAdoCellKind kind = store.Kind(row, column);
+    if (kind == TAdoCellKind::Date || kind == TAdoCellKind::Time || kind == TAdoCellKind::DateTime)
+        return PackedToDateTime(store.Packed(row, column), kind);
+    if (kind == TAdoCellKind::Text) {
+        const QString text = Utf8(store.Bytes(row, column)).trimmed();
+        for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                   "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
+            const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+            if (parsed.isValid())
+                return parsed;
+        }
+    }
+    return QDateTime();
+}
+
+} // namespace AdoCellValue

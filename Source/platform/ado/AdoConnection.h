@@ -1,0 +1,114 @@
+#pragma once
+#include "platform/ado/AdoTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+// A connection to a database, as ADO's connection offered it: a connection string in the ADO
+// form (see AdoConnectionString.h), open and close, the connection timeout, the login prompt,
+// provider properties by name, the default database, transactions, the datasets open on it
+// (closed when it closes), and the completion event of every command and dataset open.
+//
+// Every driver call of a connection runs either on the calling thread (synchronous execution)
+// or on the connection's own worker thread (asynchronous execution); the two never overlap.
+// Events reach the thread that owns the connection (the UI thread) as queued signals when the
+// work ran on the worker, and directly when it ran on the calling thread.
+
+class TAdoCommand;
+class TAdoDataSet;
+class TAdoSession;
+
+// What the completion event carries when a command or a dataset open finishes.
+struct TAdoExecuteCompleteEvent {
+    int RecordsAffected = -1;          // -1 whenever the statement returned a rowset
+    TAdoEventStatus Status = TAdoEventStatus::OK;
+    TAdoErrorInfo Error;               // set when Status is ErrorsOccurred
+    QPointer<TAdoCommand> Command;     // the command that ran, when a command ran
+    QPointer<TAdoDataSet> DataSet;     // the dataset that was opened, when one was
+    bool RecordsetOpen = false;        // the statement returned a rowset that is open
+};
+Q_DECLARE_METATYPE(TAdoExecuteCompleteEvent)
+
+class TAdoConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TAdoConnection(QObject* parent = nullptr);
+    // Closes the connection (cancelling what runs) and stops its worker.
+    ~TAdoConnection() override;
+
+    // The string as set; after a successful Open, the stored form (password dropped unless
+    // "Persist Security Info=True"). Setting it while connected raises EAdoError.
+    QString ConnectionString() const;
+    void SetConnectionString(const QString& text);
+
+    // Seconds the driver may take to connect (0 = no limit). Default 15.
+    int ConnectionTimeout() const;
+    void SetConnectionTimeout(int seconds);
+
+    // Ask through the credentials seam when the provider needs credentials. Default off.
+    bool LoginPrompt() const;
+    void SetLoginPrompt(bool on);
+
+    // Opens with the current string. A failure raises EAdoError and leaves the connection
+    // closed, with nothing of the failed attempt kept. Opening an open connection does nothing.
+    void Open();
+    // Closes every open dataset on the connection, rolls back an open transaction, disconnects.
+    // Safe when closed.
+    void Close();
+    bool Connected() const;
+
+    // Provider property by name, letter case ignored; empty when there is none. Before opening
+    // only the properties of the string are known ("Persist Security Info", "Data Source",
+    // "User ID", "Provider" ...); once open also "DBMS Name", "DBMS Version", "Data Source",
+    // "Current Catalog", "User Name", "Driver Name". Passwords are never returned.
+    QString Property(const QString& name) const;
+    bool HasProperty(const QString& name) const;
+    // The database the connection uses by default (the driver's current catalog); empty for a
+    // SQLite file or when closed.
+    QString DefaultDatabase() const;
+
+    // Datasets on this connection that are open now.
+    QList<TAdoDataSet*> DataSets() const;
+
+    // Transactions: ODBC autocommit off / on, SQLite BEGIN / COMMIT / ROLLBACK. Each raises
+    // EAdoError when closed or on a driver error. BeginTrans returns the nesting level (1).
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // Executes text without keeping records (ADO's Connection.Execute): synchronous, the
+    // commands' default timeout; a rowset is released unread. Returns records affected (-1 for
+    // a rowset). Raises EAdoError on failure; fires ExecuteComplete as any command does.
+    int Execute(const QString& sql);
+
+    // A statement of this connection is running (executing) on its worker thread or on the
+    // calling thread.
+    bool IsExecuting() const;
+
+    // The layer's own session object shared with commands and datasets (internal).
+    std::shared_ptr<TAdoSession> Session() const { return m_session; }
+
+signals:
+    // A command or a dataset open on this connection finished (successfully, with an error,
+    // or cancelled). Delivered on the connection's thread.
+    void ExecuteComplete(const TAdoExecuteCompleteEvent& event);
+    void AfterConnect();
+    void AfterDisconnect();
+
+private:
+    friend class TAdoCommand;
+    friend class TAdoDataSet;
+    void RegisterDataSet(TAdoDataSet* dataSet);
+    void UnregisterDataSet(TAdoDataSet* dataSet);
+    void NotifyExecuteComplete(const TAdoExecuteCompleteEvent& event);
+
+    std::shared_ptr<TAdoSession> m_session;
+    QString m_connectionString;
+    int m_connectionTimeout = 15;
+    bool m_loginPrompt = false;
+    QList<QPointer<TAdoDataSet>> m_dataSets;
+};

@@ -1,0 +1,301 @@
+#include "platform/ado/AdoConnectionString.h"
+
+#include "platform/ado/AdoError.h"
+
+namespace {
+
+bool SameKey(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool KeyIsOneOf(const QString& key, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (SameKey(key, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+[[noreturn]] void ThrowMalformed(const QString& text)
+{
+    TAdoErrorInfo info;
+    info.Source = QStringLiteral("Quillet");
+    info.SqlState = QStringLiteral("HY000");
+    info.Description = QStringLiteral("接続文字列の形式が正しくありません。引用符が閉じられていません。");
+    Q_UNUSED(text); // the text may hold a password: it is not repeated in the message
+    throw EAdoError(info);
+}
+
+// Reads a quoted value starting at text[pos] (the quote); the closing quote is doubled inside.
+QString ReadQuoted(const QString& text, qsizetype& pos, QChar open, QChar close)
+{
+    QString value;
+    ++pos;
+    while (pos < text.size()) {
+        const QChar c = text[pos];
+        if (c == close) {
+            if (pos + 1 < text.size() && text[pos + 1] == close) {
+                value += close;
+                pos += 2;
+                continue;
+            }
+            ++pos;
+            return value;
+        }
+        value += c;
+        ++pos;
+    }
+    ThrowMalformed(text);
+}
+
+QList<QPair<QString, QString>> ParsePairs(const QString& text)
+{
+    QList<QPair<QString, QString>> pairs;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        while (pos < n && (text[pos].isSpace() || text[pos] == u';'))
+            ++pos;
+        if (pos >= n)
+            break;
+        const qsizetype eq = text.indexOf(u'=', pos);
+        const qsizetype semi = text.indexOf(u';', pos);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A segment without "=": a key with an empty value, as ADO accepts it.
+            const qsizetype end = semi < 0 ? n : semi;
+            pairs.append({text.mid(pos, end - pos).trimmed(), QString()});
+            pos = end;
+            continue;
+        }
+        const QString key = text.mid(pos, eq - pos).trimmed();
+        pos = eq + 1;
+        while (pos < n && text[pos].isSpace() && text[pos] != u';')
+            ++pos;
+        QString value;
+        if (SameKey(key, QLatin1String("File Name")) && pos < n && text[pos] != u'"'
+            && text[pos] != u'\'') {
+            // A UDL path is written after "FILE NAME=" as it is: it may hold ";".
+            value = text.mid(pos).trimmed();
+            while (value.endsWith(u';'))
+                value.chop(1);
+            pos = n;
+        } else if (pos < n && (text[pos] == u'"' || text[pos] == u'\'')) {
+            value = ReadQuoted(text, pos, text[pos], text[pos]);
+            while (pos < n && text[pos] != u';')
+                ++pos;
+        } else if (pos < n && text[pos] == u'{') {
+            value = ReadQuoted(text, pos, u'{', u'}');
+            while (pos < n && text[pos] != u';')
+                ++pos;
+        } else {
+            const qsizetype end = semi < 0 ? n : semi;
+            value = text.mid(pos, end - pos).trimmed();
+            pos = end;
+        }
+        pairs.append({key, value});
+    }
+    return pairs;
+}
+
+QString QuoteAdoValue(const QString& value)
+{
+    const bool needs = value.contains(u';') || value.contains(u'"') || value.contains(u'\'')
+                       || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!needs)
+        return value;
+    QString quoted = value;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString QuoteOdbcValue(const QString& value)
+{
+    const bool needs = value.contains(u';') || value.startsWith(u'{') || value.contains(u'}')
+                       || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!needs)
+        return value;
+    QString quoted = value;
+    quoted.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return u'{' + quoted + u'}';
+}
+
+bool IsPasswordKey(const QString& key)
+{
+    return KeyIsOneOf(key, {"Password", "PWD"});
+}
+
+// Keys of ADO and its OLE DB services that mean nothing to an ODBC driver.
+bool IsAdoOnlyKey(const QString& key)
+{
+    return KeyIsOneOf(key, {"Provider", "Persist Security Info", "Prompt", "Mode", "Connect Timeout",
+                            "General Timeout", "Locale Identifier", "OLE DB Services",
+                            "Window Handle", "Extended Properties", "File Name",
+                            "Asynchronous Processing", "Bind Flags", "Protection Level",
+                            "Impersonation Level", "Integrated Security", "Location",
+                            "Cache Authentication", "Encrypt Password", "Mask Password",
+                            "Persist Encrypted"});
+}
+
+QString OdbcKeyOf(const QString& key)
+{
+    if (SameKey(key, QLatin1String("Data Source")))
+        return QStringLiteral("DSN");
+    if (SameKey(key, QLatin1String("User ID")))
+        return QStringLiteral("UID");
+    if (SameKey(key, QLatin1String("Password")))
+        return QStringLiteral("PWD");
+    if (SameKey(key, QLatin1String("Initial Catalog")))
+        return QStringLiteral("DATABASE");
+    return key;
+}
+
+} // namespace
+
+TAdoConnectionString::TAdoConnectionString(const QString& text) : m_pairs(ParsePairs(text)) {}
+
+QString TAdoConnectionString::ToString() const
+{
+    QStringList parts;
+    for (const auto& [key, value] : m_pairs)
+        parts << key + u'=' + QuoteAdoValue(value);
+    return parts.join(u';');
+}
+
+bool TAdoConnectionString::Contains(const QString& key) const
+{
+    for (const auto& pair : m_pairs)
+        if (SameKey(pair.first, key))
+            return true;
+    return false;
+}
+
+QString TAdoConnectionString::Value(const QString& key) const
+{
+    for (const auto& pair : m_pairs)
+        if (SameKey(pair.first, key))
+            return pair.second;
+    return QString();
+}
+
+void TAdoConnectionString::SetValue(const QString& key, const QString& value)
+{
+    for (auto& pair : m_pairs) {
+        if (SameKey(pair.first, key)) {
+            pair.second = value;
+            return;
+        }
+    }
+    m_pairs.append({key, value});
+}
+
+void TAdoConnectionString::Remove(const QString& key)
+{
+    m_pairs.removeIf([&](const QPair<QString, QString>& pair) { return SameKey(pair.first, key); });
+}
+
+TAdoProviderKind TAdoConnectionString::ProviderKind() const
+{
+    if (Contains(QStringLiteral("File Name")))
+        return TAdoProviderKind::UdlFile;
+    const QString provider = ProviderName().trimmed();
+    if (provider.isEmpty() || provider.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0
+        || provider.startsWith(QLatin1String("MSDASQL."), Qt::CaseInsensitive))
+        return TAdoProviderKind::Odbc;
+    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return TAdoProviderKind::Sqlite;
+    return TAdoProviderKind::Unsupported;
+}
+
+bool TAdoConnectionString::PersistSecurityInfo() const
+{
+    return Value(QStringLiteral("Persist Security Info")).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+QString TAdoConnectionString::StoredForm() const
+{
+    if (PersistSecurityInfo())
+        return ToString();
+    TAdoConnectionString copy = *this;
+    copy.m_pairs.removeIf([](const QPair<QString, QString>& pair) { return IsPasswordKey(pair.first); });
+    const QString extended = copy.Value(QStringLiteral("Extended Properties"));
+    if (!extended.isEmpty()) {
+        TAdoConnectionString inner(extended);
+        inner.m_pairs.removeIf([](const QPair<QString, QString>& pair) { return IsPasswordKey(pair.first); });
+        QStringList parts;
+        for (const auto& [key, value] : inner.m_pairs)
+            parts << key + u'=' + QuoteOdbcValue(value);
+        copy.SetValue(QStringLiteral("Extended Properties"), parts.join(u';'));
+    }
+    return copy.ToString();
+}
+
+QString TAdoConnectionString::MaskedForm() const
+{
+    TAdoConnectionString copy = *this;
+    for (auto& pair : copy.m_pairs) {
+        if (IsPasswordKey(pair.first))
+            pair.second = QStringLiteral("********");
+        else if (SameKey(pair.first, QLatin1String("Extended Properties")))
+            pair.second = TAdoConnectionString(pair.second).MaskedForm();
+    }
+    return copy.ToString();
+}
+
+QString TAdoConnectionString::OdbcConnectionString() const
+{
+    QList<QPair<QString, QString>> odbc;
+    auto add = [&](const QString& key, const QString& value) {
+        for (const auto& pair : odbc)
+            if (SameKey(pair.first, key))
+                return; // the first occurrence wins, as in the driver manager
+        odbc.append({key, value});
+    };
+    for (const auto& [key, value] : m_pairs) {
+        if (SameKey(key, QLatin1String("Extended Properties"))) {
+            const TAdoConnectionString inner(value);
+            for (const auto& [innerKey, innerValue] : inner.Pairs())
+                add(OdbcKeyOf(innerKey), innerValue);
+            continue;
+        }
+        if (IsAdoOnlyKey(key) || key.isEmpty())
+            continue;
+        add(OdbcKeyOf(key), value);
+    }
+    QStringList parts;
+    for (const auto& [key, value] : odbc)
+        parts << key + u'=' + QuoteOdbcValue(value);
+    return parts.join(u';');
+}
+
+QString TAdoConnectionString::OdbcDsn() const
+{
+    const TAdoConnectionString odbc(OdbcConnectionString());
+    return odbc.Value(QStringLiteral("DSN"));
+}
+
+QString TAdoConnectionString::OdbcDriver() const
+{
+    const TAdoConnectionString odbc(OdbcConnectionString());
+    return odbc.Value(QStringLiteral("DRIVER"));
+}
+
+QString TAdoConnectionString::UserName() const
+{
+    const TAdoConnectionString odbc(OdbcConnectionString());
+    return odbc.Value(QStringLiteral("UID"));
+}
+
+QString TAdoConnectionString::Password() const
+{
+    const TAdoConnectionString odbc(OdbcConnectionString());
+    return odbc.Value(QStringLiteral("PWD"));
+}
+
+QString AdoUnsupportedProviderMessage(const QString& provider)
+{
+    return QStringLiteral("プロバイダー \"%1\" はサポートされていません。使用できるプロバイダーは "
+                          "MSDASQL (ODBC データソースまたは DRIVER= の接続文字列)、SQLite "
+                          "(SQLite データベースファイル)、FILE NAME= (UDL ファイル) です。")
+        .arg(provider);
+}

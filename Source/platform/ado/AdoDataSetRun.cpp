@@ -1,0 +1,244 @@
+#include "platform/ado/AdoDataSetRun.h"
+
+#include "platform/ado/AdoError.h"
+
+namespace {
+
+// Counts the statement as running on the session for as long as it lives.
+class TRunningScope {
+public:
+    TRunningScope(TAdoSession& session, TAdoRunControl& control) : m_session(session), m_control(control)
+    {
+        ++m_session.Running;
+        m_control.Executing = true;
+        m_session.AddRun(&m_control);
+    }
+    ~TRunningScope() { Finish(); }
+    void Finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_session.RemoveRun(&m_control);
+        m_control.Executing = false;
+        --m_session.Running;
+    }
+
+private:
+    TAdoSession& m_session;
+    TAdoRunControl& m_control;
+    bool m_finished = false;
+};
+
+TAdoErrorInfo NotConnectedError()
+{
+    TAdoErrorInfo info;
+    info.Source = QStringLiteral("Quillet");
+    info.SqlState = QStringLiteral("08003");
+    info.Description = QStringLiteral("データベースに接続されていません。");
+    return info;
+}
+
+TAdoErrorInfo CancelledError(const QString& source)
+{
+    TAdoErrorInfo info;
+    info.Source = source;
+    info.SqlState = QStringLiteral("HY008");
+    info.Description = QStringLiteral("操作はキャンセルされました。");
+    return info;
+}
+
+// The outcome of a run that raised: cancelled by the user, timed out, or the driver's error.
+void FailEvent(TAdoSession& session, const TAdoRunControl& control, const TAdoErrorInfo& error,
+               TAdoExecuteCompleteEvent& event)
+{
+    if (control.CancelRequested && !control.TimedOut) {
+        event.Status = TAdoEventStatus::Cancelled;
+        event.Error = CancelledError(error.Source);
+    } else {
+        event.Status = TAdoEventStatus::ErrorsOccurred;
+        event.Error = session.ErrorFor(control, error);
+    }
+    event.RecordsAffected = -1;
+    event.RecordsetOpen = false;
+}
+
+// A run whose cancel or deadline came while the driver went on regardless still ends so.
+void ThrowIfStopped(const TAdoSession& session, const TAdoRunControl& control)
+{
+    if (control.TimedOut || control.CancelRequested) {
+        TAdoErrorInfo info = CancelledError(session.SourceName());
+        throw EAdoError(session.ErrorFor(control, info));
+    }
+}
+
+} // namespace
+
+void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QString& sql,
+                     const QVariantList& parameters, int timeoutSeconds, TAdoExecuteCompleteEvent& event)
+{
+    TRunningScope running(session, control);
+    std::lock_guard lock(session.DriverLock);
+    if (!session.Driver) {
+        event.Status = TAdoEventStatus::ErrorsOccurred;
+        event.Error = NotConnectedError();
+        return;
+    }
+    try {
+        auto statement = session.Driver->CreateStatement();
+        control.Attach(statement.get());
+        ThrowIfStopped(session, control); // cancelled before it started
+        session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
+        struct TDisarm {
+            TAdoSession& Session;
+            TAdoRunControl& Control;
+            ~TDisarm()
+            {
+                Session.Watchdog().Disarm();
+                Control.Detach();
+            }
+        } disarm{session, control};
+        const bool rowset = statement->Execute(sql, parameters);
+        ThrowIfStopped(session, control);
+        event.RecordsAffected = rowset ? -1 : int(statement->RowsAffected());
+        event.RecordsetOpen = false;
+        event.Status = TAdoEventStatus::OK;
+        control.Detach(); // a cancel from now on has nothing to reach
+        statement->Close();
+    } catch (const EAdoError& error) {
+        FailEvent(session, control, error.Info(), event);
+    }
+}
+
+TAdoOpenRun::~TAdoOpenRun()
+{
+    CloseStatement();
+}
+
+void TAdoOpenRun::ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, int firstRows,
+                                       TAdoExecuteCompleteEvent& event)
+{
+    TRunningScope running(*Session, Control);
+    std::lock_guard lock(Session->DriverLock);
+    if (!Session->Driver) {
+        event.Status = TAdoEventStatus::ErrorsOccurred;
+        event.Error = NotConnectedError();
+        return;
+    }
+    try {
+        Statement = StatementSource ? StatementSource(*Session->Driver) : Session->Driver->CreateStatement();
+        Control.Attach(Statement.get());
+        ThrowIfStopped(*Session, Control);
+        Session->Watchdog().Arm(timeoutSeconds, [this] { Control.Cancel(true); });
+        struct TDisarm {
+            TAdoSession& Session;
+            ~TDisarm() { Session.Watchdog().Disarm(); }
+        } disarm{*Session};
+        const bool rowset = Statement->Execute(sql, {});
+        ThrowIfStopped(*Session, Control);
+        if (!rowset) {
+            // A statement without a rowset leaves the dataset closed; its count is reported.
+            event.RecordsAffected = int(Statement->RowsAffected());
+            event.RecordsetOpen = false;
+            event.Status = TAdoEventStatus::OK;
+            Control.Detach();
+            Statement->Close();
+            Statement.reset();
+            return;
+        }
+        // Asked before the first fetch: SQLite gives a column without a declared type the kind
+        // of its first value.
+        Defs = Statement->Columns();
+        Store = std::make_unique<TAdoRowStore>(int(Defs.size()));
+        int want = firstRows;
+        if (MaxRecords > 0 && want > MaxRecords)
+            want = MaxRecords;
+        const int got = Statement->Fetch(*Store, want);
+        ThrowIfStopped(*Session, Control);
+        Store->Publish();
+        if (got < want || (MaxRecords > 0 && Store->RowCount() >= MaxRecords)) {
+            EndReached = true;
+            Control.Detach();
+            Statement->Close();
+        }
+        event.RecordsAffected = -1;
+        event.RecordsetOpen = true;
+        event.Status = TAdoEventStatus::OK;
+    } catch (const EAdoError& error) {
+        Control.Detach();
+        if (Statement)
+            Statement->Close();
+        Statement.reset();
+        Store.reset();
+        Defs.clear();
+        FailEvent(*Session, Control, error.Info(), event);
+    }
+}
+
+int TAdoOpenRun::FetchStep(int rows)
+{
+    if (EndReached)
+        return 0;
+    std::lock_guard lock(Session->DriverLock);
+    if (!Statement || !Session->Driver) {
+        EndReached = true;
+        NotifyRows();
+        return 0;
+    }
+    int want = rows;
+    if (MaxRecords > 0 && Store->WrittenRows() + want > MaxRecords)
+        want = int(MaxRecords - Store->WrittenRows());
+    int got = 0;
+    try {
+        got = want > 0 ? Statement->Fetch(*Store, want) : 0;
+    } catch (...) {
+        Store->Publish();
+        EndReached = true;
+        Control.Detach();
+        Statement->Close();
+        NotifyRows();
+        throw;
+    }
+    Store->Publish();
+    if (got < want || want <= 0) {
+        EndReached = true;
+        Control.Detach();
+        Statement->Close();
+    }
+    NotifyRows();
+    return got;
+}
+
+void TAdoOpenRun::WaitForRow(int64_t row)
+{
+    std::unique_lock lock(m_rowsMutex);
+    ++m_rowWaiters;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The timeout is a safety net only: a wake-up comes with every step while someone waits.
+    while (!(Store->RowCount() > row || EndReached || !Control.Fetching))
+        m_rowsWake.wait_for(lock, std::chrono::milliseconds(50));
+    --m_rowWaiters;
+}
+
+void TAdoOpenRun::NotifyRows()
+{
+    // Every fetch step calls this; only a reader blocked on a row needs the wake-up. A waiter
+    // counts itself under the mutex before it tests, so taking the mutex here cannot miss it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_rowWaiters.load() == 0 && Control.Fetching)
+        return;
+    {
+        std::lock_guard lock(m_rowsMutex);
+    }
+    m_rowsWake.notify_all();
+}
+
+void TAdoOpenRun::CloseStatement()
+{
+    if (!Statement)
+        return;
+    std::lock_guard lock(Session->DriverLock);
+    Control.Detach();
+    Statement->Close();
+    Statement.reset();
+}

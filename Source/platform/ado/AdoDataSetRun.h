@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoSession.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The engine side of statements: running one without keeping records (commands), and the open
+// rowset of a dataset (its statement, its rows, the flags of its run), shared between the
+// dataset on the UI thread and the job on the connection's worker.
+
+// Runs a statement to its end and reports it in the event; records are not kept. Raises nothing.
+void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QString& sql,
+                     const QVariantList& parameters, int timeoutSeconds, TAdoExecuteCompleteEvent& event);
+
+struct TAdoOpenRun {
+    TAdoOpenRun(std::shared_ptr<TAdoSession> session, bool clientCursor, int maxRecords)
+        : Session(std::move(session)), ClientCursor(clientCursor), MaxRecords(maxRecords)
+    {
+    }
+    ~TAdoOpenRun();
+
+    // Executes and fetches the first rows. On return the event says how it went; Defs and the
+    // store are set when a rowset came back. Runs on the thread that calls it.
+    void ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, int firstRows, TAdoExecuteCompleteEvent& event);
+    // Fetches up to rows more rows and publishes them; closes the statement at the end of the
+    // rowset or at the maximum. Returns the rows fetched. Raises EAdoError.
+    int FetchStep(int rows);
+    // Waits until the row is published or no more rows can come (background fetch over).
+    void WaitForRow(int64_t row);
+    void NotifyRows();
+    // Releases the statement (under the driver lock).
+    void CloseStatement();
+
+    const TAdoRowStore& Rows() const { return *Store; }
+    bool HasRows() const { return Store != nullptr; }
+
+    std::shared_ptr<TAdoSession> Session;
+    const bool ClientCursor;
+    const int MaxRecords;
+    TAdoRunControl Control;
+    std::unique_ptr<TAdoDriverStatement> Statement; // used under Session->DriverLock
+    TAdoDataSet::TStatementSource StatementSource;  // empty: the driver's own statement
+    std::unique_ptr<TAdoRowStore> Store;
+    std::vector<TAdoFieldDef> Defs;
+    std::atomic<bool> EndReached{false};
+    std::atomic<bool> ProgressPosted{false};
+
+private:
+    std::mutex m_rowsMutex;
+    std::condition_variable m_rowsWake;
+    std::atomic<int> m_rowWaiters{0};
+};

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/ado/AdoField.h"
+#include "platform/ado/AdoTypes.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+// What the layer needs of an engine (ODBC through the driver manager, or SQLite itself). One
+// connection's calls are serialised by the layer; only Cancel may come from another thread.
+// Every failure is raised as EAdoError.
+
+class TAdoRowStore;
+class TAdoConnectionString;
+
+// An ODBC catalog function (SQLTables, SQLColumns ...) and its arguments in the function's order;
+// a null QString is passed as NULL. TypeInfo takes no text, only DataType.
+enum class TAdoCatalogFunction { Tables, Columns, Procedures, ProcedureColumns, ForeignKeys, PrimaryKeys, TypeInfo };
+struct TAdoCatalogCall {
+    TAdoCatalogFunction Function = TAdoCatalogFunction::Tables;
+    QList<QString> Arguments;
+    int DataType = 0; // TypeInfo: SQL_ALL_TYPES
+};
+
+class TAdoDriverStatement {
+public:
+    virtual ~TAdoDriverStatement() = default;
+    // Runs the text, binding the values to "?" markers when given. True when a rowset came back.
+    virtual bool Execute(const QString& sql, const QVariantList& parameters) = 0;
+    // Prepares and describes without running (for field definitions).
+    virtual void Prepare(const QString& sql) = 0;
+    // Runs a catalog function; Columns and Fetch then read its result. Only the ODBC engine has
+    // them (see TAdoDriverConnection::HasCatalogFunctions).
+    virtual void ExecuteCatalog(const TAdoCatalogCall& call);
+    // Rows changed by the last statement that returned no rowset.
+    virtual qint64 RowsAffected() = 0;
+    // Columns of the rowset (after Execute returned true, or after Prepare).
+    virtual std::vector<TAdoFieldDef> Columns() = 0;
+    // Appends up to maxRows rows to the store (not published); returns how many. Fewer than
+    // asked means the rowset has ended.
+    virtual int Fetch(TAdoRowStore& store, int maxRows) = 0;
+    // Stops what runs on the statement; any thread, returns at once.
+    virtual void Cancel() = 0;
+    // Releases the cursor and the statement's resources.
+    virtual void Close() = 0;
+};
+
+class TAdoDriverConnection {
+public:
+    virtual ~TAdoDriverConnection() = default;
+    virtual void Close() = 0;
+    virtual std::unique_ptr<TAdoDriverStatement> CreateStatement() = 0;
+    // Properties the driver knows (by ADO name, letter case ignored); empty when unknown.
+    virtual QString Property(const QString& name) = 0;
+    virtual QString DefaultDatabase() = 0;
+    virtual void BeginTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // The error source name.
+    virtual QString SourceName() const = 0;
+    // Schema rowsets come from ODBC's catalog functions (else from the engine's own catalog).
+    virtual bool HasCatalogFunctions() const { return false; }
+};
+
+struct TAdoConnectRequest {
+    QString ConnectionString; // the resolved ADO string (no FILE NAME)
+    int TimeoutSeconds = 15;
+    bool LoginPrompt = false;
+};
+
+// Engines. Each raises EAdoError on failure.
+std::unique_ptr<TAdoDriverConnection> OpenSqliteConnection(const TAdoConnectRequest& request);
+std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectRequest& request);

@@ -1,0 +1,17 @@
+#pragma once
+#include "Common/VgError.h"
+#include "platform/ado/AdoTypes.h"
+
+// The exception of the data-access layer: a driver's or the layer's own error, with the source,
+// SQLSTATE and native code beside the message the user sees (the description).
+class EAdoError : public EVgError {
+public:
+    explicit EAdoError(TAdoErrorInfo info) : EVgError(info.Description), m_info(std::move(info)) {}
+    const TAdoErrorInfo& Info() const noexcept { return m_info; }
+    const QString& Source() const noexcept { return m_info.Source; }
+    const QString& SqlState() const noexcept { return m_info.SqlState; }
+    int NativeError() const noexcept { return m_info.NativeError; }
+
+private:
+    TAdoErrorInfo m_info;
+};

@@ -1,0 +1,1153 @@
+// The ODBC engine: the unixODBC driver manager through its wide API, ODBC 3. Text travels as
+// SQL_C_WCHAR both ways (the SQLite driver has no wide functions; the driver manager converts
+// through a UTF-8 LC_CTYPE), values are kept in the row store in compact form.
+#include "platform/ado/AdoConnectionString.h"
+#include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoDriver.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/AdoRowStore.h"
+
+#include <QDateTime>
+#include <dlfcn.h>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <odbcinst.h>
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
+
+const SQLWCHAR* W(const QString& text)
+{
+    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+QString FromW(const SQLWCHAR* text, qsizetype length = -1)
+{
+    return length < 0 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text))
+                      : QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+// The one environment of the process, ODBC 3 behaviour.
+SQLHENV Environment()
+{
+    static SQLHENV env = [] {
+        SQLHENV handle = SQL_NULL_HENV;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
+        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return handle;
+    }();
+    return env;
+}
+
+// Drivers without wide functions (the SQLite driver) get text through the ANSI functions as
+// UTF-8: the driver manager's own conversion to them keeps only the low byte of each character.
+struct TTextApi {
+    bool Wide = true;
+};
+
+TAdoErrorInfo Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& source, TTextApi api = {})
+{
+    TAdoErrorInfo info;
+    info.Source = source;
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        QString state;
+        QString text;
+        if (api.Wide) {
+            SQLWCHAR wideState[6] = {};
+            SQLWCHAR message[2048];
+            const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, wideState, &native, message,
+                                                SQLSMALLINT(std::size(message)), &length);
+            if (!SQL_SUCCEEDED(rc))
+                break;
+            state = FromW(wideState, 5);
+            message[std::size(message) - 1] = 0;
+            text = FromW(message).trimmed();
+        } else {
+            SQLCHAR narrowState[6] = {};
+            SQLCHAR message[4096];
+            const SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, narrowState, &native, message,
+                                               SQLSMALLINT(sizeof message), &length);
+            if (!SQL_SUCCEEDED(rc))
+                break;
+            state = QString::fromLatin1(reinterpret_cast<const char*>(narrowState), 5);
+            message[sizeof message - 1] = 0;
+            text = QString::fromUtf8(reinterpret_cast<const char*>(message)).trimmed();
+        }
+        if (record == 1) {
+            info.SqlState = state;
+            info.NativeError = int(native);
+        }
+        if (!text.isEmpty() && !messages.contains(text))
+            messages << text;
+    }
+    info.Description = messages.join(u'\n');
+    if (info.Description.isEmpty()) {
+        info.Description = QStringLiteral("ODBC ドライバーがエラーを返しました。");
+        if (info.SqlState.isEmpty())
+            info.SqlState = QStringLiteral("HY000");
+    }
+    return info;
+}
+
+[[noreturn]] void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& source, TTextApi api = {})
+{
+    throw EAdoError(Diagnostics(handleType, handle, source, api));
+}
+
+QString ProfileString(const QString& section, const char* key, const char* file)
+{
+    char buffer[1024] = {};
+    SQLGetPrivateProfileString(section.toUtf8().constData(), key, "", buffer, sizeof buffer, file);
+    return QString::fromUtf8(buffer);
+}
+
+// The registered driver behind a DSN or DRIVER= value: its section name and its library.
+struct TDriverIdentity {
+    QString Name;
+    QString Library;
+    TTextApi Api;
+};
+
+// Whether the driver library has the wide functions (looked at without running its code).
+bool LibraryHasWideFunctions(const QString& library)
+{
+    if (library.isEmpty())
+        return true;
+    void* handle = dlopen(library.toUtf8().constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle && !library.contains(u'/')) {
+        // The driver manager finds a bare library name in the "odbc" folder beside itself.
+        Dl_info info = {};
+        if (dladdr(reinterpret_cast<void*>(&SQLAllocHandle), &info) && info.dli_fname) {
+            const QString folder = QString::fromUtf8(info.dli_fname).section(u'/', 0, -2);
+            handle = dlopen((folder + QStringLiteral("/odbc/") + library).toUtf8().constData(), RTLD_LAZY | RTLD_LOCAL);
+        }
+    }
+    if (!handle)
+        return true;
+    const bool wide = dlsym(handle, "SQLExecDirectW") != nullptr;
+    dlclose(handle);
+    return wide;
+}
+
+TDriverIdentity IdentifyDriver(const TAdoConnectionString& cs)
+{
+    TDriverIdentity identity;
+    QString driver = cs.OdbcDriver();
+    if (driver.isEmpty() && !cs.OdbcDsn().isEmpty()) {
+        SQLSetConfigMode(ODBC_BOTH_DSN);
+        driver = ProfileString(cs.OdbcDsn(), "Driver", "odbc.ini");
+    }
+    if (driver.startsWith(u'/')) {
+        identity.Library = driver;
+        identity.Name = driver.section(u'/', -1);
+    } else {
+        identity.Name = driver;
+        identity.Library = ProfileString(driver, "Driver", "odbcinst.ini");
+    }
+    identity.Api.Wide = LibraryHasWideFunctions(identity.Library);
+    return identity;
+}
+
+bool IsDriverOf(const TDriverIdentity& identity, std::initializer_list<const char*> words)
+{
+    const QString text = (identity.Name + u' ' + identity.Library).toLower();
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+// The string for the driver, with the options that make the drivers stream a result instead of
+// reading all of it into memory first, unless the string sets them itself.
+QString DriverConnectionString(const TAdoConnectionString& cs, const TDriverIdentity& identity)
+{
+    TAdoConnectionString odbc(cs.OdbcConnectionString());
+    auto addDefault = [&](const char* key, const char* value) {
+        if (!odbc.Contains(QLatin1String(key)))
+            odbc.SetValue(QLatin1String(key), QLatin1String(value));
+    };
+    if (IsDriverOf(identity, {"sqlite"})) {
+        addDefault("StepAPI", "1");
+    } else if (IsDriverOf(identity, {"psql", "postgres"})) {
+        addDefault("UseDeclareFetch", "1");
+        addDefault("Fetch", "1000");
+        // Booleans as SQL_BIT rather than the text "1"/"0".
+        addDefault("BoolsAsChar", "0");
+    }
+    // Written in ODBC syntax: braces where a value needs them.
+    QStringList parts;
+    for (const auto& [key, value] : odbc.Pairs()) {
+        QString v = value;
+        if (v.contains(u';') || v.contains(u'}') || v.startsWith(u'{') || v != v.trimmed())
+            v = u'{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+        parts << key + u'=' + v;
+    }
+    return parts.join(u';');
+}
+
+bool IsCredentialsRefusal(const TAdoErrorInfo& error)
+{
+    const QString text = error.Description.toLower();
+    return error.SqlState.startsWith(QLatin1String("28")) || text.contains(QLatin1String("password"))
+           || text.contains(QLatin1String("authentication")) || text.contains(QLatin1String("login failed"));
+}
+
+// ODBC C type used to fetch each kind of column.
+enum class TFetchAs { Int, Real, Bit, Date, Time, Timestamp, Text, Binary };
+
+struct TOdbcColumn {
+    TAdoFieldDef Def;
+    SQLSMALLINT SqlType = 0;
+    TFetchAs FetchAs = TFetchAs::Text;
+};
+
+void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
+{
+    TAdoFieldDef& def = column.Def;
+    auto text = [&](TAdoFieldType type) {
+        def.DataType = type;
+        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
+        column.FetchAs = TFetchAs::Text;
+    };
+    switch (column.SqlType) {
+    case SQL_CHAR:
+    case SQL_WCHAR:
+        text(size == 0 || size > 8000 ? TAdoFieldType::WideMemo : TAdoFieldType::FixedChar);
+        break;
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR:
+        text(size == 0 || size > 8000 ? TAdoFieldType::WideMemo : TAdoFieldType::WideString);
+        break;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        text(TAdoFieldType::WideMemo);
+        def.Size = 0;
+        break;
+    case SQL_GUID:
+        text(TAdoFieldType::Guid);
+        break;
+    case SQL_BIT:
+        def.DataType = TAdoFieldType::Boolean;
+        column.FetchAs = TFetchAs::Bit;
+        break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+        def.DataType = TAdoFieldType::Smallint;
+        column.FetchAs = TFetchAs::Int;
+        break;
+    case SQL_INTEGER:
+        def.DataType = TAdoFieldType::Integer;
+        column.FetchAs = TFetchAs::Int;
+        break;
+    case SQL_BIGINT:
+        def.DataType = TAdoFieldType::Largeint;
+        column.FetchAs = TFetchAs::Int;
+        break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        def.DataType = TAdoFieldType::Float;
+        column.FetchAs = TFetchAs::Real;
+        break;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        // Fetched as text so that no digit is lost.
+        def.DataType = TAdoFieldType::BCD;
+        def.Precision = int(size);
+        def.Scale = digits;
+        column.FetchAs = TFetchAs::Text;
+        break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        def.DataType = TAdoFieldType::Date;
+        column.FetchAs = TFetchAs::Date;
+        break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        def.DataType = TAdoFieldType::Time;
+        column.FetchAs = TFetchAs::Time;
+        break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        def.DataType = TAdoFieldType::DateTime;
+        column.FetchAs = TFetchAs::Timestamp;
+        break;
+    case SQL_BINARY:
+        def.DataType = TAdoFieldType::Bytes;
+        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
+        column.FetchAs = TFetchAs::Binary;
+        break;
+    case SQL_VARBINARY:
+        def.DataType = size == 0 || size > 8000 ? TAdoFieldType::Blob : TAdoFieldType::VarBytes;
+        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
+        column.FetchAs = TFetchAs::Binary;
+        break;
+    case SQL_LONGVARBINARY:
+        def.DataType = TAdoFieldType::Blob;
+        column.FetchAs = TFetchAs::Binary;
+        break;
+    default:
+        text(TAdoFieldType::Unknown);
+        break;
+    }
+}
+
+// UTF-16 to UTF-8 straight into the store; returns the bytes written (at most 3 per unit).
+size_t Utf16ToUtf8(const char16_t* in, size_t units, char* out)
+{
+    char* o = out;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t c = in[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(in[i + 1]) - 0xDC00);
+            ++i;
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD; // a lone surrogate
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return size_t(o - out);
+}
+
+class TOdbcStatement : public TAdoDriverStatement {
+public:
+    TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api) : m_dbc(dbc), m_source(std::move(source)), m_api(api) {}
+    ~TOdbcStatement() override { Close(); }
+
+    bool Execute(const QString& sql, const QVariantList& parameters) override
+    {
+        Allocate();
+        BindParameters(parameters);
+        SQLRETURN rc;
+        if (m_api.Wide) {
+            rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR*>(W(sql)), SQL_NTS);
+        } else {
+            QByteArray utf8 = sql.toUtf8();
+            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS);
+        }
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        return AfterExecute();
+    }
+
+    void Prepare(const QString& sql) override
+    {
+        Allocate();
+        SQLRETURN rc;
+        if (m_api.Wide) {
+            rc = SQLPrepareW(m_stmt, const_cast<SQLWCHAR*>(W(sql)), SQL_NTS);
+        } else {
+            QByteArray utf8 = sql.toUtf8();
+            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        Describe();
+    }
+
+    void ExecuteCatalog(const TAdoCatalogCall& call) override
+    {
+        Allocate();
+        const SQLRETURN rc = m_api.Wide ? CallCatalog<SQLWCHAR>(call) : CallCatalog<SQLCHAR>(call);
+        if (!SQL_SUCCEEDED(rc))
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        Describe();
+    }
+
+    qint64 RowsAffected() override { return m_rowsAffected; }
+
+    std::vector<TAdoFieldDef> Columns() override
+    {
+        std::vector<TAdoFieldDef> defs;
+        for (const TOdbcColumn& column : m_columns)
+            defs.push_back(column.Def);
+        return defs;
+    }
+
+    int Fetch(TAdoRowStore& store, int maxRows) override
+    {
+        if (!m_blockTried) {
+            m_blockTried = true;
+            m_block = SetUpBlockFetch();
+        }
+        if (m_block)
+            return FetchBlocks(store, maxRows);
+        int fetched = 0;
+        while (fetched < maxRows && !m_done) {
+            const SQLRETURN rc = SQLFetch(m_stmt);
+            if (rc == SQL_NO_DATA) {
+                m_done = true;
+                break;
+            }
+            if (!SQL_SUCCEEDED(rc))
+                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+            store.BeginRow();
+            for (int c = 0; c < int(m_columns.size()); ++c)
+                ReadColumn(store, c);
+            store.EndRow();
+            ++fetched;
+        }
+        return fetched;
+    }
+
+    void Cancel() override
+    {
+        // From another thread while the statement runs: the handle is read once, atomically.
+        if (SQLHSTMT handle = m_cancelHandle.load())
+            SQLCancel(handle);
+    }
+
+    void Close() override
+    {
+        m_cancelHandle = SQL_NULL_HSTMT;
+        if (m_stmt) {
+            SQLFreeStmt(m_stmt, SQL_CLOSE);
+            SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        }
+        m_stmt = SQL_NULL_HSTMT;
+        m_columns.clear();
+        m_done = false;
+        m_rowsAffected = -1;
+        m_block.reset();
+        m_blockTried = false;
+    }
+
+private:
+    void Allocate()
+    {
+        Close();
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
+            ThrowDiagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
+        m_cancelHandle = m_stmt;
+    }
+
+    // The catalog function through the wide or the narrow (UTF-8) API of the driver.
+    template <typename Char>
+    SQLRETURN CallCatalog(const TAdoCatalogCall& call)
+    {
+        constexpr bool kWide = std::is_same_v<Char, SQLWCHAR>;
+        std::vector<std::basic_string<Char>> texts;
+        for (const QString& argument : call.Arguments) {
+            // constData, not utf16: that one turns a null text (passed as NULL) into an empty one.
+            if constexpr (kWide)
+                texts.emplace_back(reinterpret_cast<const Char*>(argument.constData()), size_t(argument.size()));
+            else {
+                const QByteArray utf8 = argument.toUtf8();
+                texts.emplace_back(reinterpret_cast<const Char*>(utf8.constData()), size_t(utf8.size()));
+            }
+        }
+        auto arg = [&](int i) -> Char* {
+            return i < call.Arguments.size() && !call.Arguments[i].isNull() ? texts[size_t(i)].data() : nullptr;
+        };
+        auto len = [&](int i) -> SQLSMALLINT { return arg(i) ? SQLSMALLINT(texts[size_t(i)].size()) : 0; };
+        switch (call.Function) {
+        case TAdoCatalogFunction::Tables:
+            if constexpr (kWide)
+                return SQLTablesW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+            else
+                return SQLTables(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+        case TAdoCatalogFunction::Columns:
+            if constexpr (kWide)
+                return SQLColumnsW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+            else
+                return SQLColumns(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+        case TAdoCatalogFunction::Procedures:
+            if constexpr (kWide)
+                return SQLProceduresW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2));
+            else
+                return SQLProcedures(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2));
+        case TAdoCatalogFunction::ProcedureColumns:
+            if constexpr (kWide)
+                return SQLProcedureColumnsW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+            else
+                return SQLProcedureColumns(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+        case TAdoCatalogFunction::ForeignKeys:
+            if constexpr (kWide)
+                return SQLForeignKeysW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3),
+                                       arg(4), len(4), arg(5), len(5));
+            else
+                return SQLForeignKeys(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3),
+                                      arg(4), len(4), arg(5), len(5));
+        case TAdoCatalogFunction::PrimaryKeys:
+            if constexpr (kWide)
+                return SQLPrimaryKeysW(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2));
+            else
+                return SQLPrimaryKeys(m_stmt, arg(0), len(0), arg(1), len(1), arg(2), len(2));
+        case TAdoCatalogFunction::TypeInfo:
+            return kWide ? SQLGetTypeInfoW(m_stmt, SQLSMALLINT(call.DataType))
+                         : SQLGetTypeInfo(m_stmt, SQLSMALLINT(call.DataType));
+        }
+        return SQL_ERROR;
+    }
+
+    bool AfterExecute()
+    {
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(m_stmt, &count)))
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        if (count > 0) {
+            Describe();
+            return true;
+        }
+        SQLLEN rows = -1;
+        SQLRowCount(m_stmt, &rows);
+        m_rowsAffected = rows;
+        return false;
+    }
+
+    void Describe()
+    {
+        m_columns.clear();
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(m_stmt, &count)))
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+            SQLULEN size = 0;
+            TOdbcColumn column;
+            if (m_api.Wide) {
+                SQLWCHAR name[512] = {};
+                if (!SQL_SUCCEEDED(SQLDescribeColW(m_stmt, i, name, SQLSMALLINT(std::size(name)), &nameLength,
+                                                   &type, &size, &digits, &nullable)))
+                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                // Some drivers count the name's length in bytes: the terminator is what counts.
+                column.Def.Name = FromW(name);
+                SQLWCHAR typeName[256] = {};
+                SQLSMALLINT typeNameLength = 0;
+                if (SQL_SUCCEEDED(SQLColAttributeW(m_stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                                                   &typeNameLength, nullptr)))
+                    column.Def.DeclaredType = FromW(typeName);
+            } else {
+                SQLCHAR name[1024] = {};
+                if (!SQL_SUCCEEDED(SQLDescribeCol(m_stmt, i, name, SQLSMALLINT(sizeof name), &nameLength, &type,
+                                                  &size, &digits, &nullable)))
+                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                column.Def.Name = QString::fromUtf8(reinterpret_cast<const char*>(name));
+                SQLCHAR typeName[256] = {};
+                SQLSMALLINT typeNameLength = 0;
+                if (SQL_SUCCEEDED(SQLColAttribute(m_stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                                                  &typeNameLength, nullptr)))
+                    column.Def.DeclaredType = QString::fromUtf8(reinterpret_cast<const char*>(typeName));
+            }
+            column.Def.Nullable = nullable != SQL_NO_NULLS;
+            column.SqlType = type;
+            MapSqlType(column, size, digits);
+            m_columns.push_back(column);
+        }
+    }
+
+    // Rows in blocks: the columns bound to arrays, so that one driver call brings many rows
+    // instead of one call per value. A text longer than its bound buffer is read again whole
+    // with SQLGetData after positioning on its row (drivers that allow it on a block cursor).
+    struct TBoundColumn {
+        SQLLEN ElementBytes = 0;
+        std::unique_ptr<char[]> Data;
+        std::unique_ptr<SQLLEN[]> Indicators;
+    };
+    struct TBlock {
+        static constexpr SQLULEN kRows = 256;
+        std::vector<TBoundColumn> Columns;
+        SQLULEN Count = 0; // rows in the arrays
+        SQLULEN Next = 0;  // the next of them to hand over
+        SQLULEN Fetched = 0;
+        std::unique_ptr<SQLUSMALLINT[]> Status{new SQLUSMALLINT[kRows]};
+    };
+
+    std::unique_ptr<TBlock> SetUpBlockFetch()
+    {
+        SQLUINTEGER extensions = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+            || !(extensions & SQL_GD_BLOCK) || !(extensions & SQL_GD_BOUND))
+            return nullptr;
+        auto block = std::make_unique<TBlock>();
+        for (const TOdbcColumn& column : m_columns) {
+            TBoundColumn bound;
+            switch (column.FetchAs) {
+            case TFetchAs::Int: bound.ElementBytes = sizeof(SQLBIGINT); break;
+            case TFetchAs::Real: bound.ElementBytes = sizeof(double); break;
+            case TFetchAs::Bit: bound.ElementBytes = sizeof(unsigned char); break;
+            case TFetchAs::Date: bound.ElementBytes = sizeof(SQL_DATE_STRUCT); break;
+            case TFetchAs::Time: bound.ElementBytes = sizeof(SQL_TIME_STRUCT); break;
+            case TFetchAs::Timestamp: bound.ElementBytes = sizeof(SQL_TIMESTAMP_STRUCT); break;
+            case TFetchAs::Text: {
+                const int size = column.Def.Size;
+                const SQLLEN units = size > 0 && size <= 512 ? size : 256;
+                bound.ElementBytes = (units + 1) * SQLLEN(sizeof(SQLWCHAR));
+                break;
+            }
+            case TFetchAs::Binary:
+                return nullptr; // BLOBs are read value by value
+            }
+            bound.Data.reset(new char[size_t(bound.ElementBytes) * TBlock::kRows]);
+            bound.Indicators.reset(new SQLLEN[TBlock::kRows]);
+            block->Columns.push_back(std::move(bound));
+        }
+        auto attr = [&](SQLINTEGER name, SQLPOINTER value) {
+            return SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, name, value, 0));
+        };
+        bool ok = attr(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN))
+                  && attr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(TBlock::kRows))
+                  && attr(SQL_ATTR_ROWS_FETCHED_PTR, &block->Fetched)
+                  && attr(SQL_ATTR_ROW_STATUS_PTR, block->Status.get());
+        for (size_t c = 0; ok && c < m_columns.size(); ++c) {
+            TBoundColumn& bound = block->Columns[c];
+            ok = SQL_SUCCEEDED(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), CTypeOf(m_columns[c].FetchAs), bound.Data.get(),
+                                          bound.ElementBytes, bound.Indicators.get()));
+        }
+        if (!ok) {
+            // Back to one row at a time, as if nothing had been asked.
+            SQLFreeStmt(m_stmt, SQL_UNBIND);
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+            return nullptr;
+        }
+        return block;
+    }
+
+    static SQLSMALLINT CTypeOf(TFetchAs as)
+    {
+        switch (as) {
+        case TFetchAs::Int: return SQL_C_SBIGINT;
+        case TFetchAs::Real: return SQL_C_DOUBLE;
+        case TFetchAs::Bit: return SQL_C_BIT;
+        case TFetchAs::Date: return SQL_C_TYPE_DATE;
+        case TFetchAs::Time: return SQL_C_TYPE_TIME;
+        case TFetchAs::Timestamp: return SQL_C_TYPE_TIMESTAMP;
+        case TFetchAs::Text: return SQL_C_WCHAR;
+        case TFetchAs::Binary: return SQL_C_BINARY;
+        }
+        return SQL_C_WCHAR;
+    }
+
+    int FetchBlocks(TAdoRowStore& store, int maxRows)
+    {
+        TBlock& block = *m_block;
+        int fetched = 0;
+        while (fetched < maxRows) {
+            if (block.Next >= block.Count) {
+                if (m_done)
+                    break;
+                block.Fetched = 0;
+                const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+                if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && block.Fetched == 0)) {
+                    m_done = true;
+                    break;
+                }
+                if (!SQL_SUCCEEDED(rc))
+                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                block.Count = block.Fetched;
+                block.Next = 0;
+            }
+            const SQLULEN row = block.Next++;
+            if (block.Status[row] == SQL_ROW_ERROR)
+                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+            store.BeginRow();
+            for (int c = 0; c < int(m_columns.size()); ++c)
+                StoreBound(store, c, row);
+            store.EndRow();
+            ++fetched;
+        }
+        return fetched;
+    }
+
+    void StoreBound(TAdoRowStore& store, int c, SQLULEN row)
+    {
+        const TBoundColumn& bound = m_block->Columns[size_t(c)];
+        const SQLLEN indicator = bound.Indicators[row];
+        if (indicator == SQL_NULL_DATA) {
+            store.SetNull(c);
+            return;
+        }
+        const char* at = bound.Data.get() + size_t(bound.ElementBytes) * row;
+        switch (m_columns[size_t(c)].FetchAs) {
+        case TFetchAs::Int: {
+            SQLBIGINT value;
+            memcpy(&value, at, sizeof value);
+            store.SetInt(c, value);
+            return;
+        }
+        case TFetchAs::Real: {
+            double value;
+            memcpy(&value, at, sizeof value);
+            store.SetReal(c, value);
+            return;
+        }
+        case TFetchAs::Bit:
+            store.SetBool(c, *at != 0);
+            return;
+        case TFetchAs::Date: {
+            SQL_DATE_STRUCT v;
+            memcpy(&v, at, sizeof v);
+            store.SetDateTime(c, TAdoPackedDateTime::Pack(v.year, v.month, v.day, 0, 0, 0, 0), TAdoCellKind::Date);
+            return;
+        }
+        case TFetchAs::Time: {
+            SQL_TIME_STRUCT v;
+            memcpy(&v, at, sizeof v);
+            store.SetDateTime(c, TAdoPackedDateTime::Pack(0, 0, 0, v.hour, v.minute, v.second, 0), TAdoCellKind::Time);
+            return;
+        }
+        case TFetchAs::Timestamp: {
+            SQL_TIMESTAMP_STRUCT v;
+            memcpy(&v, at, sizeof v);
+            store.SetDateTime(c,
+                              TAdoPackedDateTime::Pack(v.year, v.month, v.day, v.hour, v.minute, v.second,
+                                                       int(v.fraction / 1000)),
+                              TAdoCellKind::DateTime);
+            return;
+        }
+        case TFetchAs::Text: {
+            const SQLLEN room = bound.ElementBytes - SQLLEN(sizeof(SQLWCHAR));
+            if (indicator == SQL_NO_TOTAL || indicator > room) {
+                // Longer than the buffer: position on the row and read the value whole.
+                if (!SQL_SUCCEEDED(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                ReadText(store, c, SQLUSMALLINT(c + 1));
+                return;
+            }
+            const size_t units = size_t(indicator) / sizeof(SQLWCHAR);
+            char* target = store.ReserveBytes(units * 3);
+            store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(reinterpret_cast<const char16_t*>(at), units, target));
+            return;
+        }
+        case TFetchAs::Binary:
+            return;
+        }
+    }
+
+    void ReadColumn(TAdoRowStore& store, int c)
+    {
+        const SQLUSMALLINT number = SQLUSMALLINT(c + 1);
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (m_columns[size_t(c)].FetchAs) {
+        case TFetchAs::Int: {
+            SQLBIGINT value = 0;
+            rc = SQLGetData(m_stmt, number, SQL_C_SBIGINT, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetInt(c, value);
+            return;
+        }
+        case TFetchAs::Real: {
+            double value = 0;
+            rc = SQLGetData(m_stmt, number, SQL_C_DOUBLE, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetReal(c, value);
+            return;
+        }
+        case TFetchAs::Bit: {
+            unsigned char value = 0;
+            rc = SQLGetData(m_stmt, number, SQL_C_BIT, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetBool(c, value != 0);
+            return;
+        }
+        case TFetchAs::Date: {
+            SQL_DATE_STRUCT value = {};
+            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_DATE, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetDateTime(c, TAdoPackedDateTime::Pack(value.year, value.month, value.day, 0, 0, 0, 0),
+                                  TAdoCellKind::Date);
+            return;
+        }
+        case TFetchAs::Time: {
+            SQL_TIME_STRUCT value = {};
+            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_TIME, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetDateTime(c, TAdoPackedDateTime::Pack(0, 0, 0, value.hour, value.minute, value.second, 0),
+                                  TAdoCellKind::Time);
+            return;
+        }
+        case TFetchAs::Timestamp: {
+            SQL_TIMESTAMP_STRUCT value = {};
+            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator);
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetDateTime(c,
+                                  TAdoPackedDateTime::Pack(value.year, value.month, value.day, value.hour,
+                                                           value.minute, value.second, int(value.fraction / 1000)),
+                                  TAdoCellKind::DateTime);
+            return;
+        }
+        case TFetchAs::Text:
+            ReadText(store, c, number);
+            return;
+        case TFetchAs::Binary:
+            ReadBinary(store, c, number);
+            return;
+        }
+    }
+
+    // Wide text in pieces until the driver says it is complete, then into the store as UTF-8.
+    void ReadText(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        m_wide.clear();
+        SQLLEN indicator = 0;
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_WCHAR, m_buffer, sizeof m_buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA) {
+                store.SetNull(c);
+                return;
+            }
+            const size_t capacity = std::size(m_buffer) - 1; // one unit for the terminator
+            size_t units;
+            bool more;
+            if (indicator == SQL_NO_TOTAL || size_t(indicator) / sizeof(SQLWCHAR) > capacity) {
+                units = capacity;
+                more = rc == SQL_SUCCESS_WITH_INFO;
+            } else {
+                units = size_t(indicator) / sizeof(SQLWCHAR);
+                more = false;
+            }
+            if (!more && m_wide.empty()) {
+                // The usual case: the whole value in one piece.
+                char* target = store.ReserveBytes(units * 3);
+                store.CommitBytes(c, TAdoCellKind::Text,
+                                  Utf16ToUtf8(reinterpret_cast<const char16_t*>(m_buffer), units, target));
+                return;
+            }
+            m_wide.append(reinterpret_cast<const char16_t*>(m_buffer), units);
+            if (!more)
+                break;
+        }
+        char* target = store.ReserveBytes(m_wide.size() * 3);
+        store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(m_wide.data(), m_wide.size(), target));
+    }
+
+    void ReadBinary(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        m_bytes.clear();
+        SQLLEN indicator = 0;
+        for (;;) {
+            char* buffer = reinterpret_cast<char*>(m_buffer);
+            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_BINARY, buffer, sizeof m_buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA) {
+                store.SetNull(c);
+                return;
+            }
+            const bool more = rc == SQL_SUCCESS_WITH_INFO
+                              && (indicator == SQL_NO_TOTAL || size_t(indicator) > sizeof m_buffer);
+            const size_t bytes = more ? sizeof m_buffer : size_t(indicator);
+            m_bytes.append(buffer, qsizetype(bytes));
+            if (!more)
+                break;
+        }
+        store.SetBytes(c, TAdoCellKind::Blob, m_bytes.constData(), size_t(m_bytes.size()));
+    }
+
+    void Check(SQLRETURN rc)
+    {
+        if (!SQL_SUCCEEDED(rc))
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+    }
+
+    // Parameters: buffers live until the next execution.
+    void BindParameters(const QVariantList& parameters)
+    {
+        m_parameterText.clear();
+        m_parameterBytes.clear();
+        m_parameterNumbers.assign(size_t(parameters.size()), {});
+        m_indicators.assign(size_t(parameters.size()), 0);
+        m_parameterText.reserve(size_t(parameters.size()));
+        m_parameterBytes.reserve(size_t(parameters.size()));
+        for (int i = 0; i < parameters.size(); ++i) {
+            const QVariant& value = parameters[i];
+            const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+            SQLLEN& indicator = m_indicators[size_t(i)];
+            SQLRETURN rc;
+            if (value.isNull()) {
+                indicator = SQL_NULL_DATA;
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                                      &indicator);
+            } else {
+                switch (value.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong: {
+                    auto& slot = m_parameterNumbers[size_t(i)];
+                    slot.Int = value.toLongLong();
+                    rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &slot.Int,
+                                          0, &indicator);
+                    break;
+                }
+                case QMetaType::Double:
+                case QMetaType::Float: {
+                    auto& slot = m_parameterNumbers[size_t(i)];
+                    slot.Real = value.toDouble();
+                    rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                          &slot.Real, 0, &indicator);
+                    break;
+                }
+                case QMetaType::QByteArray: {
+                    m_parameterBytes.push_back(value.toByteArray());
+                    QByteArray& bytes = m_parameterBytes.back();
+                    indicator = SQLLEN(bytes.size());
+                    rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                          SQLULEN(qMax<qsizetype>(bytes.size(), 1)), 0, bytes.data(), indicator,
+                                          &indicator);
+                    break;
+                }
+                default: {
+                    QString text = value.typeId() == QMetaType::QDateTime
+                                       ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                       : value.toString();
+                    m_parameterText.push_back(std::move(text));
+                    QString& stored = m_parameterText.back();
+                    indicator = SQLLEN(stored.size() * sizeof(SQLWCHAR));
+                    const SQLULEN columnSize = SQLULEN(qMax<qsizetype>(stored.size(), 1));
+                    rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                          columnSize > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, columnSize, 0,
+                                          const_cast<ushort*>(stored.utf16()), indicator, &indicator);
+                    break;
+                }
+                }
+            }
+            if (!SQL_SUCCEEDED(rc))
+                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        }
+    }
+
+    SQLHDBC m_dbc;
+    QString m_source;
+    TTextApi m_api;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    std::atomic<SQLHSTMT> m_cancelHandle{SQL_NULL_HSTMT};
+    std::vector<TOdbcColumn> m_columns;
+    bool m_done = false;
+    qint64 m_rowsAffected = -1;
+    SQLWCHAR m_buffer[8192];
+    std::unique_ptr<TBlock> m_block;
+    bool m_blockTried = false;
+    std::u16string m_wide;
+    QByteArray m_bytes;
+    union TNumber {
+        SQLBIGINT Int;
+        double Real;
+    };
+    std::vector<TNumber> m_parameterNumbers;
+    std::vector<SQLLEN> m_indicators;
+    std::vector<QString> m_parameterText;
+    std::vector<QByteArray> m_parameterBytes;
+};
+
+class TOdbcConnection : public TAdoDriverConnection {
+public:
+    TOdbcConnection(SQLHDBC dbc, QString source, TTextApi api) : m_dbc(dbc), m_source(std::move(source)), m_api(api) {}
+    ~TOdbcConnection() override { Close(); }
+
+    void Close() override
+    {
+        if (m_dbc) {
+            SQLDisconnect(m_dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        }
+        m_dbc = SQL_NULL_HDBC;
+    }
+
+    std::unique_ptr<TAdoDriverStatement> CreateStatement() override
+    {
+        return std::make_unique<TOdbcStatement>(m_dbc, m_source, m_api);
+    }
+
+    QString Property(const QString& name) override
+    {
+        auto is = [&](const char* key) { return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0; };
+        if (is("DBMS Name"))
+            return Info(SQL_DBMS_NAME);
+        if (is("DBMS Version"))
+            return Info(SQL_DBMS_VER);
+        if (is("Data Source") || is("Data Source Name"))
+            return Info(SQL_DATA_SOURCE_NAME);
+        if (is("User Name"))
+            return Info(SQL_USER_NAME);
+        if (is("Driver Name"))
+            return Info(SQL_DRIVER_NAME);
+        if (is("Current Catalog"))
+            return CurrentCatalog();
+        if (is("Search Pattern Escape"))
+            return Info(SQL_SEARCH_PATTERN_ESCAPE);
+        return QString();
+    }
+
+    bool HasCatalogFunctions() const override { return true; }
+
+    QString DefaultDatabase() override { return CurrentCatalog(); }
+
+    void BeginTransaction() override { SetAutoCommit(false); }
+
+    void Commit() override { EndTransaction(SQL_COMMIT); }
+    void Rollback() override { EndTransaction(SQL_ROLLBACK); }
+    QString SourceName() const override { return m_source; }
+
+private:
+    QString Info(SQLUSMALLINT type)
+    {
+        SQLSMALLINT length = 0;
+        if (m_api.Wide) {
+            SQLWCHAR buffer[512] = {};
+            if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, type, buffer, sizeof buffer, &length)))
+                return QString();
+            return FromW(buffer);
+        }
+        SQLCHAR buffer[1024] = {};
+        if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, type, buffer, sizeof buffer, &length)))
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
+    }
+
+    QString CurrentCatalog()
+    {
+        SQLINTEGER length = 0;
+        if (m_api.Wide) {
+            SQLWCHAR buffer[512] = {};
+            if (!SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+                return QString();
+            return FromW(buffer);
+        }
+        SQLCHAR buffer[1024] = {};
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
+    }
+
+    void SetAutoCommit(bool on)
+    {
+        const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                                                SQL_IS_UINTEGER);
+        if (!SQL_SUCCEEDED(rc))
+            ThrowDiagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
+    }
+
+    void EndTransaction(SQLSMALLINT completion)
+    {
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
+        if (!SQL_SUCCEEDED(rc)) {
+            const TAdoErrorInfo error = Diagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
+            SetAutoCommit(true);
+            throw EAdoError(error);
+        }
+        SetAutoCommit(true);
+    }
+
+    SQLHDBC m_dbc;
+    QString m_source;
+    TTextApi m_api;
+};
+
+// One attempt to connect; the diagnostics on failure.
+SQLHDBC TryConnect(const QString& connectionString, int timeoutSeconds, const QString& source, TTextApi api,
+                   TAdoErrorInfo& error)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc))) {
+        error = Diagnostics(SQL_HANDLE_ENV, Environment(), source);
+        return SQL_NULL_HDBC;
+    }
+    if (timeoutSeconds > 0)
+        SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)),
+                           SQL_IS_UINTEGER);
+    // The completed string the driver hands back is never kept (it may hold the password).
+    SQLRETURN rc;
+    SQLSMALLINT completedLength = 0;
+    if (api.Wide) {
+        SQLWCHAR completed[1024];
+        rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(W(connectionString)), SQL_NTS, completed,
+                               SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
+        std::fill(std::begin(completed), std::end(completed), SQLWCHAR(0));
+    } else {
+        QByteArray utf8 = connectionString.toUtf8();
+        SQLCHAR completed[2048];
+        rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS, completed,
+                              SQLSMALLINT(sizeof completed), &completedLength, SQL_DRIVER_NOPROMPT);
+        std::fill(std::begin(completed), std::end(completed), SQLCHAR(0));
+        utf8.fill('\0');
+    }
+    if (SQL_SUCCEEDED(rc))
+        return dbc;
+    error = Diagnostics(SQL_HANDLE_DBC, dbc, source, api);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    return SQL_NULL_HDBC;
+}
+
+} // namespace
+
+std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectRequest& request)
+{
+    TAdoConnectionString cs(request.ConnectionString);
+    const TDriverIdentity identity = IdentifyDriver(cs);
+    const QString source = identity.Name.isEmpty() ? QStringLiteral("ODBC") : identity.Name;
+    TAdoErrorInfo error;
+    SQLHDBC dbc = TryConnect(DriverConnectionString(cs, identity), request.TimeoutSeconds, source, identity.Api, error);
+    // As a provider with its login prompt on, ask for what the driver still needs and retry.
+    for (int attempt = 0; !dbc && request.LoginPrompt && attempt < 3 && IsCredentialsRefusal(error); ++attempt) {
+        TAdoCredentialsRequest ask;
+        ask.DataSource = cs.OdbcDsn().isEmpty() ? cs.OdbcDriver() : cs.OdbcDsn();
+        ask.UserName = cs.UserName();
+        ask.DriverMessage = error.Description;
+        TAdoCredentials answer;
+        if (!AskAdoCredentials(ask, answer))
+            break;
+        // The answer replaces whatever user and password the string gave, under the ODBC keys.
+        TAdoConnectionString odbc(cs.OdbcConnectionString());
+        for (const char* key : {"UID", "PWD", "User ID", "Password"})
+            odbc.Remove(QLatin1String(key));
+        odbc.SetValue(QStringLiteral("UID"), answer.UserName);
+        odbc.SetValue(QStringLiteral("PWD"), answer.Password);
+        cs = odbc;
+        dbc = TryConnect(DriverConnectionString(cs, identity), request.TimeoutSeconds, source, identity.Api, error);
+    }
+    if (!dbc)
+        throw EAdoError(error);
+    return std::make_unique<TOdbcConnection>(dbc, source, identity.Api);
+}

@@ -1,0 +1,197 @@
+#include "platform/ado/AdoRowStore.h"
+
+#include <cstring>
+
+// A block holds kBlockRows rows of every column: the kinds of a column side by side, then the
+// slots of a column side by side, so that a column is read from two dense arrays.
+struct TAdoRowStore::Block {
+    explicit Block(int columns)
+        : Kinds(new uint8_t[size_t(columns) * kBlockRows]), Slots(new uint64_t[size_t(columns) * kBlockRows])
+    {
+    }
+    std::unique_ptr<uint8_t[]> Kinds;
+    std::unique_ptr<uint64_t[]> Slots;
+};
+
+uint64_t TAdoPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second, int micro)
+{
+    uint64_t v = uint64_t(year < 0 ? 0 : year);
+    v = (v << 4) | uint64_t(month & 0xF);
+    v = (v << 5) | uint64_t(day & 0x1F);
+    v = (v << 5) | uint64_t(hour & 0x1F);
+    v = (v << 6) | uint64_t(minute & 0x3F);
+    v = (v << 6) | uint64_t(second & 0x3F);
+    v = (v << 20) | uint64_t(micro & 0xFFFFF);
+    return v;
+}
+
+void TAdoPackedDateTime::Unpack(uint64_t v, int& year, int& month, int& day, int& hour, int& minute,
+                                int& second, int& micro)
+{
+    micro = int(v & 0xFFFFF);
+    v >>= 20;
+    second = int(v & 0x3F);
+    v >>= 6;
+    minute = int(v & 0x3F);
+    v >>= 6;
+    hour = int(v & 0x1F);
+    v >>= 5;
+    day = int(v & 0x1F);
+    v >>= 5;
+    month = int(v & 0xF);
+    v >>= 4;
+    year = int(v);
+}
+
+TAdoRowStore::TAdoRowStore(int columnCount) : m_columns(columnCount < 1 ? 1 : columnCount) {}
+
+TAdoRowStore::~TAdoRowStore() = default;
+
+void TAdoRowStore::BeginRow()
+{
+    const int64_t blockIndex = m_written / kBlockRows;
+    if (m_written % kBlockRows == 0 && blockIndex >= int64_t(m_blocks.size())) {
+        auto block = std::make_unique<Block>(m_columns);
+        std::lock_guard lock(m_mutex);
+        m_blocks.push_back(std::move(block));
+        m_memory += size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
+    }
+    if (m_written % kBlockRows == 0) {
+        std::lock_guard lock(m_mutex);
+        m_writeBlock = m_blocks[size_t(blockIndex)].get();
+    }
+}
+
+void TAdoRowStore::SetCell(int column, TAdoCellKind kind, uint64_t slot)
+{
+    const size_t index = size_t(column) * kBlockRows + size_t(m_written % kBlockRows);
+    m_writeBlock->Kinds[index] = uint8_t(kind);
+    m_writeBlock->Slots[index] = slot;
+}
+
+void TAdoRowStore::SetNull(int column)
+{
+    SetCell(column, TAdoCellKind::Null, 0);
+}
+
+void TAdoRowStore::SetInt(int column, int64_t value)
+{
+    SetCell(column, TAdoCellKind::Int, uint64_t(value));
+}
+
+void TAdoRowStore::SetReal(int column, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    SetCell(column, TAdoCellKind::Real, bits);
+}
+
+void TAdoRowStore::SetBool(int column, bool value)
+{
+    SetCell(column, TAdoCellKind::Bool, value ? 1 : 0);
+}
+
+void TAdoRowStore::SetDateTime(int column, uint64_t packed, TAdoCellKind kind)
+{
+    SetCell(column, kind, packed);
+}
+
+char* TAdoRowStore::ReserveBytes(size_t maxSize)
+{
+    const size_t need = maxSize + sizeof(uint32_t);
+    if (!m_chunk || m_chunkUsed + need > m_chunkSize) {
+        const size_t size = need > kChunkBytes ? need : kChunkBytes;
+        auto chunk = std::make_unique<char[]>(size);
+        char* raw = chunk.get();
+        {
+            std::lock_guard lock(m_mutex);
+            m_chunks.push_back(std::move(chunk));
+            m_chunkSizes.push_back(size);
+            m_chunkIndex = uint32_t(m_chunks.size() - 1);
+            m_memory += size;
+        }
+        m_chunk = raw;
+        m_chunkSize = size;
+        m_chunkUsed = 0;
+    }
+    m_reserved = maxSize;
+    return m_chunk + m_chunkUsed + sizeof(uint32_t);
+}
+
+void TAdoRowStore::CommitBytes(int column, TAdoCellKind kind, size_t size)
+{
+    if (size > m_reserved)
+        size = m_reserved;
+    const uint32_t length = uint32_t(size);
+    std::memcpy(m_chunk + m_chunkUsed, &length, sizeof length);
+    const uint64_t ref = (uint64_t(m_chunkIndex) << 32) | uint64_t(m_chunkUsed);
+    m_chunkUsed += sizeof length + size;
+    SetCell(column, kind, ref);
+}
+
+void TAdoRowStore::SetBytes(int column, TAdoCellKind kind, const char* data, size_t size)
+{
+    char* target = ReserveBytes(size);
+    if (size)
+        std::memcpy(target, data, size);
+    CommitBytes(column, kind, size);
+}
+
+void TAdoRowStore::EndRow()
+{
+    ++m_written;
+}
+
+TAdoRowStore::Block* TAdoRowStore::BlockOf(int64_t row) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_blocks[size_t(row / kBlockRows)].get();
+}
+
+TAdoCellKind TAdoRowStore::Kind(int64_t row, int column) const
+{
+    return TAdoCellKind(BlockOf(row)->Kinds[size_t(column) * kBlockRows + size_t(row % kBlockRows)]);
+}
+
+uint64_t TAdoRowStore::SlotOf(int64_t row, int column) const
+{
+    return BlockOf(row)->Slots[size_t(column) * kBlockRows + size_t(row % kBlockRows)];
+}
+
+int64_t TAdoRowStore::Int(int64_t row, int column) const
+{
+    return int64_t(SlotOf(row, column));
+}
+
+double TAdoRowStore::Real(int64_t row, int column) const
+{
+    const uint64_t bits = SlotOf(row, column);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+uint64_t TAdoRowStore::Packed(int64_t row, int column) const
+{
+    return SlotOf(row, column);
+}
+
+std::pair<const char*, size_t> TAdoRowStore::Bytes(int64_t row, int column) const
+{
+    const uint64_t ref = SlotOf(row, column);
+    const char* chunk;
+    {
+        std::lock_guard lock(m_mutex);
+        chunk = m_chunks[size_t(ref >> 32)].get();
+    }
+    const char* at = chunk + (ref & 0xFFFFFFFFu);
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return {at + sizeof length, length};
+}
+
+size_t TAdoRowStore::MemoryBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_memory;
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The rows of a rowset in compact per-column storage: per cell a one-byte kind and an eight-byte
+// slot (the number, the packed date, or a reference to the bytes), text and binary values in
+// large shared byte chunks (text as UTF-8). Storage grows in fixed blocks, never moving what is
+// written, so one thread may append rows while others read the rows already published.
+
+enum class TAdoCellKind : uint8_t { Null, Int, Real, Bool, Text, Blob, Date, Time, DateTime };
+
+// A date and time of day packed into 64 bits (year, month, day, hour, minute, second,
+// microsecond), ordered like the values it holds.
+struct TAdoPackedDateTime {
+    static uint64_t Pack(int year, int month, int day, int hour, int minute, int second, int micro);
+    static void Unpack(uint64_t packed, int& year, int& month, int& day, int& hour, int& minute,
+                       int& second, int& micro);
+};
+
+class TAdoRowStore {
+public:
+    explicit TAdoRowStore(int columnCount);
+    ~TAdoRowStore();
+    TAdoRowStore(const TAdoRowStore&) = delete;
+    TAdoRowStore& operator=(const TAdoRowStore&) = delete;
+
+    int ColumnCount() const { return m_columns; }
+    // Rows readers may see.
+    int64_t RowCount() const { return m_published.load(std::memory_order_acquire); }
+
+    // Writer side (one thread at a time): open a row, set every column, close it; Publish makes
+    // the closed rows visible to readers.
+    void BeginRow();
+    void SetNull(int column);
+    void SetInt(int column, int64_t value);
+    void SetReal(int column, double value);
+    void SetBool(int column, bool value);
+    void SetDateTime(int column, uint64_t packed, TAdoCellKind kind);
+    void SetBytes(int column, TAdoCellKind kind, const char* data, size_t size);
+    // For text converted straight into the store: reserve room for up to maxSize bytes, write
+    // them, then commit the size actually written.
+    char* ReserveBytes(size_t maxSize);
+    void CommitBytes(int column, TAdoCellKind kind, size_t size);
+    void EndRow();
+    int64_t WrittenRows() const { return m_written; }
+    void Publish() { m_published.store(m_written, std::memory_order_release); }
+
+    // Reader side: row below RowCount().
+    TAdoCellKind Kind(int64_t row, int column) const;
+    int64_t Int(int64_t row, int column) const;
+    double Real(int64_t row, int column) const;
+    uint64_t Packed(int64_t row, int column) const;
+    // Text (UTF-8) or binary bytes, unowned: valid as long as the store.
+    std::pair<const char*, size_t> Bytes(int64_t row, int column) const;
+
+    // Bytes held, for measurements.
+    size_t MemoryBytes() const;
+
+private:
+    static constexpr int kBlockRows = 1024;
+    static constexpr size_t kChunkBytes = size_t(1) << 20;
+    struct Block;
+    Block* BlockOf(int64_t row) const;
+    uint64_t SlotOf(int64_t row, int column) const;
+    void SetCell(int column, TAdoCellKind kind, uint64_t slot);
+
+    int m_columns;
+    mutable std::mutex m_mutex; // guards the two directories while they grow
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<size_t> m_chunkSizes;
+    std::atomic<int64_t> m_published{0};
+    // Writer state.
+    int64_t m_written = 0;
+    Block* m_writeBlock = nullptr;
+    char* m_chunk = nullptr;
+    size_t m_chunkUsed = 0;
+    size_t m_chunkSize = 0;
+    uint32_t m_chunkIndex = 0;
+    size_t m_reserved = 0;
+    size_t m_memory = 0;
+};

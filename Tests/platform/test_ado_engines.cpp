@@ -1,0 +1,577 @@
+// Connections, commands and datasets of the data-access layer on each engine.
+#include "AdoTestEngines.h"
+#include "platform/ado/AdoConnectionString.h"
+#include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoUdlFile.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using AdoConnect = AdoEngineTest;
+using AdoStatements = AdoEngineTest;
+ADO_ALL_ENGINES(AdoConnect);
+ADO_ALL_ENGINES(AdoStatements);
+
+namespace {
+
+QString Scalar(TAdoConnection& connection, const QString& sql)
+{
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SetCommandText(sql);
+    dataSet.Open();
+    return dataSet.Fields(0)->AsString();
+}
+
+// Records every completion event of a connection.
+struct CompletionLog {
+    explicit CompletionLog(TAdoConnection& connection)
+    {
+        QObject::connect(&connection, &TAdoConnection::ExecuteComplete, &connection,
+                         [this](const TAdoExecuteCompleteEvent& event) { Events.push_back(event); });
+    }
+    std::vector<TAdoExecuteCompleteEvent> Events;
+};
+
+} // namespace
+
+TEST_P(AdoConnect, OpensThroughEveryStringFormAndUdlFile)
+{
+    QStringList forms;
+    switch (GetParam()) {
+    case AdoEngine::NativeSqlite:
+        forms << ConnectionString() << "Provider=SQLite;Data Source=" + m_file;
+        break;
+    case AdoEngine::OdbcSqlite:
+        forms << ConnectionString()
+              << "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=SQLite3;Database="
+                     + m_file + "\"";
+        break;
+    case AdoEngine::OdbcPostgres:
+        forms << ConnectionString()
+              << QString("Provider=MSDASQL.1;Password=%1;Persist Security Info=True;User ID=%2;Data Source=%3")
+                     .arg(TestEnv::PgPassword(), TestEnv::PgUser(), TestEnv::PgDsn());
+        break;
+    }
+    // A UDL file whose path holds ";" and Japanese, connected to with the path written as it is.
+    const QString udl = m_dir + "/接続;1.udl";
+    WriteUdlFile(udl, forms.first());
+    forms << "FILE NAME=" + udl;
+    for (const QString& form : forms) {
+        SCOPED_TRACE(TAdoConnectionString(form).MaskedForm().toStdString());
+        auto connection = Connect(form);
+        EXPECT_TRUE(connection->Connected());
+        EXPECT_EQ(Scalar(*connection, "SELECT 41 + 1"), "42");
+        connection->Close();
+        EXPECT_FALSE(connection->Connected());
+    }
+}
+
+TEST_P(AdoConnect, PropertiesByName)
+{
+    TAdoConnection connection;
+    connection.SetConnectionString("Persist Security Info=True;" + ConnectionString());
+    // Before opening, what the string says.
+    EXPECT_EQ(connection.Property("persist security info"), "True");
+    connection.Open();
+    EXPECT_FALSE(connection.Property("DBMS Version").isEmpty());
+    EXPECT_TRUE(connection.Property("Password").isEmpty());
+    EXPECT_TRUE(connection.Property("No Such Property").isEmpty());
+    switch (GetParam()) {
+    case AdoEngine::NativeSqlite:
+        EXPECT_EQ(connection.Property("DBMS Name"), "SQLite");
+        EXPECT_EQ(connection.Property("Data Source"), m_file);
+        EXPECT_EQ(connection.DefaultDatabase(), "");
+        break;
+    case AdoEngine::OdbcSqlite:
+        EXPECT_EQ(connection.Property("DBMS Name"), "SQLite");
+        break;
+    case AdoEngine::OdbcPostgres:
+        EXPECT_EQ(connection.Property("DBMS Name"), "PostgreSQL");
+        EXPECT_EQ(connection.Property("Data Source"), TestEnv::PgDsn());
+        EXPECT_EQ(connection.Property("User Name"), TestEnv::PgUser());
+        EXPECT_EQ(connection.Property("Current Catalog"), "quillet");
+        EXPECT_EQ(connection.DefaultDatabase(), "quillet");
+        break;
+    }
+    TAdoConnection plain;
+    plain.SetConnectionString(ConnectionString());
+    EXPECT_EQ(plain.Property("Persist Security Info"), "False");
+}
+
+TEST_P(AdoConnect, FailedConnectLeavesNothingOpen)
+{
+    QString bad;
+    switch (GetParam()) {
+    case AdoEngine::NativeSqlite:
+        bad = "Provider=SQLite;Data Source=" + m_dir + "/missing.sqlite";
+        break;
+    case AdoEngine::OdbcSqlite:
+        bad = "DSN=NoSuchDataSource;UID=x";
+        break;
+    case AdoEngine::OdbcPostgres:
+        bad = QString("DSN=%1;UID=%2;PWD=wrong").arg(TestEnv::PgDsn(), TestEnv::PgUser());
+        break;
+    }
+    TAdoConnection connection;
+    connection.SetConnectionString(bad);
+    try {
+        connection.Open();
+        FAIL() << "opened";
+    } catch (const EAdoError& error) {
+        EXPECT_FALSE(error.message().isEmpty());
+        EXPECT_FALSE(error.SqlState().isEmpty());
+        EXPECT_FALSE(error.message().contains("wrong")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(connection.ConnectionString(), bad);
+    EXPECT_FALSE(QFile::exists(m_dir + "/missing.sqlite")); // never created
+    // The same object connects afterwards.
+    connection.SetConnectionString(ConnectionString());
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+}
+
+TEST(AdoConnectProviders, OtherProvidersNameTheSupportedOnes)
+{
+    TAdoConnection connection;
+    connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb");
+    try {
+        connection.Open();
+        FAIL() << "opened";
+    } catch (const EAdoError& error) {
+        EXPECT_TRUE(error.message().contains("Microsoft.Jet.OLEDB.4.0"));
+        EXPECT_TRUE(error.message().contains("MSDASQL"));
+        EXPECT_TRUE(error.message().contains("SQLite"));
+    }
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST_P(AdoConnect, StoredStringDropsThePasswordUnlessPersisted)
+{
+    const QString withPassword = IsSqlite() ? ConnectionString() + ";User ID=me;Password=hidden"
+                                            : ConnectionString();
+    const QString password = IsSqlite() ? "hidden" : TestEnv::PgPassword();
+    auto connection = Connect(withPassword);
+    EXPECT_FALSE(connection->ConnectionString().contains(password));
+    EXPECT_TRUE(connection->Connected());
+    auto persisted = Connect("Persist Security Info=True;" + withPassword);
+    EXPECT_TRUE(persisted->ConnectionString().contains(password));
+}
+
+TEST_P(AdoConnect, LoginPromptAsksForWhatTheDriverStillNeeds)
+{
+    int asked = 0;
+    const auto previous = SetAdoCredentialsPrompt([&](const TAdoCredentialsRequest& request, TAdoCredentials& answer) {
+        ++asked;
+        answer.UserName = TestEnv::PgUser();
+        answer.Password = TestEnv::PgPassword();
+        return true;
+    });
+    struct Restore {
+        TAdoCredentialsPrompt Previous;
+        ~Restore() { SetAdoCredentialsPrompt(Previous); }
+    } restore{previous};
+
+    const QString withoutPassword =
+        IsSqlite() ? ConnectionString() : QString("DSN=%1;UID=%2").arg(TestEnv::PgDsn(), TestEnv::PgUser());
+    TAdoConnection prompting;
+    prompting.SetConnectionString(withoutPassword);
+    prompting.SetLoginPrompt(true);
+    prompting.Open();
+    EXPECT_TRUE(prompting.Connected());
+    EXPECT_EQ(asked, IsSqlite() ? 0 : 1);
+    EXPECT_FALSE(prompting.ConnectionString().contains(TestEnv::PgPassword().isEmpty() ? "\x01" : TestEnv::PgPassword()));
+
+    if (!IsSqlite()) {
+        TAdoConnection silent;
+        silent.SetConnectionString(withoutPassword);
+        EXPECT_THROW(silent.Open(), EAdoError);
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+TEST_P(AdoStatements, CommandsReportRecordsAffected)
+{
+    auto connection = Connect();
+    CompletionLog log(*connection);
+    const QString table = Table("dml");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    TAdoCommand command;
+    command.SetConnection(connection.get());
+    EXPECT_EQ(command.CommandTimeout(), 30);
+    command.SetCommandText("INSERT INTO " + table + " (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    EXPECT_EQ(command.Execute(), 3);
+    command.SetCommandText("UPDATE " + table + " SET name = 'x' WHERE id >= 2");
+    EXPECT_EQ(command.Execute(), 2);
+    command.SetCommandText("DELETE FROM " + table + " WHERE id > 100");
+    EXPECT_EQ(command.Execute(), 0);
+    // A rowset counts as -1, also when the driver would report its rows.
+    command.SetCommandText("SELECT * FROM " + table);
+    EXPECT_EQ(command.Execute(), -1);
+    ASSERT_EQ(log.Events.size(), 5u);
+    EXPECT_EQ(log.Events[1].RecordsAffected, 3);
+    EXPECT_EQ(log.Events[2].RecordsAffected, 2);
+    EXPECT_EQ(log.Events[4].RecordsAffected, -1);
+    EXPECT_EQ(log.Events[2].Command, &command);
+    EXPECT_EQ(log.Events[2].Status, TAdoEventStatus::OK);
+
+    // A failing statement: the event carries the driver's error, then the call raises.
+    command.SetCommandText("INSERT INTO " + table + " (id, name) VALUES (1, 'dup')");
+    EXPECT_THROW(command.Execute(), EAdoError);
+    ASSERT_EQ(log.Events.size(), 6u);
+    EXPECT_EQ(log.Events[5].Status, TAdoEventStatus::ErrorsOccurred);
+    // The driver's own state: SQLite's ODBC driver reports a constraint as a general error.
+    EXPECT_EQ(log.Events[5].Error.SqlState.left(2), GetParam() == AdoEngine::OdbcSqlite ? "HY" : "23");
+    EXPECT_FALSE(log.Events[5].Error.Source.isEmpty());
+    EXPECT_FALSE(log.Events[5].Error.Description.isEmpty());
+}
+
+TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
+{
+    auto connection = Connect();
+    const QString table = Table("types");
+    connection->Execute("CREATE TABLE " + table
+                        + " (id INTEGER, amount DOUBLE PRECISION, name VARCHAR(20), note TEXT, day DATE, "
+                          "stamp TIMESTAMP, data "
+                        + BlobType() + ")");
+    // Japanese and a character outside the basic plane, bound as wide text and written into SQL.
+    const QString japanese = "日本語テキスト𠮷ｶﾅ①";
+    const QByteArray bytes("\x00\x01\xFF\xFE binary", 11);
+    TAdoCommand insert;
+    insert.SetConnection(connection.get());
+    insert.SetCommandText("INSERT INTO " + table + " (id, amount, name, note, data) VALUES (?, ?, ?, ?, ?)");
+    insert.SetParameters({1, 2.5, japanese, QString(5000, QChar(u'長')), bytes});
+    EXPECT_EQ(insert.Execute(), 1);
+    connection->Execute("UPDATE " + table + " SET day = '2024-01-02', stamp = '2024-01-02 03:04:05' WHERE id = 1");
+    connection->Execute("INSERT INTO " + table + " (id, name, stamp) VALUES (2, '" + japanese + "', '2024-01-03 00:00:00')");
+    connection->Execute("INSERT INTO " + table + " (id) VALUES (3)");
+
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText("SELECT id, amount, name, note, day, stamp, data, 'a:b?' AS colon, 1 AS 番号 FROM " + table + " ORDER BY id");
+    dataSet.Open();
+    ASSERT_TRUE(dataSet.Active());
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    ASSERT_EQ(dataSet.FieldCount(), 9);
+    EXPECT_EQ(dataSet.FieldNames(), QStringList({"id", "amount", "name", "note", "day", "stamp", "data", "colon", "番号"}));
+    EXPECT_EQ(dataSet.FieldByName("ID")->TypeClass(), TAdoFieldClass::Number);
+    EXPECT_EQ(dataSet.FieldByName("amount")->TypeClass(), TAdoFieldClass::Number);
+    EXPECT_EQ(dataSet.FieldByName("name")->TypeClass(), TAdoFieldClass::Text);
+    EXPECT_EQ(dataSet.FieldByName("note")->TypeClass(), TAdoFieldClass::Memo);
+    EXPECT_EQ(dataSet.FieldByName("day")->TypeClass(), TAdoFieldClass::Date);
+    EXPECT_EQ(dataSet.FieldByName("stamp")->TypeClass(), TAdoFieldClass::Date);
+    EXPECT_EQ(dataSet.FieldByName("data")->TypeClass(), TAdoFieldClass::Blob);
+    EXPECT_EQ(dataSet.FindField("missing"), nullptr);
+
+    EXPECT_TRUE(dataSet.Bof());
+    EXPECT_EQ(dataSet.RecNo(), 1);
+    EXPECT_EQ(dataSet.Fields(0)->AsLargeInt(), 1);
+    EXPECT_EQ(dataSet.Fields(1)->AsString(), "2.5");
+    EXPECT_EQ(dataSet.Fields(2)->AsString(), japanese);
+    EXPECT_EQ(dataSet.Fields(3)->AsString(), QString(5000, QChar(u'長')));
+    EXPECT_EQ(dataSet.Fields(6)->AsBytes(), bytes);
+    EXPECT_EQ(dataSet.Fields(7)->AsString(), "a:b?"); // ':' and '?' reach the server as written
+    // The regional date and time text; native SQLite returns a date stored as text as stored.
+    if (GetParam() == AdoEngine::NativeSqlite) {
+        EXPECT_EQ(dataSet.Fields(4)->DisplayText(), "2024-01-02");
+        EXPECT_EQ(dataSet.Fields(5)->DisplayText(), "2024-01-02 03:04:05");
+    } else {
+        EXPECT_EQ(dataSet.Fields(4)->DisplayText(), "2024/01/02");
+        EXPECT_EQ(dataSet.Fields(5)->DisplayText(), "2024/01/02 03:04:05");
+    }
+    EXPECT_EQ(dataSet.Fields(5)->AsDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+
+    dataSet.Next();
+    EXPECT_FALSE(dataSet.Bof());
+    EXPECT_EQ(dataSet.Fields(2)->AsString(), japanese);
+    EXPECT_TRUE(dataSet.Fields(1)->IsNull());
+    EXPECT_EQ(dataSet.Fields(1)->AsString(), "");
+    if (GetParam() != AdoEngine::NativeSqlite) {
+        EXPECT_EQ(dataSet.Fields(5)->DisplayText(), "2024/01/03"); // midnight: no time
+    }
+
+    dataSet.Next();
+    for (int i = 1; i < 7; ++i)
+        EXPECT_TRUE(dataSet.Fields(i)->IsNull()) << i;
+    EXPECT_FALSE(dataSet.Eof());
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Eof());
+    EXPECT_EQ(dataSet.RecNo(), 3);
+    dataSet.Prior();
+    EXPECT_EQ(dataSet.RecNo(), 2);
+    const TAdoBookmark mark = dataSet.GetBookmark();
+    dataSet.First();
+    dataSet.GotoBookmark(mark);
+    EXPECT_EQ(dataSet.Fields(0)->AsLargeInt(), 2);
+    dataSet.Close();
+    EXPECT_FALSE(dataSet.Active());
+
+    // Without a BLOB column the ODBC engine fetches in blocks; a text longer than its block
+    // buffer is read again whole.
+    dataSet.SetCommandText("SELECT id, note, name, stamp FROM " + table + " ORDER BY id");
+    dataSet.Open();
+    EXPECT_EQ(dataSet.Fields(1)->AsString(), QString(5000, QChar(u'長')));
+    EXPECT_EQ(dataSet.Fields(2)->AsString(), japanese);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Fields(1)->IsNull());
+    EXPECT_EQ(dataSet.Fields(2)->AsString(), japanese);
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+}
+
+TEST_P(AdoStatements, MaxRecordsAndServerCursor)
+{
+    auto connection = Connect();
+    const QString table = Table("many");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER)");
+    connection->Execute("INSERT INTO " + table + " (id) "
+                        + (IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) SELECT x FROM c"
+                                      : "SELECT generate_series(1, 500)"));
+    TAdoDataSet limited;
+    limited.SetConnection(connection.get());
+    limited.SetCommandText("SELECT id FROM " + table + " ORDER BY id");
+    limited.SetMaxRecords(10);
+    limited.Open();
+    EXPECT_EQ(limited.RecordCount(), 10);
+    limited.Last();
+    EXPECT_EQ(limited.Fields(0)->AsLargeInt(), 10);
+
+    TAdoDataSet server;
+    server.SetConnection(connection.get());
+    server.SetCursorLocation(TAdoCursorLocation::Server);
+    server.SetCommandText("SELECT id FROM " + table + " ORDER BY id");
+    server.Open();
+    EXPECT_EQ(server.RecordCount(), -1); // unknown until the end
+    EXPECT_LT(server.FetchedRowCount(), 500);
+    ASSERT_TRUE(server.SetRecNo(100));
+    EXPECT_EQ(server.Fields(0)->AsLargeInt(), 100);
+    const TAdoBookmark mark = server.GetBookmark();
+    server.Prior();
+    EXPECT_EQ(server.Fields(0)->AsLargeInt(), 99);
+    server.Last();
+    EXPECT_EQ(server.Fields(0)->AsLargeInt(), 500);
+    EXPECT_EQ(server.RecordCount(), 500);
+    server.GotoBookmark(mark);
+    EXPECT_EQ(server.Fields(0)->AsLargeInt(), 100);
+    EXPECT_EQ(connection->DataSets().size(), 2);
+    // Disconnecting closes every dataset on the connection.
+    connection->Close();
+    EXPECT_FALSE(server.Active());
+    EXPECT_FALSE(limited.Active());
+}
+
+TEST_P(AdoStatements, TransactionsCommitAndRollBack)
+{
+    auto connection = Connect();
+    const QString table = Table("tx");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER)");
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(connection->BeginTrans(), 1);
+    EXPECT_TRUE(connection->InTransaction());
+    connection->Execute("INSERT INTO " + table + " VALUES (1)");
+    connection->RollbackTrans();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM " + table), "0");
+
+    connection->BeginTrans();
+    connection->Execute("INSERT INTO " + table + " VALUES (2)");
+    connection->CommitTrans();
+    EXPECT_FALSE(connection->InTransaction());
+    // Seen from a second connection, so it really was committed.
+    auto other = Connect();
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM " + table), "1");
+    EXPECT_THROW(connection->CommitTrans(), EAdoError);
+}
+
+TEST_P(AdoStatements, FieldDefinitionsWithoutRunningTheStatement)
+{
+    auto connection = Connect();
+    const QString table = Table("defs");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, name VARCHAR(30))");
+    connection->Execute("INSERT INTO " + table + " VALUES (1, 'x')");
+    TAdoDataSet probe;
+    probe.SetConnection(connection.get());
+    probe.SetCommandText("SELECT id, name FROM " + table);
+    probe.UpdateFieldDefs();
+    ASSERT_EQ(probe.FieldDefs().size(), 2u);
+    EXPECT_EQ(probe.FieldDefs()[1].Name, "name");
+    EXPECT_FALSE(probe.Active());
+    probe.SetCommandText("DELETE FROM " + table);
+    probe.UpdateFieldDefs();
+    EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM " + table), "1");
+}
+
+TEST_P(AdoStatements, AsynchronousOpenReportsCompletionThenFetchProgress)
+{
+    auto connection = Connect();
+    const QString table = Table("async");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20))");
+    connection->Execute("INSERT INTO " + table + " (id, name) "
+                        + (IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) SELECT x, 'n' || x FROM c"
+                                      : "SELECT g, 'n' || g FROM generate_series(1, 2000) g"));
+    CompletionLog log(*connection);
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText("SELECT id, name FROM " + table + " ORDER BY id");
+    dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    std::vector<int> progress;
+    bool complete = false;
+    bool openedBeforeCompletion = false;
+    QObject::connect(&dataSet, &TAdoDataSet::FetchProgress, [&](int rows, int) { progress.push_back(rows); });
+    QObject::connect(&dataSet, &TAdoDataSet::FetchComplete, [&](TAdoEventStatus status, const TAdoErrorInfo&) {
+        EXPECT_EQ(status, TAdoEventStatus::OK);
+        complete = true;
+    });
+    QObject::connect(connection.get(), &TAdoConnection::ExecuteComplete,
+                     [&](const TAdoExecuteCompleteEvent& event) { openedBeforeCompletion = dataSet.Active(); });
+    dataSet.Open();
+    ASSERT_TRUE(WaitUntil([&] { return complete; }));
+    ASSERT_EQ(log.Events.size(), 1u);
+    EXPECT_TRUE(openedBeforeCompletion);
+    EXPECT_EQ(log.Events[0].RecordsAffected, -1);
+    EXPECT_TRUE(log.Events[0].RecordsetOpen);
+    EXPECT_EQ(log.Events[0].DataSet, &dataSet);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 2000);
+    EXPECT_FALSE(dataSet.IsExecuting());
+    EXPECT_FALSE(dataSet.IsFetching());
+    EXPECT_EQ(dataSet.RecordCount(), 2000);
+    dataSet.Last();
+    EXPECT_EQ(dataSet.Fields(1)->AsString(), "n2000");
+
+    // An error of an asynchronous open arrives through the event only.
+    TAdoDataSet failing;
+    failing.SetConnection(connection.get());
+    failing.SetCommandText("SELECT * FROM no_such_table_here");
+    failing.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    EXPECT_NO_THROW(failing.Open());
+    ASSERT_TRUE(WaitUntil([&] { return log.Events.size() == 2; }));
+    EXPECT_EQ(log.Events[1].Status, TAdoEventStatus::ErrorsOccurred);
+    EXPECT_FALSE(failing.Active());
+}
+
+TEST_P(AdoStatements, CancelStopsALongStatementWithinASecond)
+{
+    auto connection = Connect();
+    CompletionLog log(*connection);
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText(LongStatement());
+    dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    dataSet.Open();
+    ASSERT_TRUE(WaitUntil([&] { return dataSet.IsExecuting(); }, 2000));
+    QThread::msleep(300);
+    EXPECT_TRUE(dataSet.IsExecuting());
+    QElapsedTimer timer;
+    timer.start();
+    dataSet.Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return !log.Events.empty(); }, 5000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(log.Events[0].Status, TAdoEventStatus::Cancelled);
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_FALSE(dataSet.IsExecuting());
+    // The connection goes on working.
+    EXPECT_EQ(Scalar(*connection, "SELECT 7"), "7");
+
+    // A command is cancelled the same way.
+    TAdoCommand command;
+    command.SetConnection(connection.get());
+    command.SetCommandText(LongCommand());
+    command.SetExecuteOptions(eoAsyncExecute);
+    command.Execute();
+    ASSERT_TRUE(WaitUntil([&] { return connection->IsExecuting(); }, 2000));
+    QThread::msleep(200);
+    timer.restart();
+    command.Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return log.Events.size() == 3; }, 5000)); // the SELECT 7 made one
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(log.Events[2].Status, TAdoEventStatus::Cancelled);
+    EXPECT_EQ(Scalar(*connection, "SELECT 8"), "8");
+}
+
+TEST_P(AdoStatements, CommandTimeoutIsEnforced)
+{
+    auto connection = Connect();
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText(LongStatement());
+    dataSet.SetCommandTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        dataSet.Open();
+        FAIL() << "no timeout";
+    } catch (const EAdoError& error) {
+        EXPECT_EQ(error.SqlState(), "HYT00");
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(Scalar(*connection, "SELECT 9"), "9");
+}
+
+TEST_P(AdoStatements, ClosingTheConnectionStopsWhatRuns)
+{
+    auto connection = Connect();
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText(LongStatement());
+    dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    dataSet.Open();
+    ASSERT_TRUE(WaitUntil([&] { return dataSet.IsExecuting(); }, 2000));
+    QElapsedTimer timer;
+    timer.start();
+    connection->Close();
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_FALSE(dataSet.IsExecuting());
+    // It opens again and works (given the password again: the stored string no longer has it).
+    connection->SetConnectionString(ConnectionString());
+    connection->Open();
+    EXPECT_EQ(Scalar(*connection, "SELECT 5"), "5");
+}
+
+TEST_P(AdoStatements, BooleansShowAsTrueAndFalse)
+{
+    auto connection = Connect();
+    const QString table = Table("flags");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, flag BOOLEAN)");
+    connection->Execute("INSERT INTO " + table + " VALUES (1, " + (IsSqlite() ? "1" : "TRUE") + "), (2, "
+                        + (IsSqlite() ? "0" : "FALSE") + ")");
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText("SELECT flag FROM " + table + " ORDER BY id");
+    dataSet.Open();
+    EXPECT_EQ(dataSet.Fields(0)->TypeClass(), TAdoFieldClass::Boolean);
+    EXPECT_EQ(dataSet.Fields(0)->DisplayText(), "True");
+    EXPECT_TRUE(dataSet.Fields(0)->AsBoolean());
+    dataSet.Next();
+    EXPECT_EQ(dataSet.Fields(0)->DisplayText(), "False");
+}
+
+TEST_P(AdoStatements, AsynchronousServerCursorFetchesAsItMoves)
+{
+    auto connection = Connect();
+    CompletionLog log(*connection);
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCursorLocation(TAdoCursorLocation::Server);
+    dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    dataSet.SetCommandText(IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) SELECT x FROM c"
+                                      : "SELECT generate_series(1, 300) AS x");
+    dataSet.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !log.Events.empty(); }));
+    ASSERT_TRUE(dataSet.Active());
+    EXPECT_FALSE(dataSet.IsFetching()); // a server cursor fetches only as the cursor moves
+    EXPECT_EQ(dataSet.RecordCount(), -1);
+    EXPECT_EQ(dataSet.Fields(0)->AsLargeInt(), 1);
+    dataSet.Last();
+    EXPECT_EQ(dataSet.Fields(0)->AsLargeInt(), 300);
+    EXPECT_EQ(dataSet.RecordCount(), 300);
+    // The executor's closing step: back to the first record and re-synchronised.
+    dataSet.MoveFirst();
+    dataSet.Resync();
+    EXPECT_TRUE(dataSet.Bof());
+    EXPECT_EQ(dataSet.RecNo(), 1);
+}
