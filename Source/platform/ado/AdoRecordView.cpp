@@ -1,0 +1,489 @@
+#include "platform/ado/AdoRecordView.h"
+
+#include "Common/VgError.h"
+#include "platform/ado/AdoCellValue.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoError.h"
+
+#include <QDateTime>
+#include <QSignalBlocker>
+
+namespace {
+
+// Rows a server cursor reads per step when the view asks for more.
+constexpr qint64 kFetchStep = 256;
+
+// The AsString form of a value that was written through the view.
+QString TextOfValue(const QVariant& value, TAdoFieldType type)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return AdoCellValue::FloatText(value.toDouble());
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray());
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (type == TAdoFieldType::Time)
+            return dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+        if (type == TAdoFieldType::Date || dateTime.time() == QTime(0, 0))
+            return dateTime.date().toString(QStringLiteral("yyyy/MM/dd"));
+        return dateTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    default:
+        if (type == TAdoFieldType::Boolean && value.typeId() == QMetaType::LongLong)
+            return value.toLongLong() ? QStringLiteral("True") : QStringLiteral("False");
+        return value.toString();
+    }
+}
+
+} // namespace
+
+TAdoRecordView::TAdoRecordView(QObject* parent) : QObject(parent) {}
+
+TAdoRecordView::~TAdoRecordView() = default;
+
+bool TAdoRecordView::Active() const
+{
+    return m_dataSet && m_dataSet->Active();
+}
+
+void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
+{
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    m_changedRows.clear();
+    m_insertedRows.clear();
+    m_deletedSources.clear();
+    m_state = TAdoDataSetState::Inactive;
+    m_original.clear();
+    m_buffer.clear();
+    m_changedFields.clear();
+    m_targetResolved = false;
+    m_writer.reset();
+    if (m_dataSet) {
+        connect(m_dataSet, &TAdoDataSet::FetchProgress, this, [this] { Synchronise(); });
+        connect(m_dataSet, &TAdoDataSet::FetchComplete, this, [this] { Synchronise(); });
+        connect(m_dataSet, &TAdoDataSet::Resynced, this, [this] { Synchronise(); });
+        // Reopened with a statement of its own: nothing of the old rows or target holds.
+        connect(m_dataSet, &TAdoDataSet::AfterOpen, this, [this] { SetDataSet(m_dataSet); });
+        connect(m_dataSet, &TAdoDataSet::AfterClose, this, [this] { SetDataSet(nullptr); });
+        connect(m_dataSet, &QObject::destroyed, this, [this] { SetDataSet(nullptr); });
+    }
+    try {
+        m_filter = TAdoFilter::Compile(m_filtered ? m_filterText : QString(),
+                                       Active() ? m_dataSet->FieldDefs() : std::vector<TAdoFieldDef>{});
+    } catch (const EVgError&) {
+        m_filter = TAdoFilter(); // a filter of another result's fields does not apply here
+    }
+    ResetRows();
+    emit StateChanged();
+}
+
+void TAdoRecordView::SetFilter(const QString& text, bool filtered)
+{
+    // Compiled before anything changes, so a bad filter leaves everything as it was.
+    TAdoFilter compiled;
+    if (filtered && Active())
+        compiled = TAdoFilter::Compile(text, m_dataSet->FieldDefs());
+    CheckBrowseMode();
+    m_filterText = text;
+    m_filtered = filtered;
+    m_filter = compiled;
+    ResetRows();
+}
+
+void TAdoRecordView::ResetRows()
+{
+    m_scanned = 0;
+    m_identityCount = 0;
+    if (m_filter.IsEmpty() && m_deletedSources.empty() && m_insertedRows.empty())
+        m_index.reset();
+    else
+        m_index.emplace();
+    if (Active()) {
+        // The rows are announced once, by RowsReset, not as appended rows.
+        const QSignalBlocker quiet(this);
+        ScanNewRows();
+        for (qint64 k = 0; k < qint64(m_insertedRows.size()); ++k)
+            if (Accepts(-1 - k))
+                m_index->push_back(-1 - k);
+    }
+    m_current = RowCount() > 0 ? 0 : -1;
+    if (m_state != TAdoDataSetState::Inactive || Active())
+        m_state = Active() ? TAdoDataSetState::Browse : TAdoDataSetState::Inactive;
+    emit RowsReset();
+    emit CurrentChanged(m_current);
+}
+
+void TAdoRecordView::BuildIndex()
+{
+    if (Indexed())
+        return;
+    std::vector<qint64> index(static_cast<size_t>(m_identityCount));
+    for (qint64 i = 0; i < m_identityCount; ++i)
+        index[size_t(i)] = i;
+    m_index = std::move(index);
+}
+
+qint64 TAdoRecordView::RowCount() const
+{
+    return Indexed() ? qint64(m_index->size()) : m_identityCount;
+}
+
+qint64 TAdoRecordView::SourceOf(qint64 row) const
+{
+    return Indexed() ? (*m_index)[size_t(row)] : row;
+}
+
+bool TAdoRecordView::Accepts(qint64 source) const
+{
+    if (m_deletedSources.count(source))
+        return false;
+    return m_filter.Matches([&](int column) { return SourceValue(source, column); });
+}
+
+void TAdoRecordView::ScanNewRows()
+{
+    if (!Active())
+        return;
+    const qint64 fetched = m_dataSet->FetchedRowCount();
+    if (fetched <= m_scanned)
+        return;
+    const qint64 first = RowCount();
+    if (!Indexed()) {
+        m_identityCount = fetched;
+    } else {
+        for (qint64 source = m_scanned; source < fetched; ++source)
+            if (Accepts(source))
+                m_index->push_back(source);
+    }
+    m_scanned = fetched;
+    const qint64 last = RowCount() - 1;
+    if (last >= first)
+        emit RowsAppended(first, last);
+    if (m_current < 0 && RowCount() > 0) {
+        m_current = 0;
+        emit CurrentChanged(m_current);
+    }
+}
+
+void TAdoRecordView::Synchronise()
+{
+    ScanNewRows();
+}
+
+bool TAdoRecordView::CanFetchMore() const
+{
+    return Active() && !m_dataSet->FetchedAll() && !m_dataSet->IsFetching();
+}
+
+void TAdoRecordView::FetchMore()
+{
+    if (!CanFetchMore())
+        return;
+    m_dataSet->EnsureFetched(m_dataSet->FetchedRowCount() + kFetchStep - 1);
+    ScanNewRows();
+}
+
+bool TAdoRecordView::EnsureRow(qint64 row)
+{
+    while (Active() && RowCount() <= row) {
+        const qint64 before = m_dataSet->FetchedRowCount();
+        m_dataSet->EnsureFetched(before + qMax(kFetchStep, row - RowCount() + 1) - 1);
+        ScanNewRows();
+        if (m_dataSet->FetchedRowCount() == before)
+            break;
+    }
+    return row >= 0 && row < RowCount();
+}
+
+qint64 TAdoRecordView::RecordCount() const
+{
+    if (!Active())
+        return -1;
+    if (m_dataSet->CursorLocation() == TAdoCursorLocation::Server && !m_dataSet->FetchedAll())
+        return -1;
+    return RowCount();
+}
+
+int TAdoRecordView::FieldCount() const
+{
+    return Active() ? m_dataSet->FieldCount() : 0;
+}
+
+const TAdoFieldDef& TAdoRecordView::FieldDef(int column) const
+{
+    return m_dataSet->FieldDefs()[size_t(column)];
+}
+
+bool TAdoRecordView::Editing(qint64 row) const
+{
+    return (m_state == TAdoDataSetState::Edit || m_state == TAdoDataSetState::Insert) && row == m_current;
+}
+
+QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
+{
+    if (source < 0)
+        return m_insertedRows[size_t(-1 - source)].Values.value(column);
+    const auto changed = m_changedRows.find(source);
+    if (changed != m_changedRows.end())
+        return changed->second.value(column);
+    if (m_dataSet->IsNullAt(source, column))
+        return QVariant();
+    return m_dataSet->ValueAt(source, column);
+}
+
+QVariantList TAdoRecordView::SourceValues(qint64 source) const
+{
+    QVariantList values;
+    for (int column = 0; column < FieldCount(); ++column)
+        values << SourceValue(source, column);
+    return values;
+}
+
+bool TAdoRecordView::IsNull(qint64 row, int column) const
+{
+    if (Editing(row))
+        return m_buffer.value(column).isNull();
+    const qint64 source = SourceOf(row);
+    if (source >= 0 && !m_changedRows.count(source))
+        return m_dataSet->IsNullAt(source, column);
+    return SourceValue(source, column).isNull();
+}
+
+QVariant TAdoRecordView::Value(qint64 row, int column) const
+{
+    return Editing(row) ? m_buffer.value(column) : SourceValue(SourceOf(row), column);
+}
+
+QString TAdoRecordView::Text(qint64 row, int column) const
+{
+    if (!Editing(row)) {
+        const qint64 source = SourceOf(row);
+        if (source >= 0 && !m_changedRows.count(source))
+            return m_dataSet->TextAt(source, column);
+    }
+    return TextOfValue(Value(row, column), FieldDef(column).DataType);
+}
+
+QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
+{
+    if (!Editing(row)) {
+        const qint64 source = SourceOf(row);
+        if (source >= 0 && !m_changedRows.count(source))
+            return m_dataSet->BytesAt(source, column);
+    }
+    const QVariant value = Value(row, column);
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return TextOfValue(value, FieldDef(column).DataType).toUtf8();
+}
+
+void TAdoRecordView::SetCurrentQuiet(qint64 row)
+{
+    m_current = row;
+}
+
+void TAdoRecordView::SetCurrentRow(qint64 row)
+{
+    if (row == m_current || row < -1 || row >= RowCount())
+        return;
+    CheckBrowseMode();
+    m_current = row;
+    emit CurrentChanged(m_current);
+}
+
+void TAdoRecordView::First()
+{
+    if (RowCount() > 0)
+        SetCurrentRow(0);
+}
+
+void TAdoRecordView::Prior()
+{
+    if (m_current > 0)
+        SetCurrentRow(m_current - 1);
+}
+
+void TAdoRecordView::Next()
+{
+    if (EnsureRow(m_current + 1))
+        SetCurrentRow(m_current + 1);
+}
+
+void TAdoRecordView::Last()
+{
+    if (!Active())
+        return;
+    m_dataSet->Last(); // fetches to the end; the dataset's own cursor is not the view's
+    ScanNewRows();
+    if (RowCount() > 0)
+        SetCurrentRow(RowCount() - 1);
+}
+
+TAdoDataSetState TAdoRecordView::State() const
+{
+    return Active() ? m_state : TAdoDataSetState::Inactive;
+}
+
+void TAdoRecordView::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    emit StateChanged();
+}
+
+const TAdoRowWriter& TAdoRecordView::Writer() const
+{
+    return *m_writer;
+}
+
+bool TAdoRecordView::CanModify() const
+{
+    if (!Active() || m_readOnly || !m_dataSet->Connection())
+        return false;
+    if (!m_targetResolved) {
+        m_targetResolved = true;
+        try {
+            const auto target = AdoResolveUpdateTarget(*m_dataSet->Connection(), m_dataSet->CommandText(),
+                                                       m_dataSet->FieldDefs());
+            if (target)
+                m_writer = std::make_unique<TAdoRowWriter>(*m_dataSet->Connection(), *target, m_dataSet->FieldDefs());
+        } catch (const EVgError&) {
+            // A catalog that cannot be read leaves the result read-only.
+        }
+    }
+    return m_writer != nullptr;
+}
+
+void TAdoRecordView::RequireModify() const
+{
+    if (!CanModify())
+        throw EVgError(QStringLiteral("この結果は更新できません。"));
+}
+
+void TAdoRecordView::Edit()
+{
+    if (m_state == TAdoDataSetState::Edit || m_state == TAdoDataSetState::Insert)
+        return;
+    RequireModify();
+    if (m_current < 0)
+        throw EVgError(QStringLiteral("現在のレコードがありません。"));
+    m_original = SourceValues(SourceOf(m_current));
+    m_buffer = m_original;
+    m_changedFields.clear();
+    m_state = TAdoDataSetState::Edit;
+    emit StateChanged();
+}
+
+void TAdoRecordView::Insert()
+{
+    RequireModify();
+    CheckBrowseMode();
+    BuildIndex();
+    const qint64 row = m_current >= 0 ? m_current : RowCount();
+    QVariantList empty;
+    for (int column = 0; column < FieldCount(); ++column)
+        empty << QVariant();
+    m_insertedRows.push_back({empty});
+    m_index->insert(m_index->begin() + row, -qint64(m_insertedRows.size()));
+    m_original = empty;
+    m_buffer = empty;
+    m_changedFields.clear();
+    m_state = TAdoDataSetState::Insert;
+    m_current = row;
+    emit RowInserted(row);
+    emit CurrentChanged(row);
+    emit StateChanged();
+}
+
+void TAdoRecordView::SetFieldValue(int column, const QVariant& value)
+{
+    if (column < 0 || column >= FieldCount())
+        return;
+    if (m_state == TAdoDataSetState::Browse)
+        Edit();
+    RequireModify();
+    m_buffer[column] = value;
+    if (!m_changedFields.contains(column))
+        m_changedFields << column;
+    emit RowChanged(m_current);
+}
+
+void TAdoRecordView::Post()
+{
+    if (m_state != TAdoDataSetState::Edit && m_state != TAdoDataSetState::Insert)
+        return;
+    RequireModify();
+    // Typed first: text that does not fit its field fails before anything is sent.
+    QVariantList values = m_buffer;
+    for (int column : m_changedFields)
+        values[column] = m_writer->TypedValue(column, values[column]);
+    const qint64 source = SourceOf(m_current);
+    if (m_state == TAdoDataSetState::Insert) {
+        m_insertedRows[size_t(-1 - source)].Values = m_writer->Insert(values, m_changedFields);
+    } else {
+        m_writer->Update(m_original, values, m_changedFields);
+        if (source >= 0)
+            m_changedRows[source] = values;
+        else
+            m_insertedRows[size_t(-1 - source)].Values = values;
+    }
+    m_state = TAdoDataSetState::Browse;
+    m_changedFields.clear();
+    emit RowChanged(m_current);
+    emit StateChanged();
+}
+
+void TAdoRecordView::Cancel()
+{
+    if (m_state == TAdoDataSetState::Insert) {
+        const qint64 row = m_current;
+        m_index->erase(m_index->begin() + row);
+        m_insertedRows.pop_back();
+        m_state = TAdoDataSetState::Browse;
+        emit RowRemoved(row);
+        m_current = qMin(row, RowCount() - 1);
+        emit CurrentChanged(m_current);
+    } else if (m_state == TAdoDataSetState::Edit) {
+        m_state = TAdoDataSetState::Browse;
+        emit RowChanged(m_current);
+    } else {
+        return;
+    }
+    m_changedFields.clear();
+    emit StateChanged();
+}
+
+void TAdoRecordView::CheckBrowseMode()
+{
+    if (m_state != TAdoDataSetState::Edit && m_state != TAdoDataSetState::Insert)
+        return;
+    if (m_changedFields.isEmpty())
+        Cancel();
+    else
+        Post();
+}
+
+void TAdoRecordView::Delete()
+{
+    RequireModify();
+    if (m_state == TAdoDataSetState::Insert || m_state == TAdoDataSetState::Edit)
+        Cancel();
+    if (m_current < 0)
+        throw EVgError(QStringLiteral("現在のレコードがありません。"));
+    const qint64 row = m_current;
+    const qint64 source = SourceOf(row);
+    m_writer->Delete(SourceValues(source));
+    BuildIndex();
+    m_index->erase(m_index->begin() + row);
+    m_deletedSources.insert(source);
+    emit RowRemoved(row);
+    m_current = qMin(row, RowCount() - 1);
+    emit CurrentChanged(m_current);
+}

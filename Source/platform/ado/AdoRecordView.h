@@ -1,0 +1,145 @@
+#pragma once
+#include "platform/ado/AdoFilter.h"
+#include "platform/ado/AdoRowWriter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ado/AdoDataSet.h"
+
+// The rows of a dataset as the user browses and edits them (the data source between a result
+// dataset and its grid): the filter, the current record, the edit buffer and the rows changed,
+// inserted and deleted through it. The dataset's own rows are never copied: without a filter
+// or a deletion a record is the dataset's row of the same number; otherwise an index of row
+// numbers (8 bytes a row) says which rows show, in which order. Rows fetched later are
+// filtered as they arrive.
+//
+// Editing works as ADO's updatable recordsets did for one-table results (AdoUpdateTarget.h):
+// Edit, field assignment, Post (an UPDATE or INSERT with bound parameters), Cancel, Delete.
+// A failing post raises the provider's error and leaves the record in its edit state. A view
+// that is read-only (or a result that cannot be changed) refuses every change.
+
+enum class TAdoDataSetState { Inactive, Browse, Edit, Insert };
+
+class TAdoRecordView : public QObject {
+    Q_OBJECT
+public:
+    explicit TAdoRecordView(QObject* parent = nullptr);
+    ~TAdoRecordView() override;
+
+    // Attaching an active dataset shows its rows; nullptr (or a closed dataset) detaches.
+    // Rows edited through a previous dataset are forgotten.
+    void SetDataSet(TAdoDataSet* dataSet);
+    TAdoDataSet* DataSet() const { return m_dataSet; }
+    bool Active() const;
+
+    // Filter: ADO's filter text and whether it is in force. The text is compiled first, so an
+    // invalid filter raises EVgError and leaves the view as it was. A pending edit is posted
+    // before the rows change.
+    QString Filter() const { return m_filterText; }
+    bool Filtered() const { return m_filtered; }
+    void SetFilter(const QString& text, bool filtered);
+
+    // Records known now (fetched and passing the filter), 0-based.
+    qint64 RowCount() const;
+    // More rows can be read by FetchMore (a server cursor that has not reached its end).
+    bool CanFetchMore() const;
+    void FetchMore();
+    // Fetches until the record exists or the rows end; true when it exists.
+    bool EnsureRow(qint64 row);
+    // Every record (filtered), or -1 while the end of a server cursor is unknown.
+    qint64 RecordCount() const;
+
+    // Values of a record as the grid shows them (the edit buffer for the record being edited).
+    bool IsNull(qint64 row, int column) const;
+    QVariant Value(qint64 row, int column) const; // null QVariant for NULL
+    QString Text(qint64 row, int column) const;   // the field's AsString form
+    QByteArray Bytes(qint64 row, int column) const;
+    int FieldCount() const;
+    const TAdoFieldDef& FieldDef(int column) const;
+
+    // The current record (-1 when there is none). Moving away from an edited record posts it.
+    qint64 CurrentRow() const { return m_current; }
+    void SetCurrentRow(qint64 row);
+    qint64 RecNo() const { return m_current + 1; }
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+
+    // Editing.
+    TAdoDataSetState State() const;
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return m_readOnly; }
+    // The rows can be changed: not read-only, and the result maps onto one keyed table.
+    bool CanModify() const;
+    void Edit();
+    // A new empty record before the current one (at the end when there is none).
+    void Insert();
+    void SetFieldValue(int column, const QVariant& value);
+    void Post();
+    void Cancel();
+    // Deletes the current record (from the table and from the view).
+    void Delete();
+    // Posts a pending edit or insert (ADO's CheckBrowseMode).
+    void CheckBrowseMode();
+
+signals:
+    // Everything may have changed (attach, detach, filter).
+    void RowsReset();
+    // Records first..last (inclusive) were added at the end as rows arrived.
+    void RowsAppended(qint64 first, qint64 last);
+    void RowInserted(qint64 row);
+    void RowRemoved(qint64 row);
+    void RowChanged(qint64 row);
+    void CurrentChanged(qint64 row);
+    void StateChanged();
+
+private:
+    struct TInsertedRow {
+        QVariantList Values;
+    };
+    // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
+    qint64 SourceOf(qint64 row) const;
+    bool Indexed() const { return m_index.has_value(); }
+    void BuildIndex();
+    void Synchronise();
+    void ScanNewRows();
+    bool Accepts(qint64 source) const;
+    QVariant SourceValue(qint64 source, int column) const;
+    QVariantList SourceValues(qint64 source) const;
+    void RequireModify() const;
+    const TAdoRowWriter& Writer() const;
+    void ResetRows();
+    void SetCurrentQuiet(qint64 row);
+    bool Editing(qint64 row) const;
+
+    QPointer<TAdoDataSet> m_dataSet;
+    bool m_readOnly = false;
+    QString m_filterText;
+    bool m_filtered = false;
+    TAdoFilter m_filter;
+
+    std::optional<std::vector<qint64>> m_index; // records -> sources, when not the identity
+    qint64 m_scanned = 0;                       // dataset rows looked at so far
+    qint64 m_identityCount = 0;                 // records shown while there is no index
+    qint64 m_current = -1;
+
+    std::unordered_map<qint64, QVariantList> m_changedRows; // dataset row -> values after posts
+    std::vector<TInsertedRow> m_insertedRows;
+    std::unordered_set<qint64> m_deletedSources;
+
+    TAdoDataSetState m_state = TAdoDataSetState::Inactive;
+    QVariantList m_original; // the edited record as it was read
+    QVariantList m_buffer;   // the edited record now
+    QList<int> m_changedFields;
+
+    mutable bool m_targetResolved = false;
+    mutable std::unique_ptr<TAdoRowWriter> m_writer;
+};

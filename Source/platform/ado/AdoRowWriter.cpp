@@ -1,0 +1,174 @@
+#include "platform/ado/AdoRowWriter.h"
+
+#include "Common/VgError.h"
+#include "platform/ado/AdoCommand.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoStatementSources.h"
+
+#include <QDateTime>
+
+QString TAdoRowWriter::TableName() const
+{
+    return m_target.Schema.isEmpty() ? AdoQuoteName(m_target.Table)
+                                     : AdoQuoteName(m_target.Schema) + u'.' + AdoQuoteName(m_target.Table);
+}
+
+QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
+{
+    const QVariant typed = TypedValue(field, value);
+    if (typed.typeId() == QMetaType::Bool && m_target.BooleansAsText)
+        return typed.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return typed;
+}
+
+QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
+{
+    if (value.isNull() || value.typeId() != QMetaType::QString)
+        return value;
+    const TAdoFieldDef& def = m_fields[size_t(field)];
+    const QString text = value.toString().trimmed();
+    const QString mismatch = QStringLiteral("'%1' は項目 %2 の値として正しくありません。").arg(value.toString(), def.Name);
+    switch (def.DataType) {
+    case TAdoFieldType::Smallint:
+    case TAdoFieldType::Integer:
+    case TAdoFieldType::Word:
+    case TAdoFieldType::Largeint:
+    case TAdoFieldType::AutoInc: {
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok)
+            throw EVgError(mismatch);
+        return number;
+    }
+    case TAdoFieldType::Float:
+    case TAdoFieldType::Currency: {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            throw EVgError(mismatch);
+        return number;
+    }
+    case TAdoFieldType::BCD:
+    case TAdoFieldType::FMTBcd: {
+        // Exact decimals travel as text so that no digit is lost.
+        bool ok = false;
+        text.toDouble(&ok);
+        if (!ok)
+            throw EVgError(mismatch);
+        return text;
+    }
+    case TAdoFieldType::Boolean:
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")
+            || text == QLatin1String("-1"))
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
+            return false;
+        throw EVgError(mismatch);
+    case TAdoFieldType::Date:
+    case TAdoFieldType::DateTime:
+    case TAdoFieldType::TimeStamp: {
+        for (const char* format : {"yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                   "yyyy-MM-dd HH:mm"}) {
+            const QDateTime dateTime = QDateTime::fromString(text, QLatin1String(format));
+            if (dateTime.isValid())
+                return dateTime;
+        }
+        for (const char* format : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+            const QDate date = QDate::fromString(text, QLatin1String(format));
+            if (date.isValid())
+                return QDateTime(date, QTime(0, 0));
+        }
+        throw EVgError(mismatch);
+    }
+    default:
+        return value;
+    }
+}
+
+QString TAdoRowWriter::KeyCondition(const QVariantList& original, QVariantList& parameters) const
+{
+    QStringList terms;
+    for (int field : m_target.KeyFields) {
+        const QVariant key = original.value(field);
+        if (key.isNull())
+            throw EVgError(QStringLiteral("キー項目 %1 が NULL のため、レコードを特定できません。").arg(m_fields[size_t(field)].Name));
+        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
+        parameters << key;
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+int TAdoRowWriter::Run(const QString& sql, const QVariantList& parameters)
+{
+    TAdoCommand command;
+    command.SetConnection(&m_connection);
+    command.SetCommandText(sql);
+    command.SetParameters(parameters);
+    return command.Execute();
+}
+
+void TAdoRowWriter::Update(const QVariantList& original, const QVariantList& values, const QList<int>& changed)
+{
+    if (changed.isEmpty())
+        return;
+    QStringList assignments;
+    QVariantList parameters;
+    for (int field : changed) {
+        assignments << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
+        parameters << BindValue(field, values.value(field));
+    }
+    const QString where = KeyCondition(original, parameters);
+    const int affected = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TableName(), assignments.join(u", "), where),
+                             parameters);
+    if (affected == 0)
+        throw EVgError(QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
+}
+
+QVariantList TAdoRowWriter::Insert(const QVariantList& values, const QList<int>& assigned)
+{
+    QStringList columns;
+    QStringList markers;
+    QVariantList parameters;
+    for (int field : assigned) {
+        columns << AdoQuoteName(m_target.Columns[field]);
+        markers << QStringLiteral("?");
+        parameters << BindValue(field, values.value(field));
+    }
+    QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName())
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(TableName(), columns.join(u", "), markers.join(u", "));
+    QVariantList stored = values;
+    for (int field : assigned)
+        stored[field] = TypedValue(field, values.value(field));
+    if (!m_target.ReturningSupported) {
+        Run(sql, parameters);
+        return stored;
+    }
+    // The server's own defaults and generated keys come back, so the new row can be changed
+    // and deleted like the others.
+    QStringList returning;
+    for (const QString& column : m_target.Columns)
+        returning << AdoQuoteName(column);
+    sql += QStringLiteral(" RETURNING ") + returning.join(u", ");
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&m_connection);
+    dataSet.SetCommandText(sql);
+    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
+    dataSet.Open();
+    dataSet.First();
+    if (!dataSet.Eof())
+        for (int i = 0; i < dataSet.FieldCount() && i < stored.size(); ++i)
+            stored[i] = dataSet.Fields(i)->Value();
+    dataSet.Close();
+    return stored;
+}
+
+void TAdoRowWriter::Delete(const QVariantList& original)
+{
+    QVariantList parameters;
+    const QString where = KeyCondition(original, parameters);
+    const int affected = Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters);
+    if (affected == 0)
+        throw EVgError(QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "platform/ado/AdoField.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Where the edits of a result go. A result can be changed only when its statement is a plain
+// SELECT of one base table (no join, grouping, DISTINCT or set operation), every result column
+// is a column of that table (or SQLite's rowid), and the table's primary key is among the
+// result columns, or, for a SQLite table without one, the rowid is. Anything else is read-only:
+// guessing where a computed or joined value came from could change the wrong rows.
+
+class TAdoConnection;
+
+// What the statement's text says: the table and, per select item, a column or a star.
+struct TAdoSelectShape {
+    struct TName {
+        QString Text;
+        bool Quoted = false;
+    };
+    struct TItem {
+        bool Star = false;
+        TName Column; // not for a star
+    };
+    TName Schema; // empty when not written
+    TName Table;
+    QList<TItem> Items;
+};
+
+// Reads "SELECT items FROM [schema.]table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]";
+// nothing for any other shape.
+std::optional<TAdoSelectShape> AdoParseSelectShape(const QString& sql);
+
+struct TAdoUpdateTarget {
+    QString Schema;            // as the catalog spells it; empty when the engine has none
+    QString Table;
+    QStringList Columns;       // per result field: the base column name
+    QList<int> KeyFields;      // result fields that locate a row
+    bool ReturningSupported = false; // INSERT ... RETURNING gives back the stored row
+    bool BooleansAsText = false;     // the server takes 'true'/'false' (not 1/0) for a Boolean column
+};
+
+// The target of a dataset's statement, reading the catalog over the connection; nothing when
+// the result is read-only. Raises EAdoError only for a failing catalog read.
+std::optional<TAdoUpdateTarget> AdoResolveUpdateTarget(TAdoConnection& connection, const QString& sql,
+                                                       const std::vector<TAdoFieldDef>& fields);
+
+// A name quoted for the statements the layer builds ("name", with " doubled).
+QString AdoQuoteName(const QString& name);

@@ -1,0 +1,399 @@
+// The result pane: the execution sequence, the record counter, the filter bar, editing and the
+// cell forms, on native SQLite and PostgreSQL.
+#include "../core/MainDataTestKit.h"
+#include "ScriptedPrompter.h"
+
+#include "Common/VgError.h"
+#include "documents/BaseQueryFormM.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/grid/DataNavigator.h"
+#include "platform/grid/ResultGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace MainDataTestKit;
+
+namespace {
+
+// A document whose SQL is set by the test; it records the virtual operations as they run.
+class TTestQueryForm : public TBaseQueryForm {
+public:
+    using TBaseQueryForm::TBaseQueryForm;
+    QString Script;
+    bool FailPrepare = false;
+    QStringList Calls;
+
+    bool CanLoadFromFile() override { return false; }
+    bool CanSaveToFile() override { return false; }
+    void LoadFromFile(const QString&) override {}
+    void SaveToFile(const QString&) override {}
+    void CreateResultDataSet() override
+    {
+        Calls << "CreateResultDataSet";
+        TBaseQueryForm::CreateResultDataSet();
+    }
+    void PrepareSQL() override
+    {
+        Calls << "PrepareSQL";
+        if (FailPrepare)
+            throw EVgError(QStringLiteral("パラメータ: x を指定してください。"));
+        SetSQL(Script);
+    }
+    void ShowResult() override
+    {
+        Calls << "ShowResult";
+        TBaseQueryForm::ShowResult();
+    }
+    void ClearResult() override
+    {
+        Calls << "ClearResult";
+        TBaseQueryForm::ClearResult();
+    }
+};
+
+class ResultPane : public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Postgres)
+            QUILLET_REQUIRE_PG();
+        target = std::make_unique<TargetDatabase>(GetParam());
+        fixture = std::make_unique<DataModuleFixture>();
+        ApplicationOption.QueryCanEditData = true;
+        ApplicationOption.ViewGeneralFont = QStringLiteral("IPAexGothic");
+        ApplicationOption.ViewGeneralFontSize = 9;
+        target->CreateTable(0);
+        table = target->table();
+        const bool sqlite = GetParam() != Engine::Postgres;
+        target->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+        target->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), born %2, "
+                                       "\"my col\" VARCHAR(10), memo TEXT, data %3, flag BOOLEAN)")
+                            .arg(table, sqlite ? "DATETIME" : "TIMESTAMP", sqlite ? "BLOB" : "BYTEA"));
+        target->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'O''Brien', '2024-01-02 10:00:00', 'a', "
+                                       "'メモ', %2, %3)")
+                            .arg(table, sqlite ? "X'0102'" : "'\\x0102'", sqlite ? "1" : "TRUE"));
+        target->Execute(QStringLiteral("INSERT INTO %1 VALUES (2, 'apple', NULL, NULL, NULL, NULL, NULL)").arg(table));
+        target->Execute(QStringLiteral("INSERT INTO %1 VALUES (3, 'cherry', '2023-05-06 00:00:00', 'c', 'x', NULL, %2)")
+                            .arg(table, sqlite ? "0" : "FALSE"));
+        fixture->data->Connect(target->connectionString());
+        form.reset(TContentForm::Create<TTestQueryForm>(nullptr));
+        form->resize(800, 600);
+        form->show();
+        SetPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        SetPrompter(nullptr);
+        form.reset();
+        fixture.reset();
+        target.reset();
+    }
+
+    void Run(const QString& sql)
+    {
+        form->Script = sql;
+        form->Calls.clear();
+        form->ExecuteQuery();
+    }
+    void RunSelect() { Run(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)); }
+
+    TResultGridModel* Model() const { return form->ResultGrid()->GridModel(); }
+    TAdoRecordView* Source() const { return form->ResultSource(); }
+    QString Counter() const { return form->RecCountLabel()->text(); }
+    void Focus(int row, int column)
+    {
+        form->ResultGrid()->setCurrentIndex(Model()->index(row, column));
+        ASSERT_EQ(Source()->CurrentRow(), row);
+    }
+    qint64 Count(const QString& where)
+    {
+        TAdoConnection connection;
+        connection.SetConnectionString(target->connectionString());
+        connection.Open();
+        TAdoDataSet count;
+        count.SetConnection(&connection);
+        count.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+        count.Open();
+        return count.Fields(0)->AsLargeInt();
+    }
+
+    std::unique_ptr<TargetDatabase> target;
+    std::unique_ptr<DataModuleFixture> fixture;
+    std::unique_ptr<TTestQueryForm> form;
+    ScriptedPrompter prompter;
+    QString table;
+};
+
+} // namespace
+
+TEST_P(ResultPane, ScriptsWithoutRowsShowTheMessagePage)
+{
+    const QStringList scripts{QString(), QStringLiteral("UPDATE %1 SET name = name WHERE id = 0").arg(table)};
+    for (const QString& script : scripts) {
+        Run(script);
+        EXPECT_EQ(form->Calls, QStringList({"ClearResult", "CreateResultDataSet", "PrepareSQL", "ShowResult"}));
+        EXPECT_FALSE(form->ResultDataSet()->Active());
+        EXPECT_EQ(form->ResultPageControl()->currentWidget(), form->TextTabSheet());
+        EXPECT_EQ(form->ResultMemo()->textCursor().position(), form->ResultMemo()->document()->characterCount() - 1);
+        EXPECT_EQ(Counter(), QStringLiteral("レコード: (なし)"));
+        EXPECT_EQ(Model()->rowCount(), 0);
+    }
+}
+
+TEST_P(ResultPane, AFailingPrepareStillShowsTheResultOnceAndRaises)
+{
+    RunSelect();
+    form->FailPrepare = true;
+    form->Calls.clear();
+    EXPECT_THROW(form->ExecuteQuery(), EVgError);
+    EXPECT_EQ(form->Calls, QStringList({"ClearResult", "CreateResultDataSet", "PrepareSQL", "ShowResult"}));
+    EXPECT_EQ(form->ResultPageControl()->currentWidget(), form->TextTabSheet());
+    EXPECT_EQ(Model()->rowCount(), 0);
+}
+
+TEST_P(ResultPane, ASelectShowsItsRowsAndTheCounter)
+{
+    form->SetResultPaneVisible(false);
+    EXPECT_FALSE(form->IsResultPaneVisible());
+    RunSelect();
+    EXPECT_TRUE(form->IsResultPaneVisible());
+    EXPECT_EQ(form->EditorResultSplitter()->sizes().value(1), 300); // half of the 600-pixel window
+    form->EditorResultSplitter()->setSizes({345, 250});
+    RunSelect();
+    EXPECT_EQ(form->EditorResultSplitter()->sizes().value(1), 250); // the user's height stays
+    EXPECT_EQ(form->ResultPageControl()->currentWidget(), form->GridTabSheet());
+    EXPECT_EQ(Model()->rowCount(), 3);
+    EXPECT_EQ(Model()->columnCount(), 7);
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 3"));
+    Focus(2, 1);
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 3 / 3"));
+
+    fixture->data->SetCursorLocation(1);
+    RunSelect();
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / ???"));
+}
+
+TEST_P(ResultPane, CellsShowNullMemoBlobAndCheckBoxes)
+{
+    RunSelect();
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return Model()->index(row, column).data(role); };
+    EXPECT_EQ(cell(1, 2).toString(), "(NULL)");
+    EXPECT_EQ(cell(1, 2, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(cell(0, 1).toString(), "O'Brien");
+    EXPECT_FALSE(cell(0, 1, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(cell(0, 5).toString(), "(BLOB)");
+    EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    EXPECT_EQ(Model()->Vision(6), TGridColumnVision::CheckBox);
+    EXPECT_EQ(cell(0, 6, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(cell(2, 6, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(cell(1, 6).toString(), "(NULL)");
+    if (Model()->Vision(4) == TGridColumnVision::OwnerDraw) { // a memo on engines that report TEXT as one
+        EXPECT_EQ(cell(0, 4).toString(), QStringLiteral("メモ"));
+        EXPECT_EQ(cell(0, 4, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    }
+
+    // Copying: tab-separated, CR LF, NULL as nothing.
+    form->ResultGrid()->selectRow(1);
+    EXPECT_EQ(form->ResultGrid()->SelectionText().left(10), QStringLiteral("2\tapple\t\t\t"));
+    EXPECT_TRUE(form->ResultGrid()->SelectionText().endsWith("\r\n"));
+}
+
+TEST_P(ResultPane, QuickFilterBuildsConditionsByFieldKind)
+{
+    RunSelect();
+    const struct {
+        int Row, Column;
+        QString Filter;
+        int Rows;
+    } cases[] = {
+        {0, 1, QStringLiteral("name = 'O''Brien'"), 1},
+        {2, 0, QStringLiteral("id = 3"), 1},
+        {1, 3, QStringLiteral("[my col] IS NULL"), 1},
+        {2, 3, QStringLiteral("[my col] = 'c'"), 1},
+    };
+    for (const auto& c : cases) {
+        form->ClearFilterActionExecute();
+        Focus(c.Row, c.Column);
+        form->FilterThisValueActionExecute();
+        EXPECT_EQ(form->FilterEdit()->text(), c.Filter);
+        EXPECT_TRUE(form->ApplyFilterAction()->isChecked());
+        EXPECT_EQ(Model()->rowCount(), c.Rows) << c.Filter.toStdString();
+    }
+    // A date: the field's date text in quotes, read back by the filter.
+    form->ClearFilterActionExecute();
+    Focus(2, 2);
+    form->FilterThisValueActionExecute();
+    EXPECT_TRUE(form->FilterEdit()->text().startsWith("born = '2023"));
+    EXPECT_EQ(Model()->rowCount(), 1);
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 1"));
+
+    // Clearing does not refresh the counter itself; it follows the grid's selection, which
+    // changes as the rows are replaced.
+    form->ClearFilterActionExecute();
+    EXPECT_EQ(Model()->rowCount(), 3);
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 3"));
+}
+
+TEST_P(ResultPane, AddAndRemoveFilterConditions)
+{
+    RunSelect();
+    Focus(0, 3);
+    form->FilterThisValueActionExecute();
+    Focus(0, 1);
+    form->AddFilterActionExecute();
+    EXPECT_EQ(form->FilterEdit()->text(), QStringLiteral("[my col] = 'a' AND name = 'O''Brien'"));
+    EXPECT_EQ(Model()->rowCount(), 1);
+    form->FilterEdit()->setText("id > 0 AND name <> 'x' AND id < 3");
+    form->RemoveFilterActionExecute();
+    EXPECT_EQ(form->FilterEdit()->text(), "id > 0 AND name <> 'x'");
+    EXPECT_EQ(Model()->rowCount(), 3);
+    form->FilterEdit()->setText("name = 'salt AND pepper'");
+    form->RemoveFilterActionExecute();
+    EXPECT_EQ(form->FilterEdit()->text(), "");
+    EXPECT_FALSE(form->ApplyFilterAction()->isChecked());
+
+    // An invalid filter raises; the action stays unchecked and the edit keeps the text.
+    form->FilterEdit()->setText("nosuch = 1");
+    EXPECT_THROW(form->ApplyFilterActionExecute(), EVgError);
+    EXPECT_FALSE(form->ApplyFilterAction()->isChecked());
+    EXPECT_EQ(form->FilterEdit()->text(), "nosuch = 1");
+    EXPECT_EQ(Model()->rowCount(), 3);
+}
+
+TEST_P(ResultPane, EditsOfAKeyedTableArePostedAndJoinsAreReadOnly)
+{
+    RunSelect();
+    Focus(0, 1);
+    form->ActionListUpdate();
+    EXPECT_TRUE(form->SetNullAction()->isEnabled());
+    form->SetNullActionExecute();
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Edit);
+    EXPECT_TRUE(Model()->setData(Model()->index(0, 3), QStringLiteral("zz")));
+    form->PostPendingEdits();
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(Count("id = 1 AND name IS NULL AND \"my col\" = 'zz'"), 1);
+
+    // Deleting the selected rows asks first.
+    form->ResultGrid()->selectRow(2);
+    prompter.AnswerMessage(QMessageBox::Ok);
+    form->DeleteSelectedActionExecute();
+    EXPECT_EQ(Count("id = 3"), 0);
+    EXPECT_EQ(Model()->rowCount(), 2);
+
+    Run(QStringLiteral("SELECT a.id, b.name FROM %1 a JOIN %1 b ON a.id = b.id").arg(table));
+    EXPECT_FALSE(Model()->flags(Model()->index(0, 1)) & Qt::ItemIsEditable);
+    form->ActionListUpdate();
+    EXPECT_FALSE(form->SetNullAction()->isEnabled());
+}
+
+TEST_P(ResultPane, WithEditingSwitchedOffNoPathChangesData)
+{
+    ApplicationOption.QueryCanEditData = false;
+    RunSelect();
+    Focus(0, 1);
+    form->ActionListUpdate();
+    EXPECT_FALSE(Model()->flags(Model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(form->DBNavigator1()->InsertAction()->isEnabled());
+    EXPECT_FALSE(form->DBNavigator1()->DeleteAction()->isEnabled());
+    EXPECT_FALSE(form->SetNullAction()->isEnabled());
+    form->SetNullActionExecute();
+    EXPECT_THROW(Source()->SetFieldValue(1, QStringLiteral("x")), EVgError);
+    form->ResultGrid()->selectRow(0);
+    form->DeleteSelectedActionExecute();
+    EXPECT_EQ(Count("name = 'O''Brien'"), 1);
+    EXPECT_EQ(Count("1 = 1"), 3);
+}
+
+TEST_P(ResultPane, AFailedPostKeepsTheRowInEditState)
+{
+    RunSelect();
+    Focus(1, 0);
+    EXPECT_TRUE(Model()->setData(Model()->index(1, 0), QStringLiteral("1"))); // another row's key
+    EXPECT_THROW(form->PostPendingEdits(), EVgError);
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Edit);
+    EXPECT_EQ(Source()->CurrentRow(), 1);
+}
+
+TEST_P(ResultPane, BlobsAreLoadedFromAndSavedToFiles)
+{
+    const QString dir = TestEnv::NewTempDir();
+    const QByteArray bytes("\x00\x01\xff binary \x80", 13);
+    {
+        QFile file(dir + "/in.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    RunSelect();
+    Focus(1, 5);
+    form->ActionListUpdate();
+    ASSERT_TRUE(form->BlobLoadFromFileAction()->isEnabled());
+    EXPECT_FALSE(form->BlobShowViewerAction()->isEnabled()); // the viewer is not there yet
+    prompter.AnswerFile(dir + "/in.bin");
+    form->BlobLoadFromFileActionExecute();
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(Model()->index(1, 5).data().toString(), "(BLOB)");
+
+    prompter.AnswerFile(dir + "/out.bin");
+    form->BlobSaveToFileActionExecute();
+    EXPECT_EQ(ReadBytes(dir + "/out.bin"), bytes);
+
+    // Read back from the table itself.
+    RunSelect();
+    Focus(1, 5);
+    prompter.AnswerFile(dir + "/again.bin");
+    form->BlobSaveToFileActionExecute();
+    EXPECT_EQ(ReadBytes(dir + "/again.bin"), bytes);
+    EXPECT_TRUE(prompter.AllAnswersUsed());
+}
+
+TEST_P(ResultPane, FocusLeavingTheDocumentPostsAPendingEdit)
+{
+    RunSelect();
+    QLineEdit outside;
+    outside.show();
+    QApplication::setActiveWindow(form.get());
+    form->ResultGrid()->setFocus();
+    ASSERT_TRUE(form->ResultGrid()->hasFocus());
+    Focus(0, 3);
+    EXPECT_TRUE(Model()->setData(Model()->index(0, 3), QStringLiteral("q")));
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Edit);
+    QApplication::setActiveWindow(&outside);
+    outside.setFocus();
+    EXPECT_EQ(Source()->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(Count("\"my col\" = 'q'"), 1);
+}
+
+TEST_P(ResultPane, ClosingWhileRunningCancelsAndClosesAfterTheRun)
+{
+    bool closed = false;
+    bool closedDuringRun = false;
+    const QString slow = GetParam() == Engine::Postgres
+                             ? QStringLiteral("SELECT pg_sleep(20)")
+                             : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                              "WHERE x < 2000000000) SELECT count(*) FROM c");
+    QTimer::singleShot(200, form.get(), [&] {
+        form->RequestClose([&] {
+            closed = true;
+            closedDuringRun = form->Executing();
+        });
+    });
+    QElapsedTimer timer;
+    timer.start();
+    Run(slow);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_FALSE(closed); // not while ExecuteQuery is on the stack
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(closedDuringRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ResultPane, testing::Values(Engine::NativeSqlite, Engine::Postgres), EngineName);

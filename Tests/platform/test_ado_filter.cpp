@@ -1,0 +1,139 @@
+// The dataset filter's syntax and evaluation, and the filter texts the result pane builds.
+#include "Common/VgError.h"
+#include "platform/ado/AdoFilter.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<TAdoFieldDef> Fields()
+{
+    auto def = [](const char* name, TAdoFieldType type) {
+        TAdoFieldDef d;
+        d.Name = QString::fromUtf8(name);
+        d.DataType = type;
+        return d;
+    };
+    return {def("ID", TAdoFieldType::Integer), def("NAME", TAdoFieldType::String),
+            def("PRICE", TAdoFieldType::Float), def("BORN", TAdoFieldType::DateTime),
+            def("FLAG", TAdoFieldType::Boolean), def("my col", TAdoFieldType::String),
+            def("BRAND", TAdoFieldType::String)};
+}
+
+// One row: 7, "O'Brien", 12.5, 2024-01-02 10:00, true, NULL, "ANDES"
+QVariant Row(int column)
+{
+    switch (column) {
+    case 0:
+        return qint64(7);
+    case 1:
+        return QStringLiteral("O'Brien");
+    case 2:
+        return 12.5;
+    case 3:
+        return QDateTime(QDate(2024, 1, 2), QTime(10, 0));
+    case 4:
+        return true;
+    case 6:
+        return QStringLiteral("ANDES");
+    default:
+        return QVariant();
+    }
+}
+
+bool Matches(const char* text)
+{
+    return TAdoFilter::Compile(QString::fromUtf8(text), Fields()).Matches(Row);
+}
+
+} // namespace
+
+TEST(AdoFilter, EvaluatesConditionsByFieldKind)
+{
+    const struct {
+        const char* Text;
+        bool Expected;
+    } cases[] = {
+        {"", true},
+        {"ID = 7", true},
+        {"id <> 7", false},
+        {"ID >= 7 AND ID < 8", true},
+        {"ID > 7 OR PRICE <= 12.5", true},
+        {"ID = 70", false},
+        {"NAME = 'o''brien'", true},              // doubled quote, letter case ignored
+        {"NAME LIKE 'O''B%'", true},
+        {"NAME LIKE '*rien'", true},
+        {"NAME LIKE 'Bri%'", false},
+        {"BORN = '2024/01/02 10:00:00'", true},   // the grid's date text
+        {"BORN > #2024-01-01#", true},
+        {"BORN < '2024/01/02'", false},
+        {"FLAG = True", true},
+        {"FLAG = 0", false},
+        {"[my col] IS NULL", true},
+        {"[my col] IS NOT NULL", false},
+        {"[my col] = NULL", true},
+        {"[my col] = 'x'", false},               // NULL satisfies no comparison
+        {"[my col] <> 'x'", false},
+        {"(ID = 1 OR ID = 7) AND NAME LIKE 'O%'", true},
+        {"ID = 1 OR ID = 2 AND NAME = 'x'", false},
+        {"BRAND = 'ANDES'", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches(c.Text), c.Expected) << c.Text;
+}
+
+TEST(AdoFilter, InvalidFiltersRaise)
+{
+    const char* invalid[] = {"ID =", "ID 7", "NOPE = 1", "NAME = 'open", "[my col = 'x'", "ID = 'abc'",
+                             "BORN = 'not a date'", "ID = 1 AND", "(ID = 1", "NAME = bare", "ID == 1", "ID IS 1",
+                             "FLAG = 'maybe'"};
+    for (const char* text : invalid)
+        EXPECT_THROW(TAdoFilter::Compile(QString::fromUtf8(text), Fields()), EVgError) << text;
+}
+
+TEST(AdoFilterText, BuildsConditions)
+{
+    EXPECT_EQ(AdoFilterText::Condition("NAME", TAdoFieldClass::Text, false, "O'Brien"), "NAME = 'O''Brien'");
+    EXPECT_EQ(AdoFilterText::Condition("ID", TAdoFieldClass::Number, false, "42"), "ID = 42");
+    EXPECT_EQ(AdoFilterText::Condition("BORN", TAdoFieldClass::Date, false, "2024/01/02"), "BORN = '2024/01/02'");
+    EXPECT_EQ(AdoFilterText::Condition("NAME", TAdoFieldClass::Text, true, ""), "NAME IS NULL");
+    EXPECT_EQ(AdoFilterText::Condition("my col", TAdoFieldClass::Text, false, "a"), "[my col] = 'a'");
+    EXPECT_EQ(AdoFilterText::Condition("a]b", TAdoFieldClass::Number, false, "1"), "[a]]b] = 1");
+    EXPECT_EQ(AdoFilterText::Condition("and", TAdoFieldClass::Number, false, "1"), "[and] = 1");
+    EXPECT_EQ(AdoFilterText::Condition(QStringLiteral("名前"), TAdoFieldClass::Text, false, "x"),
+              QStringLiteral("名前 = 'x'"));
+    // What the builder writes, the filter reads back.
+    EXPECT_TRUE(Matches(AdoFilterText::Condition("NAME", TAdoFieldClass::Text, false, "O'Brien").toUtf8()));
+    EXPECT_TRUE(Matches(AdoFilterText::Condition("my col", TAdoFieldClass::Text, true, "").toUtf8()));
+}
+
+TEST(AdoFilterText, AppendsAndRemovesTheLastCondition)
+{
+    EXPECT_EQ(AdoFilterText::AppendCondition("", "A = 1"), "A = 1");
+    EXPECT_EQ(AdoFilterText::AppendCondition("A = 1", "B = 2"), "A = 1 AND B = 2");
+    EXPECT_EQ(AdoFilterText::AppendCondition("A = 1 OR B = 2", "C = 3"), "(A = 1 OR B = 2) AND C = 3");
+
+    const struct {
+        const char* Text;
+        bool Found;
+        const char* Remaining;
+    } cases[] = {
+        {"A = 1 AND B = 2 AND C = 3", true, "A = 1 AND B = 2"},
+        {"A = 1 and B = 2", true, "A = 1"},
+        {"A = 1", false, ""},
+        {"BRAND = 'X'", false, ""},                           // letters AND inside a name
+        {"NAME = 'salt AND pepper'", false, ""},              // a quoted AND is a value
+        {"A = 1 AND NAME = 'x AND y'", true, "A = 1"},
+        {"[a AND b] = 1", false, ""},
+        {"(A = 1 AND B = 2) OR C = 3", false, ""},            // not at the top level
+        {"A = 1 AND BRAND = ", true, "A = 1"},                // half typed after copy-to-filter
+    };
+    for (const auto& c : cases) {
+        QString remaining;
+        EXPECT_EQ(AdoFilterText::RemoveLastCondition(c.Text, remaining), c.Found) << c.Text;
+        if (c.Found) {
+            EXPECT_EQ(remaining, QString::fromUtf8(c.Remaining)) << c.Text;
+        }
+    }
+}

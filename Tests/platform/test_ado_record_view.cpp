@@ -1,0 +1,212 @@
+// Browsing, filtering and editing a result through the record view, on every engine.
+#include "AdoTestEngines.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/ado/AdoUpdateTarget.h"
+
+#include <QDateTime>
+
+namespace {
+
+class AdoRecordViewTest : public AdoEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdoEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_connection = Connect();
+        m_table = Table("rv_items");
+        m_other = Table("rv_other");
+        const QString boolType = IsSqlite() ? "BOOLEAN" : "BOOLEAN";
+        const QString dateType = IsSqlite() ? "DATETIME" : "TIMESTAMP";
+        m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), price NUMERIC(10,2), "
+                                      "born %2, flag %3)")
+                                  .arg(m_table, dateType, boolType));
+        m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note VARCHAR(20))").arg(m_other));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'apple', 1.50, '2024-01-02 10:00:00', %2)")
+                                  .arg(m_table, IsSqlite() ? "1" : "TRUE"));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (2, 'O''Brien', 20, NULL, NULL)").arg(m_table));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (3, 'cherry', 3, '2023-05-06 00:00:00', %2)")
+                                  .arg(m_table, IsSqlite() ? "0" : "FALSE"));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'one')").arg(m_other));
+    }
+
+    void Open(const QString& sql)
+    {
+        m_dataSet = std::make_unique<TAdoDataSet>();
+        m_dataSet->SetConnection(m_connection.get());
+        m_dataSet->SetCommandText(sql);
+        m_dataSet->Open();
+        m_view = std::make_unique<TAdoRecordView>();
+        m_view->SetDataSet(m_dataSet.get());
+    }
+
+    // The table's rows as "id:name" in id order, read afresh.
+    QStringList Stored()
+    {
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT id, name FROM %1 ORDER BY id").arg(m_table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString() + ":" + check.Fields(1)->AsString();
+        return rows;
+    }
+
+    std::unique_ptr<TAdoConnection> m_connection;
+    std::unique_ptr<TAdoDataSet> m_dataSet;
+    std::unique_ptr<TAdoRecordView> m_view;
+    QString m_table, m_other;
+};
+
+} // namespace
+
+TEST_P(AdoRecordViewTest, EditsInsertsAndDeletesAKeyedTable)
+{
+    Open(QString("SELECT * FROM %1 ORDER BY id").arg(m_table));
+    ASSERT_EQ(m_view->RowCount(), 3);
+    ASSERT_TRUE(m_view->CanModify());
+
+    m_view->SetCurrentRow(1);
+    m_view->SetFieldValue(1, QStringLiteral("O'Neil 𠮷"));
+    m_view->SetFieldValue(2, QStringLiteral("21.25"));
+    EXPECT_EQ(m_view->State(), TAdoDataSetState::Edit);
+    m_view->SetCurrentRow(2); // moving away posts
+    EXPECT_EQ(m_view->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(m_view->Text(1, 1), QStringLiteral("O'Neil 𠮷"));
+    EXPECT_EQ(Stored(), QStringList({"1:apple", QStringLiteral("2:O'Neil 𠮷"), "3:cherry"}));
+
+    m_view->Insert();
+    EXPECT_EQ(m_view->RowCount(), 4);
+    EXPECT_EQ(m_view->CurrentRow(), 2);
+    m_view->SetFieldValue(0, QStringLiteral("10"));
+    m_view->SetFieldValue(1, QStringLiteral("date"));
+    m_view->SetFieldValue(3, QStringLiteral("2025/03/04 05:06:07"));
+    m_view->SetFieldValue(4, QStringLiteral("True"));
+    m_view->Post();
+    EXPECT_EQ(m_view->Text(2, 0), "10");
+    EXPECT_EQ(Stored(), QStringList({"1:apple", QStringLiteral("2:O'Neil 𠮷"), "3:cherry", "10:date"}));
+
+    // The new row can be changed and deleted like the others.
+    m_view->SetFieldValue(1, QStringLiteral("dates"));
+    m_view->Post();
+    m_view->SetCurrentRow(0);
+    m_view->Delete();
+    EXPECT_EQ(m_view->RowCount(), 3);
+    EXPECT_EQ(m_view->Text(0, 1), QStringLiteral("O'Neil 𠮷"));
+    EXPECT_EQ(Stored(), QStringList({QStringLiteral("2:O'Neil 𠮷"), "3:cherry", "10:dates"}));
+
+    // Set NULL, then cancel: nothing is written.
+    m_view->SetFieldValue(1, QVariant());
+    EXPECT_TRUE(m_view->IsNull(0, 1));
+    m_view->Cancel();
+    EXPECT_FALSE(m_view->IsNull(0, 1));
+}
+
+TEST_P(AdoRecordViewTest, AFailedPostRaisesAndKeepsTheEdit)
+{
+    Open(QString("SELECT id, name FROM %1 ORDER BY id").arg(m_table));
+    ASSERT_TRUE(m_view->CanModify());
+    m_view->SetCurrentRow(1);
+    m_view->SetFieldValue(0, QStringLiteral("1")); // the key of another row
+    EXPECT_THROW(m_view->Post(), EVgError);
+    EXPECT_EQ(m_view->State(), TAdoDataSetState::Edit);
+    EXPECT_THROW(m_view->SetCurrentRow(0), EVgError);
+    EXPECT_EQ(m_view->CurrentRow(), 1);
+    m_view->SetFieldValue(0, QStringLiteral("not a number"));
+    EXPECT_THROW(m_view->Post(), EVgError);
+    m_view->Cancel();
+    EXPECT_EQ(Stored(), QStringList({"1:apple", "2:O'Brien", "3:cherry"}));
+}
+
+TEST_P(AdoRecordViewTest, ResultsThatDoNotMapOntoOneKeyedTableAreReadOnly)
+{
+    const QStringList readOnly = {
+        QString("SELECT a.id, b.note FROM %1 a JOIN %2 b ON a.id = b.id").arg(m_table, m_other),
+        QString("SELECT a.id, b.note FROM %1 a, %2 b").arg(m_table, m_other),
+        QString("SELECT name FROM %1").arg(m_table),                  // no key in the result
+        QString("SELECT id, price * 2 FROM %1").arg(m_table),         // a computed column
+        QString("SELECT DISTINCT id, name FROM %1").arg(m_table),
+        QString("SELECT id, count(*) FROM %1 GROUP BY id").arg(m_table),
+        QString("SELECT id, name FROM %1 UNION SELECT id, note FROM %2").arg(m_table, m_other),
+    };
+    for (const QString& sql : readOnly) {
+        Open(sql);
+        EXPECT_FALSE(m_view->CanModify()) << sql.toStdString();
+        m_view->SetCurrentRow(0);
+        EXPECT_THROW(m_view->SetFieldValue(0, QStringLiteral("9")), EVgError);
+        EXPECT_THROW(m_view->Delete(), EVgError);
+        EXPECT_THROW(m_view->Insert(), EVgError);
+    }
+    Open(QString("SELECT id, name AS label FROM %1 t WHERE t.id > 0 ORDER BY t.id").arg(m_table));
+    EXPECT_TRUE(m_view->CanModify());
+    m_view->SetReadOnly(true);
+    EXPECT_FALSE(m_view->CanModify());
+    EXPECT_THROW(m_view->SetFieldValue(1, QStringLiteral("x")), EVgError);
+    EXPECT_EQ(Stored(), QStringList({"1:apple", "2:O'Brien", "3:cherry"}));
+}
+
+TEST_P(AdoRecordViewTest, FiltersTheRowsAndRaisesForABadFilterWithoutChangingThem)
+{
+    Open(QString("SELECT * FROM %1 ORDER BY id").arg(m_table));
+    m_view->SetFilter("NAME = 'o''brien'", true);
+    ASSERT_EQ(m_view->RowCount(), 1);
+    EXPECT_EQ(m_view->Text(0, 0), "2");
+    m_view->SetFilter("price >= 3", true);
+    EXPECT_EQ(m_view->RowCount(), 2);
+    m_view->SetFilter("born IS NULL", true);
+    EXPECT_EQ(m_view->RowCount(), 1);
+    m_view->SetFilter("born = '2023/05/06'", true);
+    ASSERT_EQ(m_view->RowCount(), 1);
+    EXPECT_EQ(m_view->Text(0, 0), "3");
+    EXPECT_THROW(m_view->SetFilter("nope = 1", true), EVgError);
+    EXPECT_EQ(m_view->Filter(), "born = '2023/05/06'");
+    EXPECT_EQ(m_view->RowCount(), 1);
+    m_view->SetFilter(QString(), false);
+    EXPECT_EQ(m_view->RowCount(), 3);
+    EXPECT_EQ(m_view->RecordCount(), 3);
+}
+
+TEST_P(AdoRecordViewTest, AServerCursorIsReadOnDemandAndItsCountIsUnknownUntilTheEnd)
+{
+    const QString big = Table("rv_big");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(big));
+    m_connection->Execute(IsSqlite()
+                              ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                        "WHERE x < 2000) SELECT x FROM c").arg(big)
+                              : QString("INSERT INTO %1 SELECT generate_series(1, 2000)").arg(big));
+    m_dataSet = std::make_unique<TAdoDataSet>();
+    m_dataSet->SetConnection(m_connection.get());
+    m_dataSet->SetCursorLocation(TAdoCursorLocation::Server);
+    m_dataSet->SetCommandText(QString("SELECT id FROM %1 ORDER BY id").arg(big));
+    m_dataSet->Open();
+    m_view = std::make_unique<TAdoRecordView>();
+    m_view->SetDataSet(m_dataSet.get());
+    EXPECT_LT(m_view->RowCount(), 2000);
+    EXPECT_EQ(m_view->RecordCount(), -1);
+    ASSERT_TRUE(m_view->EnsureRow(1500));
+    EXPECT_EQ(m_view->Text(1500, 0), "1501");
+    m_view->Last();
+    EXPECT_EQ(m_view->RecordCount(), 2000);
+    EXPECT_EQ(m_view->RecNo(), 2000);
+}
+
+ADO_ALL_ENGINES(AdoRecordViewTest);
+
+TEST(AdoSelectShape, ReadsOneTableSelects)
+{
+    auto shape = AdoParseSelectShape("select t.id, \"Name\" AS n, * from main.\"My Table\" t where x = (select 1) order by 1;");
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Schema.Text, "main");
+    EXPECT_EQ(shape->Table.Text, "My Table");
+    EXPECT_TRUE(shape->Table.Quoted);
+    ASSERT_EQ(shape->Items.size(), 3);
+    EXPECT_EQ(shape->Items[0].Column.Text, "id");
+    EXPECT_EQ(shape->Items[1].Column.Text, "Name");
+    EXPECT_TRUE(shape->Items[2].Star);
+    for (const char* sql : {"SELECT x.id FROM t", "SELECT id FROM t LEFT JOIN u ON 1=1", "SELECT id FROM (SELECT 1 id) s",
+                            "SELECT 1", "UPDATE t SET a = 1", "SELECT id FROM t GROUP BY id", "WITH a AS (SELECT 1) SELECT * FROM a",
+                            "SELECT upper(name) FROM t", "SELECT id FROM t; SELECT 1"})
+        EXPECT_FALSE(AdoParseSelectShape(sql)) << sql;
+}

@@ -1,0 +1,156 @@
+// The result grid over a native SQLite result: rows read on demand, fixed columns, copying,
+// the NULL editor text, check boxes and the read-only switch.
+#include "TestEnv.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/grid/DataNavigator.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+class ResultGridTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString file = TestEnv::NewTempDir() + "/grid.sqlite";
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), flag BOOLEAN);"
+                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                     "INSERT INTO t SELECT x, CASE WHEN x = 2 THEN NULL ELSE 'n' || x END, x % 2 FROM c;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        connection.SetConnectionString("Provider=SQLite;Data Source=" + file);
+        connection.Open();
+        grid.resize(600, 400);
+        grid.show();
+    }
+
+    void Open(TAdoCursorLocation location, const QString& sql = "SELECT id, name, flag FROM t ORDER BY id")
+    {
+        dataSet.SetConnection(&connection);
+        dataSet.SetCursorLocation(location);
+        dataSet.SetCommandText(sql);
+        dataSet.Open();
+        grid.RecordView()->SetDataSet(&dataSet);
+        grid.RebuildColumns();
+        grid.GridModel()->SetVision(2, TGridColumnVision::CheckBox);
+    }
+
+    TAdoConnection connection;
+    TAdoDataSet dataSet;
+    TResultGrid grid;
+};
+
+} // namespace
+
+TEST_F(ResultGridTest, AServerCursorIsReadAsTheGridScrolls)
+{
+    Open(TAdoCursorLocation::Server);
+    const int first = grid.model()->rowCount();
+    EXPECT_LT(first, 5000);
+    EXPECT_LT(dataSet.FetchedRowCount(), 5000);
+    for (int i = 0; i < 200 && grid.model()->canFetchMore(QModelIndex()); ++i) {
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.model()->index(4999, 0).data().toString(), "5000");
+}
+
+TEST_F(ResultGridTest, FixedColumnsStandLeftAndCopyingFollowsTheShownOrder)
+{
+    Open(TAdoCursorLocation::Client);
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    grid.SetColumnFixed(2, true);
+    EXPECT_TRUE(grid.IsColumnFixed(2));
+    EXPECT_EQ(grid.horizontalHeader()->visualIndex(2), 0);
+    grid.SetColumnFixed(2, false);
+    EXPECT_FALSE(grid.IsColumnFixed(2));
+    grid.SetColumnFixed(1, true);
+    EXPECT_EQ(grid.horizontalHeader()->visualIndex(1), 0);
+
+    grid.selectRow(0);
+    grid.selectionModel()->select(grid.model()->index(1, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.SelectionText(), QStringLiteral("n1\t1\tTrue\r\n\t2\tFalse\r\n"));
+    grid.HideColumn(2);
+    grid.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("n1\t1\r\n\t2\r\n"));
+}
+
+TEST_F(ResultGridTest, EditingGoesThroughTheRecordViewAndStopsWhenReadOnly)
+{
+    Open(TAdoCursorLocation::Client);
+    const QModelIndex name = grid.model()->index(1, 1);
+    EXPECT_TRUE(grid.model()->flags(name) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 2)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(grid.model()->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // The editor shows "(NULL)" for a NULL field; leaving it so keeps the NULL.
+    TResultGridDelegate delegate;
+    QLineEdit editor;
+    delegate.setEditorData(&editor, name);
+    EXPECT_EQ(editor.text(), "(NULL)");
+    delegate.setModelData(&editor, grid.model(), name);
+    EXPECT_EQ(grid.RecordView()->State(), TAdoDataSetState::Browse);
+    editor.setText("two");
+    grid.setCurrentIndex(name);
+    delegate.setModelData(&editor, grid.model(), name);
+    EXPECT_EQ(grid.RecordView()->State(), TAdoDataSetState::Edit);
+    grid.setCurrentIndex(grid.model()->index(3, 1)); // moving on posts
+    EXPECT_EQ(grid.RecordView()->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), "two");
+
+    // The check box writes "True"/"False" and leaves the post to the row change.
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(3, 2), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(grid.model()->index(3, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(grid.RecordView()->State(), TAdoDataSetState::Edit);
+    grid.RecordView()->Cancel();
+
+    grid.SetReadOnly(true);
+    EXPECT_FALSE(grid.model()->flags(name) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.model()->setData(name, "x"));
+
+    TDataNavigator navigator;
+    navigator.SetRecordView(grid.RecordView());
+    EXPECT_TRUE(navigator.InsertAction()->isEnabled());
+    navigator.SetReadOnly(true);
+    EXPECT_FALSE(navigator.InsertAction()->isEnabled());
+    EXPECT_FALSE(navigator.DeleteAction()->isEnabled());
+}
+
+TEST_F(ResultGridTest, SelectAllFetchesEveryRow)
+{
+    Open(TAdoCursorLocation::Server);
+    grid.SelectAllRows();
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.SelectedRows().size(), 5000);
+    EXPECT_EQ(grid.RecordView()->RecordCount(), 5000);
+}
+
+TEST_F(ResultGridTest, IncrementalSearchMovesToTheFirstMatchFromTheCurrentRow)
+{
+    Open(TAdoCursorLocation::Server);
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.StartIncrementalSearch();
+    EXPECT_TRUE(grid.SearchEdit()->isVisible());
+    EXPECT_TRUE(grid.IncrementalSearch("N12"));
+    EXPECT_EQ(grid.currentIndex().row(), 11);
+    EXPECT_TRUE(grid.IncrementalSearch("n4999"));   // rows beyond those fetched are read
+    EXPECT_EQ(grid.RecordView()->CurrentRow(), 4998);
+    EXPECT_FALSE(grid.IncrementalSearch("n12"));    // not after the current record
+    EXPECT_EQ(grid.RecordView()->CurrentRow(), 4998);
+}

@@ -1,0 +1,279 @@
+// A 1,000,000-row SELECT shown in a query document's result pane (offscreen), side by side with
+// the same result fetched into the dataset alone, in one run: time to the first rows shown,
+// time to fetch complete, peak memory, and the time to scroll from top to bottom in 100 page
+// steps (the dataset alone reads the same cells). The pane may add at most 20% time and 20%
+// memory to the dataset alone.
+//
+// The result: 1,000,000 rows of six columns (two integers, a real, a short and a long text, a
+// date-time) from a native SQLite file. Each side runs in a child process of its own, so that
+// its peak memory is its own (the growth of the resident set from just before the run).
+//
+// Run it:  build/bench/bench_result_pane      (QUILLET_BENCH_ROWS changes the row count)
+#include "Common/ProcessLocale.h"
+#include "core/AppOption.h"
+#include "core/MainDataM.h"
+#include "documents/BaseQueryFormM.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/grid/ResultGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kPageSteps = 100;
+constexpr int kPageRows = 30;    // rows a page of the pane shows at 800 pixels
+constexpr int kColumns = 6;
+
+int RowCount()
+{
+    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
+    return rows > 0 ? rows : 1000000;
+}
+
+const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_pane";
+
+struct Measurement {
+    double FirstRowsSeconds = 0; // rows shown (pane) / first row in (dataset)
+    double FetchSeconds = 0;     // every row fetched
+    double ScrollSeconds = 0;
+    double PeakMiB = 0;
+    long long Rows = 0;
+    bool Ok = false;
+};
+
+QString g_dir;
+QString g_file;
+Measurement g_dataSet;
+Measurement g_pane;
+
+long ResidentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+Measurement InChild(const std::function<Measurement()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Measurement m = work();
+        if (write(fds[1], &m, sizeof m) != ssize_t(sizeof m))
+            _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    Measurement m;
+    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
+        m.Ok = false;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return m;
+}
+
+void CreateData()
+{
+    static QTemporaryDir dir;
+    g_dir = dir.path();
+    g_file = g_dir + QStringLiteral("/pane.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(g_file.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                 "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
+                 "note VARCHAR(100), created DATETIME);",
+                 nullptr, nullptr, nullptr);
+    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                             "INSERT INTO bench_pane SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
+                                             "'note of row ' || x || ' with some more text to make it longer', "
+                                             "'2024-01-01 10:00:00' FROM c")
+                                  .arg(RowCount())
+                                  .toUtf8();
+    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+int g_argc = 1;
+char g_name[] = "bench";
+char* g_argv[] = {g_name, nullptr};
+
+// The dataset as the executor opens it (asynchronous execution and fetch, 1 row first, then 20
+// per step), then the cells of 100 pages read as the grid would read them.
+Measurement DataSetAlone()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(g_argc, g_argv);
+    Measurement m;
+    TAdoConnection connection;
+    connection.SetConnectionString("Provider=SQLite;Data Source=" + g_file);
+    connection.Open();
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SetCommandText(QString::fromLatin1(kQuery));
+    dataSet.SetCommandTimeout(0);
+    dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    const long before = ResidentKiB("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    bool done = false;
+    QObject::connect(&dataSet, &TAdoDataSet::AfterOpen, [&] { m.FirstRowsSeconds = timer.nsecsElapsed() / 1e9; });
+    QObject::connect(&dataSet, &TAdoDataSet::FetchComplete, [&] { done = true; });
+    dataSet.Open();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    m.FetchSeconds = timer.nsecsElapsed() / 1e9;
+    m.Rows = dataSet.RecordCount();
+    QElapsedTimer scroll;
+    scroll.start();
+    qint64 characters = 0;
+    for (int step = 0; step <= kPageSteps; ++step) {
+        const qint64 top = (m.Rows - kPageRows) * step / kPageSteps;
+        for (qint64 row = top; row < top + kPageRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+                characters += dataSet.TextAt(row, column).size();
+    }
+    m.ScrollSeconds = scroll.nsecsElapsed() / 1e9;
+    m.PeakMiB = (ResidentKiB("VmHWM:") - before) / 1024.0;
+    m.Ok = m.Rows == RowCount() && characters > 0;
+    return m;
+}
+
+class TBenchQueryForm : public TBaseQueryForm {
+public:
+    using TBaseQueryForm::TBaseQueryForm;
+    bool CanLoadFromFile() override { return false; }
+    bool CanSaveToFile() override { return false; }
+    void LoadFromFile(const QString&) override {}
+    void SaveToFile(const QString&) override {}
+    void PrepareSQL() override { SetSQL(QString::fromLatin1(kQuery)); }
+};
+
+// The query runs through the data module into a result pane; the first rows count as shown
+// once the grid has painted them.
+Measurement ResultPane()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(variable, (g_dir + QStringLiteral("/home")).toUtf8());
+    QDir().mkpath(g_dir + QStringLiteral("/home"));
+    QApplication app(g_argc, g_argv);
+    Measurement m;
+    try {
+        TMainData data;
+        ApplicationOption.QueryTimeout = 0;
+        ApplicationOption.QueryMaxRecords = 0;
+        ApplicationOption.QueryCanEditData = true;
+        ApplicationOption.LogRecord = false;
+        data.SetAsyncExecute(true);
+        data.SetCursorLocation(0);
+        data.Connect("Provider=SQLite;Data Source=" + g_file);
+        TBenchQueryForm* form = TContentForm::Create<TBenchQueryForm>(nullptr);
+        form->resize(1200, 800);
+        form->show();
+        QCoreApplication::processEvents();
+        const long before = ResidentKiB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        form->ExecuteQuery();
+        m.FetchSeconds = timer.nsecsElapsed() / 1e9;
+        TResultGrid* grid = form->ResultGrid();
+        grid->viewport()->repaint();
+        m.FirstRowsSeconds = timer.nsecsElapsed() / 1e9;
+        m.Rows = form->ResultSource()->RowCount();
+        QElapsedTimer scroll;
+        scroll.start();
+        QScrollBar* bar = grid->verticalScrollBar();
+        for (int step = 0; step <= kPageSteps; ++step) {
+            bar->setValue(int(qint64(bar->maximum()) * step / kPageSteps));
+            grid->viewport()->repaint();
+        }
+        m.ScrollSeconds = scroll.nsecsElapsed() / 1e9;
+        m.PeakMiB = (ResidentKiB("VmHWM:") - before) / 1024.0;
+        m.Ok = m.Rows == RowCount() && bar->value() == bar->maximum();
+        delete form;
+    } catch (const std::exception& error) {
+        fprintf(stderr, "result pane failed: %s\n", error.what());
+    }
+    return m;
+}
+
+void Report(benchmark::State& state, const Measurement& m)
+{
+    state.SetIterationTime(m.FirstRowsSeconds);
+    state.counters["first_rows_s"] = m.FirstRowsSeconds;
+    state.counters["fetch_s"] = m.FetchSeconds;
+    state.counters["scroll_s"] = m.ScrollSeconds;
+    state.counters["peak_MiB"] = m.PeakMiB;
+    state.counters["rows"] = double(m.Rows);
+    if (!m.Ok)
+        state.SkipWithError("the run failed");
+}
+
+void BM_DataSetAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        g_dataSet = InChild(DataSetAlone);
+        Report(state, g_dataSet);
+    }
+}
+
+void BM_ResultPane(benchmark::State& state)
+{
+    for (auto _ : state) {
+        g_pane = InChild(ResultPane);
+        Report(state, g_pane);
+    }
+}
+
+BENCHMARK(BM_DataSetAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultPane)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Ratio(double pane, double alone)
+{
+    return alone > 0 ? pane / alone : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EnsureUtf8CType();
+    CreateData();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The pane shows its rows once the executor has fetched them all, so its rows-shown time is
+    // set against the dataset's fetch-complete time.
+    const double time = Ratio(g_pane.FirstRowsSeconds, g_dataSet.FetchSeconds);
+    const double memory = Ratio(g_pane.PeakMiB, g_dataSet.PeakMiB);
+    printf("\nresult pane / dataset alone: rows shown %.2f s / fetch %.2f s = %.2f; peak %.1f / %.1f MiB = %.2f;"
+           " scroll %.3f s / %.3f s\n",
+           g_pane.FirstRowsSeconds, g_dataSet.FetchSeconds, time, g_pane.PeakMiB, g_dataSet.PeakMiB, memory,
+           g_pane.ScrollSeconds, g_dataSet.ScrollSeconds);
+    const bool within = g_pane.Ok && g_dataSet.Ok && time <= 1.2 && memory <= 1.2;
+    printf("%s\n", within ? "within the 20% allowance" : "OVER the 20% allowance");
+    return within ? 0 : 1;
+}
