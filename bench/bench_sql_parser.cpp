@@ -1,9 +1,11 @@
 // Splitting a large script against the cheapest possible pass over the same text: a loop that
-// only counts ";". The splitter should stay within 4x of that loop.
+// only counts ";". The splitter (as the script executor calls it) should stay within 4x of that
+// loop; reading the same script token by token is measured beside it.
 //
 // The script is about 50 MB as a UTF-8 file (mixed INSERT, SELECT, UPDATE and DELETE statements
 // with strings, doubled quotes, line and block comments and Japanese text, CR LF line ends). Both
 // benchmarks report MB/s of that file size, so the figures compare directly.
+#include "BenchSupport.h"
 #include "core/SQLParser.h"
 
 #include <QString>
@@ -16,13 +18,8 @@ namespace {
 
 constexpr qsizetype kScriptBytes = 50'000'000;
 
-struct Script {
-    QString text;
-    qsizetype utf8Bytes = 0;
-    int statements = 0;
-};
+using BenchSupport::Script;
 
-// Deterministic, so every run splits the same text.
 Script MakeScript()
 {
     static const char* const kStatements[] = {
@@ -37,19 +34,7 @@ Script MakeScript()
         "INSERT INTO notes VALUES (%1, 'これは長めの日本語の文字列です。「引用」や；全角記号も含みます。\r\n"
         "二行目も文字列の中です; まだ続きます', NULL);\r\n",
     };
-    Script script;
-    QString text;
-    qsizetype bytes = 0;
-    for (int i = 0; bytes < kScriptBytes; ++i) {
-        const QString statement =
-            QString::fromUtf8(kStatements[i % std::size(kStatements)]).arg(i);
-        text += statement;
-        bytes += statement.toUtf8().size();
-        ++script.statements;
-    }
-    script.text = text;
-    script.utf8Bytes = bytes;
-    return script;
+    return BenchSupport::RepeatStatements(kStatements, kScriptBytes);
 }
 
 const Script& TheScript()
@@ -60,12 +45,12 @@ const Script& TheScript()
 
 void ReportRate(benchmark::State& state)
 {
-    state.counters["MB/s"] = benchmark::Counter(
-        double(TheScript().utf8Bytes) * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    BenchSupport::ReportMegabytesPerSecond(state, TheScript().utf8Bytes);
 }
 
-void BM_SplitScript(benchmark::State& state)
+// readToEnd: ReadToEnd(), as the script executor splits; otherwise NextToken() until Eof(), as
+// a caller that looks at every token reads.
+void SplitScript(benchmark::State& state, bool readToEnd)
 {
     const Script& script = TheScript();
     TSQLParser parser;
@@ -73,14 +58,28 @@ void BM_SplitScript(benchmark::State& state)
     for (auto _ : state) {
         parser.SetSQL(script.text);
         parser.Restart();
-        while (!parser.Eof())
-            parser.NextToken();
+        if (readToEnd) {
+            parser.ReadToEnd();
+        } else {
+            while (!parser.Eof())
+                parser.NextToken();
+        }
         if (parser.GetStatementCount() != script.statements) {
             state.SkipWithError("wrong number of statements");
             break;
         }
     }
     ReportRate(state);
+}
+
+void BM_SplitScript(benchmark::State& state)
+{
+    SplitScript(state, true);
+}
+
+void BM_SplitScriptTokenByToken(benchmark::State& state)
+{
+    SplitScript(state, false);
 }
 
 void BM_CountSemicolons(benchmark::State& state)
@@ -96,6 +95,7 @@ void BM_CountSemicolons(benchmark::State& state)
 }
 
 BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitScriptTokenByToken)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSemicolons)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then how many times slower the splitter is than the loop.

@@ -35,8 +35,7 @@ QStringList SplitScript(TSQLParser& parser, const QString& script)
 {
     parser.SetSQL(script + QStringLiteral("\r\n"));
     parser.Restart();
-    while (!parser.Eof())
-        parser.NextToken();
+    parser.ReadToEnd();
     QStringList statements;
     statements.reserve(parser.GetStatementCount());
     for (int i = 0; i < parser.GetStatementCount(); ++i)

@@ -1,6 +1,7 @@
 #include "core/SQLParser.h"
 
 #include "Common/VgError.h"
+#include "core/SQLParserSearch.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,16 +10,9 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
+using SQLParserSearch::FindEither;
 
-enum : quint8 {
-    kSeparator = 1,
-    kSpecial = 2,
-    kQuote = 4,
-    kCommentLead = 8,        // "/" and "-": a comment opener when the next character completes it
-    kDelimiterCharacter = 16, // a statement delimiter by itself (";")
-    kLexical = kSeparator | kSpecial | kQuote | kCommentLead,
-};
+namespace {
 
 bool IsSeparator(char16_t c)
 {
@@ -28,28 +22,6 @@ bool IsSeparator(char16_t c)
 char16_t AsciiUpper(char16_t c)
 {
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-// The first of two characters in [p, end), or end. Strings and comments are long runs in
-// which only one or two characters matter, so they are searched eight characters at a time.
-const char16_t* FindEither(const char16_t* p, const char16_t* end, char16_t a, char16_t b)
-{
-#ifdef __SSE2__
-    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
-    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
-    for (; end - p >= 8; p += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)));
-        if (mask != 0)
-            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == a || *p == b)
-            return p;
-    }
-    return end;
 }
 
 bool IsPlainWordCharacter(char16_t c)
@@ -394,9 +366,12 @@ void TSQLParser::CutStatement(qsizetype end, qsizetype nextStart)
 
 void TSQLParser::RebuildCharacterClasses()
 {
+    ++m_ClassGeneration;
     std::fill(std::begin(m_AsciiClass), std::end(m_AsciiClass), quint8(0));
-    for (const char16_t c : {u'\t', u'\n', u'\r', u' ', u',', u';'})
-        m_AsciiClass[c] |= kSeparator;
+    for (char16_t c = 0; c < 128; ++c) {
+        if (IsSeparator(c))
+            m_AsciiClass[c] |= kSeparator;
+    }
     m_AsciiClass[u'/'] |= kCommentLead;
     m_AsciiClass[u'-'] |= kCommentLead;
     m_WideClassCharacters = false;
@@ -438,6 +413,7 @@ void TSQLParser::RebuildCharacterClasses()
     }
     for (int c = 0; c < 128; ++c)
         m_PlainSeparator[c] = (m_AsciiClass[c] & (kSeparator | kDelimiterCharacter)) == kSeparator;
+    RebuildStatementScan();
 }
 
 quint8 TSQLParser::WideClassOf(char16_t c) const
@@ -470,47 +446,64 @@ void TSQLParser::ReadMultiCharToken()
 bool TSQLParser::ReadStringPart(qsizetype& pos)
 {
     m_TokenKind = ptString;
-    const char16_t* end = m_Chars + m_Length;
-    const char16_t* quote = FindEither(m_Chars + pos, end, m_OpenDelimiter, m_OpenDelimiter);
-    if (quote == end) {
+    const qsizetype quote = ClosingQuote(pos, m_OpenDelimiter);
+    if (quote == m_Length) {
         pos = m_Length;
         return true;
     }
-    pos = quote - m_Chars + 1;
-    if (pos < m_Length && m_Chars[pos] == m_OpenDelimiter) {
-        ++pos;
-        return false;
-    }
+    pos = quote + 1;
     m_InString = false;
     m_OpenDelimiter = 0;
     return true;
+}
+
+qsizetype TSQLParser::ClosingQuote(qsizetype from, char16_t quote) const
+{
+    const char16_t* end = m_Chars + m_Length;
+    const char16_t* p = m_Chars + from;
+    for (;;) {
+        p = FindEither(p, end, quote, quote);
+        if (p == end || p + 1 == end || p[1] != quote)
+            return p - m_Chars;
+        p += 2;
+    }
+}
+
+qsizetype TSQLParser::BlockCommentCloser(qsizetype from) const
+{
+    const char16_t* end = m_Chars + m_Length;
+    const char16_t* star = m_Chars + from;
+    for (;;) {
+        star = FindEither(star, end, u'*', u'*');
+        if (star == end || star + 1 == end)
+            return m_Length;
+        if (star[1] == u'/')
+            return star - m_Chars;
+        ++star;
+    }
+}
+
+qsizetype TSQLParser::LineBreak(qsizetype from) const
+{
+    return FindEither(m_Chars + from, m_Chars + m_Length, u'\r', u'\n') - m_Chars;
 }
 
 // Comment text runs up to the closing mark of a block comment (which is a token of its own)
 // or, in a line comment, up to the line break, which is read again as a separator.
 bool TSQLParser::ReadCommentPart(qsizetype& pos)
 {
-    const char16_t* end = m_Chars + m_Length;
     m_TokenKind = ptCommentText;
     if (m_CommentKind != ckBlock) {
-        const char16_t* lineBreak = FindEither(m_Chars + pos, end, u'\r', u'\n');
-        pos = lineBreak - m_Chars;
-        if (lineBreak != end)
+        pos = LineBreak(pos);
+        if (pos != m_Length)
             m_CommentKind = ckNone;
         return true;
     }
-    const char16_t* star = m_Chars + pos;
-    for (;;) {
-        star = FindEither(star, end, u'*', u'*');
-        if (star == end || star + 1 == end) {
-            pos = m_Length;
-            return true;
-        }
-        if (star[1] == u'/')
-            break;
-        ++star;
+    const qsizetype closer = BlockCommentCloser(pos);
+    if (closer == m_Length) {
+        pos = m_Length;
+        return true;
     }
-    const qsizetype closer = star - m_Chars;
     if (closer > m_TokenStart) {
         pos = closer;
         return true;
@@ -534,48 +527,36 @@ bool TSQLParser::ReadPlainPart(qsizetype& pos)
         if (p == m_Length)
             return true;
     }
-    const char16_t c = m_Chars[p];
-    const char16_t next = p + 1 < m_Length ? m_Chars[p + 1] : 0;
-    const quint8 cls = ClassOf(c);
-    if (cls & kSeparator)
+    const bool tokenHoldsCharacters = p > m_TokenStart;
+    TCommentKind opened = ckNone;
+    switch (CodeStepAt(p, opened)) {
+    case csSeparator:
         return true;
-    if (cls & kQuote) {
-        if (next == c) {
-            // Two quotes in a row open nothing: an empty string.
-            pos = p + 2;
-            m_TokenKind = ptSymbol;
-            return false;
-        }
+    case csEmptyString:
+        pos = p + 2;
+        m_TokenKind = ptSymbol;
+        return false;
+    case csOpenString:
         m_InString = true;
-        m_OpenDelimiter = c;
+        m_OpenDelimiter = m_Chars[p];
         pos = p + 1;
         m_TokenKind = ptString;
         return false;
-    }
-    const bool tokenHoldsCharacters = p > m_TokenStart;
-    if (cls & kSpecial) {
+    case csSpecial:
         if (tokenHoldsCharacters)
             return true;
         pos = p + 1;
         m_TokenKind = ptSpecial;
         return true;
-    }
-    if (cls & kCommentLead) {
-        TCommentKind opened = ckNone;
-        if (c == u'/' && next == u'*')
-            opened = ckBlock;
-        else if (c == u'/' && next == u'/')
-            opened = ckLineSlash;
-        else if (c == u'-' && next == u'-')
-            opened = ckLineDash;
-        if (opened != ckNone) {
-            if (tokenHoldsCharacters)
-                return true;
-            m_CommentKind = opened;
-            pos = p + 2;
-            m_TokenKind = ptComment;
+    case csOpenComment:
+        if (tokenHoldsCharacters)
             return true;
-        }
+        m_CommentKind = opened;
+        pos = p + 2;
+        m_TokenKind = ptComment;
+        return true;
+    case csOrdinary:
+        break;
     }
     pos = p + 1;
     m_TokenKind = ptSymbol;

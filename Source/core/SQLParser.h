@@ -13,7 +13,8 @@
 // delimiters only; it never looks at keywords.
 //
 // Splitting a whole script: SetSQL(text), Restart(), NextToken() until Eof(), then read the
-// statements with GetStatementCount()/GetStatement().
+// statements with GetStatementCount()/GetStatement(). ReadToEnd() does the same loop at once
+// and is much quicker for callers that only want the statements.
 //
 // Positions (where a statement or a token begins) count UTF-16 code units of the QString, not
 // bytes: a Japanese character is one position, a character outside the Basic Multilingual Plane
@@ -50,6 +51,9 @@ private:
 };
 
 class TSQLParser;
+namespace SQLParserSearch {
+class TCharacterFinder;
+}
 using TEndOfStatement = std::function<void(TSQLParser* Sender, const QString& SQLStatement)>;
 
 class TSQLParser : public QObject {
@@ -107,6 +111,11 @@ public:
         ReadNextToken();
     }
 
+    // The same as calling NextToken() until Eof(): the same statements, events and state at
+    // the end. Between statement delimiters no token is read one by one (the tokens of the
+    // last statement are): a script splits in one pass over its text.
+    void ReadToEnd();
+
     // Throws std::out_of_range for an index outside 0 .. GetStatementCount() - 1.
     const TStatement& GetStatement(int Index) const;
     int GetStatementCount() const { return static_cast<int>(m_Statements.size()); }
@@ -125,6 +134,26 @@ protected:
 
 private:
     enum TCommentKind : quint8 { ckNone, ckBlock, ckLineSlash, ckLineDash };
+
+    // Character classes (bits of m_AsciiClass and ClassOf).
+    enum : quint8 {
+        kSeparator = 1,
+        kSpecial = 2,
+        kQuote = 4,
+        kCommentLead = 8,         // "/" and "-": a comment opener when the next character completes it
+        kDelimiterCharacter = 16, // a statement delimiter by itself (";")
+        kLexical = kSeparator | kSpecial | kQuote | kCommentLead,
+    };
+    // What a character outside strings and comments does; both the token reading and the
+    // statement scan take it from CodeStepAt, so they cannot read a text differently.
+    enum TCodeStep : quint8 {
+        csSeparator,   // a token of its own
+        csSpecial,     // a token of its own
+        csOpenString,  // a quote opens a string
+        csEmptyString, // two equal quotes: an empty string, which opens nothing
+        csOpenComment, // "/*", "//" or "--"
+        csOrdinary,    // part of a word
+    };
 
     void RebuildCharacterClasses();
     void ReadNextToken();
@@ -146,6 +175,51 @@ private:
         return c < 128 ? m_AsciiClass[c] : m_WideClassCharacters ? WideClassOf(c) : quint8(0);
     }
     quint8 WideClassOf(char16_t c) const;
+    static TCommentKind CommentOpenedBy(char16_t c, char16_t next)
+    {
+        if (c == u'/')
+            return next == u'*' ? ckBlock : next == u'/' ? ckLineSlash : ckNone;
+        return c == u'-' && next == u'-' ? ckLineDash : ckNone;
+    }
+    // The character at pos (before the end of the text), outside strings and comments; sets
+    // opened for csOpenComment. The order of the tests decides between classes a character
+    // may share ("/" made a special character is no comment opener).
+    TCodeStep CodeStepAt(qsizetype pos, TCommentKind& opened) const
+    {
+        const char16_t c = m_Chars[pos];
+        const char16_t next = pos + 1 < m_Length ? m_Chars[pos + 1] : 0;
+        const quint8 cls = ClassOf(c);
+        if (cls & kSeparator)
+            return csSeparator;
+        if (cls & kQuote)
+            return next == c ? csEmptyString : csOpenString;
+        if (cls & kSpecial)
+            return csSpecial;
+        if (cls & kCommentLead) {
+            opened = CommentOpenedBy(c, next);
+            if (opened != ckNone)
+                return csOpenComment;
+        }
+        return csOrdinary;
+    }
+    // Where a string or comment that is open at from ends: the closing quote (a doubled quote
+    // is part of the string), the "*" of "*/", the line break; m_Length when it never ends.
+    qsizetype ClosingQuote(qsizetype from, char16_t quote) const;
+    qsizetype BlockCommentCloser(qsizetype from) const;
+    qsizetype LineBreak(qsizetype from) const;
+
+    // The statement scan behind ReadToEnd (SQLParserStatementScan.cpp).
+    struct TScannedDelimiter {
+        qsizetype start = -1;
+        qsizetype end = -1;
+    };
+    void RebuildStatementScan();
+    void ScanStatements();
+    TScannedDelimiter NextStatementDelimiter(const SQLParserSearch::TCharacterFinder& stops,
+                                             qsizetype& pos, qsizetype& tokenBoundary) const;
+    bool IsWordDelimiterAt(qsizetype pos, qsizetype tokenBoundary, qsizetype& end) const;
+    bool HoldsContent(qsizetype from, qsizetype to) const;
+    bool CutAtScannedDelimiter(const TScannedDelimiter& delimiter, qsizetype regionStart);
 
     QString m_SQL;
     bool m_TextAssigned = false;
@@ -193,6 +267,15 @@ private:
     // n; longer ones share bit 63), so that most tokens are rejected without comparing.
     std::vector<std::u16string> m_UpperDelimiters;
     quint64 m_DelimiterLengths = 0;
+
+    // The statement scan: whether it can read this configuration at all (ASCII quote and
+    // special characters, delimiters that are separators or words of ASCII letters, digits and
+    // "_"), the characters it stops at outside strings and comments, and the word delimiters.
+    bool m_StatementScanPossible = false;
+    std::u16string m_CodeStops;
+    std::vector<std::u16string> m_WordDelimiters;
+    // Changes with every change of the classes, so that a scan notices one made by an event.
+    quint32 m_ClassGeneration = 0;
 };
 
 // The settings of the data module's splitter that runs every script: only ";" ends a

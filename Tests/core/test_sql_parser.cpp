@@ -2,8 +2,10 @@
 
 #include "Common/VgError.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <ostream>
 #include <random>
@@ -426,4 +428,150 @@ TEST(SQLParser, ScriptConfiguration)
     EXPECT_EQ(parser.StatementDelimiters(), QStringList({";"}));
     // GO is no delimiter in the running system.
     EXPECT_EQ(SplitWith(parser, "SELECT 1\nGO\nSELECT 2"), QStringList({"SELECT 1\nGO\nSELECT 2"}));
+}
+
+namespace {
+
+// Everything a caller can see of a split: each event with the token state at that moment, then
+// the statements and the state at the end.
+struct SplitTrace {
+    QStringList events;
+    QStringList statements;
+    QString finalState;
+};
+
+void ReadRest(TSQLParser& parser, bool readToEnd)
+{
+    if (readToEnd) {
+        parser.ReadToEnd();
+        return;
+    }
+    while (!parser.Eof())
+        parser.NextToken();
+}
+
+SplitTrace TraceSplit(TSQLParser& parser, const QString& sql, int tokensFirst, bool readToEnd)
+{
+    SplitTrace trace;
+    auto state = [&parser] {
+        return QStringList{parser.Token(), QString::number(parser.TokenKind()),
+                           QString::number(parser.TokenCount()), QString::number(parser.Eof()),
+                           QString::number(parser.GetStatementCount())}
+            .join('|');
+    };
+    parser.SetOnStatementDelimiter([&](TSQLParser*, const QString& statement) {
+        trace.events << statement + " @ " + state();
+    });
+    parser.SetSQL(sql);
+    parser.Restart();
+    for (int i = 0; i < tokensFirst && !parser.Eof(); ++i)
+        parser.NextToken();
+    ReadRest(parser, readToEnd);
+    for (int i = 0; i < parser.GetStatementCount(); ++i)
+        trace.statements << parser.GetStatement(i).SQL();
+    trace.finalState = state();
+    parser.SetOnStatementDelimiter(nullptr);
+    return trace;
+}
+
+} // namespace
+
+// ReadToEnd skips the token-by-token reading between delimiters; what it leaves behind must be
+// exactly what the token reading leaves, in every configuration and from any starting point.
+TEST(SQLParser, ReadToEndEqualsReadingTokenByToken)
+{
+    // Lone quotes and comment openers swallow the rest of a text, so most come closed.
+    const QStringList pieces = {
+        "SELECT", "go",   "GO",   "Go",    "gox",   "xgo",      "end",     "END;",    " ",
+        " ",      "\t",   "\r",   "\n",    "\r\n",  ";",        ";",       ",",       "'",
+        "\"",     "''",   "--",   "//",    "/*",    "*/",       "/",       "-",       "*",
+        "表",     "日本語", "ｶ",    "；",    "𠮷",    ":",        "(",       ".",       "=",
+        "x",      "1",    "_",    "＝",    "「",    "'a;\r\nb'", "'it''s'", "\"go;\"", "/* ; GO */",
+        "-- ;\n", "//x\r", "-- go\r\n",
+    };
+    struct Configuration {
+        const char* name;
+        std::function<void(TSQLParser&)> apply;
+    };
+    const std::vector<Configuration> configurations = {
+        {"script", [](TSQLParser& p) { ConfigureScriptSplitter(p); }},
+        {"constructor", [](TSQLParser&) {}},
+        {"GO and ; with quotes",
+         [](TSQLParser& p) {
+             p.SetIsEOFStmtDelimiter(true);
+             p.SetStringDelimiters("'\"");
+             p.SetSpecialCharacters(":=(.)");
+         }},
+        {"several words and a comma",
+         [](TSQLParser& p) {
+             ConfigureScriptSplitter(p);
+             p.SetStatementDelimiters({"go", "End", ",", "x", ";"});
+         }},
+        {"stripped strings, no count restart",
+         [](TSQLParser& p) {
+             ConfigureScriptSplitter(p);
+             p.SetRemoveStrDelimiter(true);
+             p.SetCountFromStatement(false);
+         }},
+        {"classes beyond ASCII",
+         [](TSQLParser& p) {
+             ConfigureScriptSplitter(p);
+             p.SetSpecialCharacters(":=(.)＝");
+             p.SetStringDelimiters("'\"「");
+         }},
+        {"slash and dash as special characters",
+         [](TSQLParser& p) {
+             ConfigureScriptSplitter(p);
+             p.SetSpecialCharacters(":=(.)/-");
+         }},
+    };
+    std::mt19937 random(20261212);
+    for (const Configuration& configuration : configurations) {
+        TSQLParser tokenByToken;
+        TSQLParser atOnce;
+        configuration.apply(tokenByToken);
+        configuration.apply(atOnce);
+        int textsOfManyStatements = 0;
+        for (int round = 0; round < 1500; ++round) {
+            QString text;
+            const int length = 10 + int(random() % 60);
+            for (int i = 0; i < length; ++i)
+                text += pieces[int(random() % pieces.size())];
+            const int tokensFirst = round % 3 == 0 ? int(random() % 6) : 0;
+            const SplitTrace expected = TraceSplit(tokenByToken, text, tokensFirst, false);
+            const SplitTrace actual = TraceSplit(atOnce, text, tokensFirst, true);
+            const std::string where = configuration.name + std::string(": ") + text.toStdString();
+            ASSERT_EQ(actual.events, expected.events) << where;
+            ASSERT_EQ(actual.statements, expected.statements) << where;
+            ASSERT_EQ(actual.finalState, expected.finalState) << where;
+            textsOfManyStatements += expected.statements.size() >= 3;
+        }
+        // Only the statements before the last delimiter are cut without reading tokens.
+        EXPECT_GT(textsOfManyStatements, 300) << configuration.name;
+    }
+}
+
+// An event may change the splitter while it splits; ReadToEnd then goes on as the token reading
+// would.
+TEST(SQLParser, ReadToEndFollowsChangesMadeByEvents)
+{
+    const QString text = "SELECT 1; SELECT 2 GO SELECT 3; SELECT 4 go SELECT 5";
+    QStringList results;
+    for (const bool readToEnd : {false, true}) {
+        TSQLParser parser;
+        ConfigureScriptSplitter(parser);
+        parser.SetOnStatementDelimiter([&parser](TSQLParser*, const QString&) {
+            if (parser.GetStatementCount() == 1)
+                parser.SetStatementDelimiters({"GO", ";"});
+        });
+        parser.SetSQL(text);
+        parser.Restart();
+        ReadRest(parser, readToEnd);
+        QStringList statements;
+        for (int i = 0; i < parser.GetStatementCount(); ++i)
+            statements << parser.GetStatement(i).SQL();
+        results << statements.join("|");
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[0], "SELECT 1|SELECT 2|SELECT 3|SELECT 4|SELECT 5");
 }
