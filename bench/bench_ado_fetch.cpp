@@ -203,24 +203,40 @@ void Report(benchmark::State& state, const std::string& key, const Measurement& 
         state.SkipWithError("the run failed");
 }
 
-void BM_DataSet_Sqlite(benchmark::State& state)
+// The dataset fetch, each iteration in a child process of its own, reported under key.
+void MeasureDataSetFetch(benchmark::State& state, const std::string& key, const QString& connectionString,
+                         bool asynchronous, double csvMiB)
 {
     for (auto _ : state) {
-        const Measurement m = InChild([] {
-            return FetchIntoDataSet("Provider=SQLite;Data Source=" + g_sqliteFile, false);
-        });
-        Report(state, "dataset_sqlite", m, g_csvMiB);
+        const Measurement m = InChild([&] { return FetchIntoDataSet(connectionString, asynchronous); });
+        Report(state, key, m, csvMiB);
     }
+}
+
+// Whether the PostgreSQL benchmark has to skip: no server was found or started.
+bool SkippedWithoutPostgres(benchmark::State& state)
+{
+    if (!g_pgOdbc.isEmpty())
+        return false;
+    state.SkipWithError("no PostgreSQL");
+    for (auto _ : state) {
+    }
+    return true;
+}
+
+QString SqliteConnectionString()
+{
+    return "Provider=SQLite;Data Source=" + g_sqliteFile;
+}
+
+void BM_DataSet_Sqlite(benchmark::State& state)
+{
+    MeasureDataSetFetch(state, "dataset_sqlite", SqliteConnectionString(), false, g_csvMiB);
 }
 
 void BM_DataSet_Sqlite_Async(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const Measurement m = InChild([] {
-            return FetchIntoDataSet("Provider=SQLite;Data Source=" + g_sqliteFile, true);
-        });
-        Report(state, "dataset_sqlite_async", m, g_csvMiB);
-    }
+    MeasureDataSetFetch(state, "dataset_sqlite_async", SqliteConnectionString(), true, g_csvMiB);
 }
 
 void BM_Sqlite3Cli(benchmark::State& state)
@@ -233,30 +249,14 @@ void BM_Sqlite3Cli(benchmark::State& state)
 
 void BM_DataSet_Postgres(benchmark::State& state)
 {
-    if (g_pgOdbc.isEmpty()) {
-        state.SkipWithError("no PostgreSQL");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    for (auto _ : state) {
-        const Measurement m = InChild([] { return FetchIntoDataSet(g_pgOdbc, false); });
-        Report(state, "dataset_pg", m, g_pgCsvMiB);
-    }
+    if (!SkippedWithoutPostgres(state))
+        MeasureDataSetFetch(state, "dataset_pg", g_pgOdbc, false, g_pgCsvMiB);
 }
 
 void BM_DataSet_Postgres_Async(benchmark::State& state)
 {
-    if (g_pgOdbc.isEmpty()) {
-        state.SkipWithError("no PostgreSQL");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    for (auto _ : state) {
-        const Measurement m = InChild([] { return FetchIntoDataSet(g_pgOdbc, true); });
-        Report(state, "dataset_pg_async", m, g_pgCsvMiB);
-    }
+    if (!SkippedWithoutPostgres(state))
+        MeasureDataSetFetch(state, "dataset_pg_async", g_pgOdbc, true, g_pgCsvMiB);
 }
 
 QStringList PsqlArguments()
@@ -266,12 +266,8 @@ QStringList PsqlArguments()
 
 void BM_PsqlCli(benchmark::State& state)
 {
-    if (g_pgOdbc.isEmpty()) {
-        state.SkipWithError("no PostgreSQL");
-        for (auto _ : state) {
-        }
+    if (SkippedWithoutPostgres(state))
         return;
-    }
     for (auto _ : state) {
         const Measurement m = RunClient("psql", PsqlArguments(), "/dev/null", {"PGPASSWORD=" + g_pgPassword});
         Report(state, "psql", m, g_pgCsvMiB);

@@ -4,6 +4,7 @@
 // The script is about 5 MB as a UTF-8 file: SELECT with joins, functions and a sub-query,
 // INSERT, UPDATE and DELETE, literals with doubled quotes, quoted names, line and block
 // comments and Japanese names, CR LF line ends. Both benchmarks report MB/s of that size.
+#include "BenchSupport.h"
 #include "core/SQLParser.h"
 #include "editor/VgSQLFmt.h"
 
@@ -14,14 +15,9 @@ namespace {
 
 constexpr qsizetype kScriptBytes = 5'000'000;
 
-struct Script {
-    QString text;
-    qsizetype utf8Bytes = 0;
-    int statements = 0;
-};
+using BenchSupport::Script;
 
-// Deterministic, so every run formats the same text.
-Script MakeScript()
+const Script& TheScript()
 {
     static const char* const kStatements[] = {
         "select s.id, 氏名, count(*) as 件数, max(s.amount) from sales s\r\n"
@@ -35,30 +31,13 @@ Script MakeScript()
         "delete from log where created < sysdate - 30 and id in (select id from old_log "
         "where kind = 'x' or kind = 'y') and n = %1;\r\n",
     };
-    Script script;
-    qsizetype bytes = 0;
-    for (int i = 0; bytes < kScriptBytes; ++i) {
-        const QString statement =
-            QString::fromUtf8(kStatements[i % std::size(kStatements)]).arg(i);
-        script.text += statement;
-        bytes += statement.toUtf8().size();
-        ++script.statements;
-    }
-    script.utf8Bytes = bytes;
-    return script;
-}
-
-const Script& TheScript()
-{
-    static const Script script = MakeScript();
+    static const Script script = BenchSupport::RepeatStatements(kStatements, kScriptBytes);
     return script;
 }
 
 void ReportRate(benchmark::State& state)
 {
-    state.counters["MB/s"] = benchmark::Counter(
-        double(TheScript().utf8Bytes) * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    BenchSupport::ReportMegabytesPerSecond(state, TheScript().utf8Bytes);
 }
 
 void BM_FormatScript(benchmark::State& state)

@@ -20,7 +20,7 @@ constexpr qsizetype kScriptBytes = 50'000'000;
 
 using BenchSupport::Script;
 
-Script MakeScript()
+const Script& TheScript()
 {
     static const char* const kStatements[] = {
         "INSERT INTO 顧客 (id, 氏名, メモ) VALUES (%1, '山田 太郎', '備考; it''s \"ok\"');\r\n",
@@ -34,12 +34,7 @@ Script MakeScript()
         "INSERT INTO notes VALUES (%1, 'これは長めの日本語の文字列です。「引用」や；全角記号も含みます。\r\n"
         "二行目も文字列の中です; まだ続きます', NULL);\r\n",
     };
-    return BenchSupport::RepeatStatements(kStatements, kScriptBytes);
-}
-
-const Script& TheScript()
-{
-    static const Script script = MakeScript();
+    static const Script script = BenchSupport::RepeatStatements(kStatements, kScriptBytes);
     return script;
 }
 

@@ -52,6 +52,21 @@ void SkipBlanks(const QString& text, qsizetype& pos)
         ++pos;
 }
 
+// The first `bracket` met walking from `from` by `step` that no `partner` met before it pairs
+// with, or 0. Positions are 1-based as the callers count; text[i - 1] is character i.
+int UnpairedBracket(const QString& text, int from, int step, QChar bracket, QChar partner)
+{
+    for (int i = from, depth = 0; i >= 1 && i <= text.size(); i += step) {
+        if (text[i - 1] == partner)
+            ++depth;
+        else if (text[i - 1] == bracket && depth > 0)
+            --depth;
+        else if (text[i - 1] == bracket)
+            return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 QString QualifyName(const QString& schema, const QString& name)
@@ -119,25 +134,8 @@ QString GetEnclosingParentheses(const QString& text, int& start, int& stop)
     if (start < 2 || stop < start || stop >= text.size())
         return QString();
 
-    // 1-based indexes as the callers count; text[i - 1] is character i.
-    int open = 0;
-    for (int i = start, depth = 0; i >= 1 && open == 0; --i) {
-        if (text[i - 1] == u')')
-            ++depth;
-        else if (text[i - 1] == u'(' && depth > 0)
-            --depth;
-        else if (text[i - 1] == u'(')
-            open = i;
-    }
-    int close = 0;
-    for (int i = stop, depth = 0; i <= text.size() && close == 0; ++i) {
-        if (text[i - 1] == u'(')
-            ++depth;
-        else if (text[i - 1] == u')' && depth > 0)
-            --depth;
-        else if (text[i - 1] == u')')
-            close = i;
-    }
+    const int open = UnpairedBracket(text, start, -1, u'(', u')');
+    const int close = UnpairedBracket(text, stop, +1, u')', u'(');
     if (open == 0 || close == 0) {
         start = -1;
         stop = -1;

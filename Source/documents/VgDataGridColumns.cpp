@@ -15,11 +15,7 @@ QString TVgColumnTitle::Caption() const
 
 void TVgColumnTitle::SetCaption(const QString& caption)
 {
-    if ((m_column->AssignedValues() & cvTitleCaption) && m_caption == caption)
-        return;
-    m_caption = caption;
-    m_column->MarkAssigned(cvTitleCaption, true);
-    m_column->Changed();
+    m_column->SetAssignedValue(m_caption, caption, cvTitleCaption);
 }
 
 Qt::Alignment TVgColumnTitle::Alignment() const
@@ -29,11 +25,7 @@ Qt::Alignment TVgColumnTitle::Alignment() const
 
 void TVgColumnTitle::SetAlignment(Qt::Alignment alignment)
 {
-    if ((m_column->AssignedValues() & cvTitleAlignment) && m_alignment == alignment)
-        return;
-    m_alignment = alignment;
-    m_column->MarkAssigned(cvTitleAlignment, true);
-    m_column->Changed();
+    m_column->SetAssignedValue(m_alignment, alignment, cvTitleAlignment);
 }
 
 QFont TVgColumnTitle::DefaultFont() const
@@ -50,11 +42,7 @@ QFont TVgColumnTitle::Font() const
 
 void TVgColumnTitle::SetFont(const QFont& font)
 {
-    if ((m_column->AssignedValues() & cvTitleFont) && m_font == font)
-        return;
-    m_font = font;
-    m_column->MarkAssigned(cvTitleFont, true);
-    m_column->Changed();
+    m_column->SetAssignedValue(m_font, font, cvTitleFont);
 }
 
 void TVgColumnTitle::ResetToDefaults()
@@ -135,11 +123,7 @@ QColor TVgColumn::Color() const
 
 void TVgColumn::SetColor(const QColor& color)
 {
-    if ((m_assignedValues & cvColor) && m_color == color)
-        return;
-    m_color = color;
-    m_assignedValues |= cvColor;
-    Changed();
+    SetAssignedValue(m_color, color, cvColor);
 }
 
 void TVgColumn::SetLimitToList(bool on)
@@ -181,11 +165,7 @@ QFont TVgColumn::Font() const
 
 void TVgColumn::SetFont(const QFont& font)
 {
-    if ((m_assignedValues & cvFont) && m_font == font)
-        return;
-    m_font = font;
-    m_assignedValues |= cvFont;
-    Changed();
+    SetAssignedValue(m_font, font, cvFont);
 }
 
 QStringList& TVgColumn::PickList()
@@ -228,11 +208,7 @@ Qt::Alignment TVgColumn::Alignment() const
 
 void TVgColumn::SetAlignment(Qt::Alignment alignment)
 {
-    if ((m_assignedValues & cvAlignment) && m_alignment == alignment)
-        return;
-    m_alignment = alignment;
-    m_assignedValues |= cvAlignment;
-    Changed();
+    SetAssignedValue(m_alignment, alignment, cvAlignment);
 }
 
 bool TVgColumn::ReadOnly() const
@@ -242,11 +218,7 @@ bool TVgColumn::ReadOnly() const
 
 void TVgColumn::SetReadOnly(bool on)
 {
-    if ((m_assignedValues & cvReadOnly) && m_readOnly == on)
-        return;
-    m_readOnly = on;
-    m_assignedValues |= cvReadOnly;
-    Changed();
+    SetAssignedValue(m_readOnly, on, cvReadOnly);
 }
 
 void TVgColumn::ResetToDefaults()

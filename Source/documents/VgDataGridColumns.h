@@ -107,6 +107,17 @@ public:
     // The title records its own assigned values here.
     void MarkAssigned(TVgColumnValue value, bool on);
     void Changed();
+    // Sets a value that follows the grid's default until set (the column's own or its title's),
+    // marks it assigned, and tells the collection unless it already held that value.
+    template <typename T>
+    void SetAssignedValue(T& field, const T& value, TVgColumnValue assigned)
+    {
+        if ((m_assignedValues & assigned) && field == value)
+            return;
+        field = value;
+        m_assignedValues |= assigned;
+        Changed();
+    }
 
 protected:
     virtual std::unique_ptr<TVgColumnTitle> MakeTitle();

@@ -158,10 +158,15 @@ void TVgDataGridInplaceEdit::ButtonPress(const QPoint& pos)
     }
 }
 
+bool TVgDataGridInplaceEdit::IsOverButton(const QPoint& pos) const
+{
+    return m_buttonKind != bkNone && ButtonRect().contains(pos);
+}
+
 void TVgDataGridInplaceEdit::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_buttonKind != bkNone && ButtonRect().contains(pos)) {
+    if (event->button() == Qt::LeftButton && IsOverButton(pos)) {
         ButtonPress(pos);
         event->accept();
         return;
@@ -172,7 +177,7 @@ void TVgDataGridInplaceEdit::mousePressEvent(QMouseEvent* event)
 void TVgDataGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_buttonKind != bkNone && ButtonRect().contains(pos)) {
+    if (IsOverButton(pos)) {
         event->accept();
         return;
     }
@@ -187,7 +192,7 @@ void TVgDataGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
 void TVgDataGridInplaceEdit::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    setCursor(m_buttonKind != bkNone && ButtonRect().contains(pos) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    setCursor(IsOverButton(pos) ? Qt::ArrowCursor : Qt::IBeamCursor);
     if (m_tracking) {
         UpdateButtonPressed(pos.x(), pos.y());
         const QPoint global = event->globalPosition().toPoint();

@@ -54,6 +54,8 @@ private:
     TVgDataGrid* VgGrid() const;
     TVgColumn* CurrentColumn() const;
     void ButtonPress(const QPoint& pos);
+    // Whether pos falls on the button the editor shows (none when it shows no button).
+    bool IsOverButton(const QPoint& pos) const;
 
     int m_buttonWidth;
     TVgPopupListbox* m_pickListBox = nullptr;

@@ -86,6 +86,10 @@ struct TConcatenationFormats {
     const char16_t* last;
 };
 
+// C# and Java spell string concatenation alike.
+constexpr TConcatenationFormats CSharpAndJavaConcatenation{
+    u"sql = \"%s\\r\\n\";", u"sql = sql + \"%s\\r\\n\";", u"sql = sql + \"%s\";"};
+
 // One assignment per line, the string of each but the last ending with the language's line
 // break.
 QString BuildConcatenation(const QString& sql, const TConcatenationFormats& formats,
@@ -124,18 +128,12 @@ QString TVBCodeBuilder::Build(const QString& sql) const
 
 QString TCSharpCodeBuilder::Build(const QString& sql) const
 {
-    return BuildConcatenation(sql,
-                              {u"sql = \"%s\\r\\n\";", u"sql = sql + \"%s\\r\\n\";",
-                               u"sql = sql + \"%s\";"},
-                              EscapeCFamily);
+    return BuildConcatenation(sql, CSharpAndJavaConcatenation, EscapeCFamily);
 }
 
 QString TJavaCodeBuilder::Build(const QString& sql) const
 {
-    return BuildConcatenation(sql,
-                              {u"sql = \"%s\\r\\n\";", u"sql = sql + \"%s\\r\\n\";",
-                               u"sql = sql + \"%s\";"},
-                              EscapeCFamily);
+    return BuildConcatenation(sql, CSharpAndJavaConcatenation, EscapeCFamily);
 }
 
 QString TPascalCodeBuilder::Build(const QString& sql) const

@@ -20,6 +20,8 @@ namespace MainDataTestKit {
 
 enum class Engine { NativeSqlite, OdbcSqlite, Postgres };
 
+inline constexpr Engine kAllEngines[] = {Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres};
+
 inline std::string EngineName(const testing::TestParamInfo<Engine>& info)
 {
     switch (info.param) {
@@ -145,6 +147,30 @@ public:
 
 private:
     TApplicationOption m_saved;
+};
+
+// A test with a target database of its engine and a data module; the PostgreSQL tests skip (or
+// fail where the databases are required) without the test server. A fixture that adds to SetUp
+// returns early when this one skipped or failed.
+class DataModuleOnEngine : public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Postgres)
+            QUILLET_REQUIRE_PG();
+        target = std::make_unique<TargetDatabase>(GetParam());
+        fixture = std::make_unique<DataModuleFixture>();
+        data = fixture->data.get();
+    }
+    void TearDown() override
+    {
+        fixture.reset();
+        target.reset();
+    }
+
+    std::unique_ptr<TargetDatabase> target;
+    std::unique_ptr<DataModuleFixture> fixture;
+    TMainData* data = nullptr;
 };
 
 inline QStringList RunLogTexts()

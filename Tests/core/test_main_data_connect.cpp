@@ -30,26 +30,7 @@ private:
     TAdoCredentialsPrompt m_previous;
 };
 
-class TargetConnection : public testing::TestWithParam<Engine> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == Engine::Postgres)
-            QUILLET_REQUIRE_PG();
-        target = std::make_unique<TargetDatabase>(GetParam());
-        fixture = std::make_unique<DataModuleFixture>();
-        data = fixture->data.get();
-    }
-    void TearDown() override
-    {
-        fixture.reset();
-        target.reset();
-    }
-
-    std::unique_ptr<TargetDatabase> target;
-    std::unique_ptr<DataModuleFixture> fixture;
-    TMainData* data = nullptr;
-};
+class TargetConnection : public DataModuleOnEngine {};
 
 TEST_P(TargetConnection, ConnectAndDisconnectSetTheNamesAndTellEveryReceiver)
 {
@@ -179,7 +160,7 @@ TEST_P(TargetConnection, UdlFileIsWrittenForTheUserAloneAndConnectsAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TargetConnection,
-                         testing::Values(Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres), EngineName);
+                         testing::ValuesIn(kAllEngines), EngineName);
 
 TEST(TargetLogin, OnlyAStringThatKeepsItsCredentialsConnectsWithoutAsking)
 {

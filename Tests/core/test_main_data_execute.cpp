@@ -15,22 +15,8 @@ namespace {
 
 const QString kDashes(30, u'-');
 
-class Executor : public testing::TestWithParam<Engine> {
+class Executor : public DataModuleOnEngine {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Engine::Postgres)
-            QUILLET_REQUIRE_PG();
-        target = std::make_unique<TargetDatabase>(GetParam());
-        fixture = std::make_unique<DataModuleFixture>();
-        data = fixture->data.get();
-    }
-    void TearDown() override
-    {
-        fixture.reset();
-        target.reset();
-    }
-
     void ConnectTarget(int rows)
     {
         target->CreateTable(rows);
@@ -45,9 +31,6 @@ protected:
 
     QString Table() const { return target->table(); }
 
-    std::unique_ptr<TargetDatabase> target;
-    std::unique_ptr<DataModuleFixture> fixture;
-    TMainData* data = nullptr;
     TStringListLines lines;
     std::unique_ptr<TBetterADODataSet> result;
 };
@@ -323,7 +306,7 @@ TEST_P(Executor, TheCallersDatasetFreedDuringARunEndsItAsCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Executor,
-                         testing::Values(Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres), EngineName);
+                         testing::ValuesIn(kAllEngines), EngineName);
 
 TEST(ExecutorScript, BlanksAndSeparatorsOnlyWriteNothingAndLeaveTheDatasetAlone)
 {

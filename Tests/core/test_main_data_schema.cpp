@@ -26,15 +26,13 @@ bool IsAscending(const QStringList& numbers)
     return true;
 }
 
-class SchemaServices : public testing::TestWithParam<Engine> {
+class SchemaServices : public DataModuleOnEngine {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Engine::Postgres)
-            QUILLET_REQUIRE_PG();
-        target = std::make_unique<TargetDatabase>(GetParam());
-        fixture = std::make_unique<DataModuleFixture>();
-        data = fixture->data.get();
+        DataModuleOnEngine::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const QString s = IsPostgres() ? Schema() + "." : QString();
         QStringList ddl;
         if (IsPostgres())
@@ -52,28 +50,24 @@ protected:
     void TearDown() override
     {
         fixture.reset();
-        if (IsPostgres()) {
+        if (IsPostgres() && target) { // no target when the test skipped without the server
             try {
                 target->Execute("DROP SCHEMA IF EXISTS " + Schema() + " CASCADE");
             } catch (...) {
             }
         }
-        target.reset();
+        DataModuleOnEngine::TearDown();
     }
 
     bool IsPostgres() const { return GetParam() == Engine::Postgres; }
     // The PostgreSQL schema of this test process; SQLite has none.
     QString Schema() const { return IsPostgres() ? QString("dm_schema_test_%1").arg(getpid()) : QString(); }
-
-    std::unique_ptr<TargetDatabase> target;
-    std::unique_ptr<DataModuleFixture> fixture;
-    TMainData* data = nullptr;
 };
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaServices,
-                         testing::Values(Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres), EngineName);
+                         testing::ValuesIn(kAllEngines), EngineName);
 
 TEST_P(SchemaServices, TablesOfAKindAreLeftInTheSharedDataSet)
 {

@@ -263,6 +263,11 @@ TEST(VgDataGrid, ColumnValuesFollowTheirDefaultsUntilSet)
     EXPECT_EQ(column->AssignedValues(), TVgColumnValues());
     EXPECT_EQ(column->Alignment(), Qt::AlignLeft);
     EXPECT_FALSE(column->HasPickList());
+    // Setting the default value itself still makes it the column's own; so for the title.
+    column->SetAlignment(Qt::AlignLeft);
+    column->SetReadOnly(false);
+    column->Title()->SetCaption(QString());
+    EXPECT_EQ(column->AssignedValues(), cvAlignment | cvReadOnly | cvTitleCaption);
 
     grid.SetVersion("9.9");
     EXPECT_EQ(grid.Version(), "2.0");

@@ -2,6 +2,7 @@
 
 #include "platform/grids/EditMask.h"
 #include "platform/grids/StringGrid.h"
+#include "platform/grids/TypedCharacter.h"
 
 #include <QKeyEvent>
 
@@ -113,16 +114,12 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QChar ch;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        ch = QChar(u'\r');
-    else if (event->key() == Qt::Key_Escape)
+    // The editor's KeyPress also sees Esc and Backspace, as the control characters they type.
+    QChar ch = TypedCharacter(event);
+    if (event->key() == Qt::Key_Escape)
         ch = QChar(0x1B);
     else if (event->key() == Qt::Key_Backspace)
         ch = QChar(0x08);
-    else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 0x20
-             && !(event->modifiers() & Qt::ControlModifier))
-        ch = event->text().at(0);
     if (!ch.isNull()) {
         KeyPress(ch);
         if (ch.isNull()) {

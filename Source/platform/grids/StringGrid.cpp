@@ -2,6 +2,7 @@
 
 #include "platform/grids/InplaceEdit.h"
 #include "platform/grids/StringGridModel.h"
+#include "platform/grids/TypedCharacter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -440,12 +441,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QChar ch;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        ch = QChar(u'\r');
-    else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 0x20
-             && !(event->modifiers() & Qt::ControlModifier))
-        ch = event->text().at(0);
+    QChar ch = TypedCharacter(event);
     if (ch.isNull()) {
         event->ignore();
         return;
