@@ -2,10 +2,12 @@
 #include "core/windows/FileVerInfo.h"
 #include "core/windows/HotKeyFormM.h"
 #include "core/windows/SplashFormM.h"
+#include "core/windows/TerminationRequests.h"
 #include "core/windows/VersionFormM.h"
 #include "platform/jpeg/JpegImage.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,4 +120,31 @@ TEST(ConnStrForm, ShowsTheTextReadOnly)
     EXPECT_EQ(form.ShowConnectionString("Provider=SQLite;Data Source=/tmp/a.db"), QDialog::Accepted);
     EXPECT_EQ(form.ConnStrMemo->toPlainText(), "Provider=SQLite;Data Source=/tmp/a.db");
     EXPECT_TRUE(form.ConnStrMemo->isReadOnly());
+}
+
+TEST(TerminationRequests, SigtermClosesTheMainWindowLikeItsCloseButton)
+{
+    struct Window : QWidget {
+        int closeEvents = 0;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closeEvents;
+            QWidget::closeEvent(event);
+        }
+    } window;
+    window.show();
+    TTerminationRequests requests(&window);
+    ::raise(SIGTERM);
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window.closeEvents > 0)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    EXPECT_EQ(requests.RequestCount(), 1);
+    EXPECT_EQ(window.closeEvents, 1);
+    EXPECT_FALSE(window.isVisible());
 }
