@@ -98,3 +98,21 @@ TEST(AdoUdlFile, WritesUtf16WithBomAndReadsTheStringBack)
     EXPECT_EQ(ReadUdlFile(path), text);
     EXPECT_THROW(ReadUdlFile(path + ".missing"), EAdoError);
 }
+
+TEST(AdoUdlFile, AnOverwrittenFileIsOwnerOnlyAndAFailedWriteRaises)
+{
+    const QString dir = TestEnv::NewTempDir();
+    const QString path = dir + "/shared.udl";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QFile::setPermissions(path, QFileDevice::Permissions(0x6666)); // readable and writable by all
+    WriteUdlFile(path, "Provider=SQLite;Data Source=a.db");
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadUdlFile(path), "Provider=SQLite;Data Source=a.db");
+    // A folder that is a file: nothing can be written there.
+    EXPECT_THROW(WriteUdlFile(path + "/inner.udl", "Provider=SQLite"), EAdoError);
+}

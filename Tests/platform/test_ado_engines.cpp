@@ -2,6 +2,7 @@
 #include "AdoTestEngines.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoSession.h"
 #include "platform/ado/AdoUdlFile.h"
 
 #include <QDateTime>
@@ -574,4 +575,26 @@ TEST_P(AdoStatements, AsynchronousServerCursorFetchesAsItMoves)
     dataSet.Resync();
     EXPECT_TRUE(dataSet.Bof());
     EXPECT_EQ(dataSet.RecNo(), 1);
+}
+
+TEST(AdoWatchdog, DisarmWaitsForAnExpiryAlreadyRunning)
+{
+    TAdoWatchdog watchdog;
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    watchdog.Arm(1, [&] {
+        started = true;
+        QThread::msleep(300);
+        finished = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return started.load(); }, 5000));
+    watchdog.Disarm();
+    EXPECT_TRUE(finished); // the run's control, which it reaches, may go right after Disarm
+
+    // Disarmed in time, it does not fire at all.
+    std::atomic<bool> fired{false};
+    watchdog.Arm(1, [&] { fired = true; });
+    watchdog.Disarm();
+    QThread::msleep(1300);
+    EXPECT_FALSE(fired);
 }

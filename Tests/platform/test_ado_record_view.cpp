@@ -4,6 +4,8 @@
 #include "platform/ado/AdoUpdateTarget.h"
 
 #include <QDateTime>
+#include <QTimer>
+#include <ctime>
 
 namespace {
 
@@ -104,6 +106,109 @@ TEST_P(AdoRecordViewTest, EditsInsertsAndDeletesAKeyedTable)
     EXPECT_FALSE(m_view->IsNull(0, 1));
 }
 
+TEST_P(AdoRecordViewTest, DeletingARowBeingInsertedOnlyDropsTheInsert)
+{
+    Open(QString("SELECT * FROM %1 ORDER BY id").arg(m_table));
+    m_view->SetCurrentRow(1);
+    m_view->Insert();
+    m_view->SetFieldValue(0, QStringLiteral("10"));
+    m_view->Delete();
+    EXPECT_EQ(m_view->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(m_view->RowCount(), 3);
+    EXPECT_EQ(Stored(), QStringList({"1:apple", "2:O'Brien", "3:cherry"}));
+
+    // A row being edited is still deleted as it was stored.
+    m_view->SetCurrentRow(1);
+    m_view->SetFieldValue(1, QStringLiteral("changed"));
+    m_view->Delete();
+    EXPECT_EQ(m_view->RowCount(), 2);
+    EXPECT_EQ(Stored(), QStringList({"1:apple", "3:cherry"}));
+}
+
+TEST_P(AdoRecordViewTest, TimestampsKeepTheirMillisecondsAsKeysAndAsTypedValues)
+{
+    const QString table = Table("rv_stamps");
+    m_connection->Execute(QString("CREATE TABLE %1 (ts %2 PRIMARY KEY, note VARCHAR(20))")
+                              .arg(table, IsSqlite() ? "DATETIME" : "TIMESTAMP(3)"));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES ('2024-01-02 10:00:00.678', 'old')").arg(table));
+    Open(QString("SELECT ts, note FROM %1").arg(table));
+    ASSERT_TRUE(m_view->CanModify());
+    EXPECT_EQ(m_view->Value(0, 0).toDateTime().time().msec(), 678);
+    m_view->SetFieldValue(1, QStringLiteral("new"));
+    m_view->Post();
+
+    m_view->Insert();
+    m_view->SetFieldValue(0, QStringLiteral("2025/03/04 05:06:07.123"));
+    m_view->SetFieldValue(1, QStringLiteral("typed"));
+    m_view->Post();
+
+    TAdoDataSet check;
+    check.SetConnection(m_connection.get());
+    check.SetCommandText(QString("SELECT ts, note FROM %1 ORDER BY ts").arg(table));
+    check.Open();
+    QStringList rows;
+    for (check.First(); !check.Eof(); check.Next())
+        rows << check.Fields(0)->AsDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz") + " " + check.Fields(1)->AsString();
+    EXPECT_EQ(rows, QStringList({"2024-01-02 10:00:00.678 new", "2025-03-04 05:06:07.123 typed"}));
+}
+
+TEST_P(AdoRecordViewTest, ASchemaQualifiedSelectIsEditable)
+{
+    Open(QString("SELECT id, name FROM %1.%2 ORDER BY id").arg(IsSqlite() ? "main" : "public", m_table));
+    ASSERT_TRUE(m_view->CanModify());
+    m_view->SetCurrentRow(0);
+    m_view->SetFieldValue(1, QStringLiteral("apricot"));
+    m_view->Post();
+    EXPECT_EQ(Stored(), QStringList({"1:apricot", "2:O'Brien", "3:cherry"}));
+}
+
+TEST_P(AdoRecordViewTest, TimestampsInASummerTimeGapStayAsStored)
+{
+    // 2024-03-10 02:30 does not exist on New York's clocks; the database's value has no zone.
+    struct TZone {
+        QByteArray Old = qgetenv("TZ");
+        bool HadOne = qEnvironmentVariableIsSet("TZ");
+        TZone()
+        {
+            qputenv("TZ", "America/New_York");
+            tzset();
+        }
+        ~TZone()
+        {
+            if (HadOne)
+                qputenv("TZ", Old);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } zone;
+    const QString table = Table("rv_gap");
+    m_connection->Execute(QString("CREATE TABLE %1 (ts %2 PRIMARY KEY, note VARCHAR(20))")
+                              .arg(table, IsSqlite() ? "DATETIME" : "TIMESTAMP"));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES ('2024-03-10 02:30:00', 'gap')").arg(table));
+    Open(QString("SELECT ts, note FROM %1").arg(table));
+    ASSERT_EQ(m_view->RowCount(), 1);
+    const QDateTime stored = m_dataSet->Fields(0)->AsDateTime();
+    EXPECT_TRUE(stored.isValid());
+    EXPECT_EQ(stored.time(), QTime(2, 30));
+    EXPECT_TRUE(m_view->Text(0, 0).endsWith("02:30:00")) << m_view->Text(0, 0).toStdString();
+    m_view->SetFilter("ts = '2024/03/10 02:30:00'", true);
+    EXPECT_EQ(m_view->RowCount(), 1);
+    m_view->SetFilter(QString(), false);
+
+    m_view->SetCurrentRow(0);
+    m_view->SetFieldValue(1, QStringLiteral("kept"));
+    m_view->Post();
+    m_view->SetFieldValue(0, QStringLiteral("2024/03/10 02:45:00"));
+    m_view->Post();
+    TAdoDataSet check;
+    check.SetConnection(m_connection.get());
+    check.SetCommandText(QString("SELECT ts, note FROM %1").arg(table));
+    check.Open();
+    EXPECT_EQ(check.Fields(0)->AsDateTime().toString("yyyy-MM-dd HH:mm:ss") + " " + check.Fields(1)->AsString(),
+              "2024-03-10 02:45:00 kept");
+}
+
 TEST_P(AdoRecordViewTest, AFailedPostRaisesAndKeepsTheEdit)
 {
     Open(QString("SELECT id, name FROM %1 ORDER BY id").arg(m_table));
@@ -190,6 +295,63 @@ TEST_P(AdoRecordViewTest, AServerCursorIsReadOnDemandAndItsCountIsUnknownUntilTh
     m_view->Last();
     EXPECT_EQ(m_view->RecordCount(), 2000);
     EXPECT_EQ(m_view->RecNo(), 2000);
+}
+
+TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection)
+{
+    const QString big = Table("rv_busy");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(big));
+    m_connection->Execute(IsSqlite()
+                              ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                        "WHERE x < 2000) SELECT x FROM c").arg(big)
+                              : QString("INSERT INTO %1 SELECT generate_series(1, 2000)").arg(big));
+    m_dataSet = std::make_unique<TAdoDataSet>();
+    m_dataSet->SetConnection(m_connection.get());
+    m_dataSet->SetCursorLocation(TAdoCursorLocation::Server);
+    m_dataSet->SetCommandText(QString("SELECT id FROM %1 ORDER BY id").arg(big));
+    m_dataSet->Open();
+    m_view = std::make_unique<TAdoRecordView>();
+    m_view->SetDataSet(m_dataSet.get());
+
+    // Another document's statement that runs on the worker for a second or two, then ends.
+    const QString slow = IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000) "
+                                      "SELECT count(*) FROM c"
+                                    : "SELECT pg_sleep(1.5)";
+    TAdoDataSet other;
+    other.SetConnection(m_connection.get());
+    other.SetCommandText(slow);
+    other.SetExecuteOptions(eoAsyncExecute);
+    auto startOther = [&] {
+        other.Close();
+        other.Open();
+        ASSERT_TRUE(WaitUntil([&] { return m_connection->IsExecuting(); }, 2000));
+        QThread::msleep(100);
+    };
+
+    startOther();
+    const qint64 before = m_view->RowCount();
+    QElapsedTimer timer;
+    timer.start();
+    m_view->FetchMore();
+    EXPECT_FALSE(m_connection->Property("DBMS Name").isEmpty());
+    m_connection->DefaultDatabase();
+    EXPECT_LT(timer.elapsed(), 300);
+    EXPECT_TRUE(m_connection->IsExecuting());
+    // The rows come once the other statement has ended.
+    EXPECT_TRUE(WaitUntil([&] { return m_view->RowCount() > before; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return other.Active(); }, 20000));
+
+    // Going to the last row waits for the rows, with the window's events going on meanwhile.
+    startOther();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    m_view->Last();
+    EXPECT_EQ(m_view->RowCount(), 2000);
+    EXPECT_EQ(m_view->Text(m_view->CurrentRow(), 0), "2000");
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(WaitUntil([&] { return other.Active(); }, 20000));
 }
 
 ADO_ALL_ENGINES(AdoRecordViewTest);

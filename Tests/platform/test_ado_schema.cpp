@@ -134,6 +134,29 @@ TEST_P(AdoSchemaOpen, NamesAreExactNotPatterns)
     EXPECT_TRUE(Open(TAdoSchema::Tables, {QVariant(), SchemaRestriction(), "my%"}).empty());
 }
 
+TEST_P(AdoSchemaOpen, NamedObjectsAreFoundInEverySchemaWhenNoSchemaIsGiven)
+{
+    // The test schema is not the connection's current one. Other test processes keep tables of
+    // the same names in schemas of their own, so only the rows of this schema are compared.
+    auto ofThisSchema = [&](const std::vector<Row>& rows) {
+        std::vector<Row> mine;
+        for (const Row& row : rows)
+            if (IsSqlite() || row.value("TABLE_SCHEMA", row.value("PROCEDURE_SCHEMA")).toString() == Schema())
+                mine.push_back(row);
+        return mine;
+    };
+    const auto columns = Open(TAdoSchema::Columns, {QVariant(), QVariant(), "my_table"});
+    EXPECT_EQ(Column(ofThisSchema(columns), "COLUMN_NAME"), QStringList({"a"}));
+    EXPECT_FALSE(Column(columns, "TABLE_NAME").contains("myxtable"));
+    const auto tables = Open(TAdoSchema::Tables, {QVariant(), "", "my_table"});
+    EXPECT_EQ(Column(ofThisSchema(tables), "TABLE_NAME"), QStringList({"my_table"}));
+    EXPECT_FALSE(Column(tables, "TABLE_NAME").contains("myxtable"));
+    if (IsSqlite())
+        return;
+    const auto procedures = Open(TAdoSchema::Procedures, {QVariant(), QVariant(), "twice"});
+    EXPECT_EQ(Column(ofThisSchema(procedures), "PROCEDURE_NAME"), QStringList({"twice"}));
+}
+
 TEST_P(AdoSchemaOpen, SchemataNameEachSchemaOnce)
 {
     const auto rows = Open(TAdoSchema::Schemata, {});

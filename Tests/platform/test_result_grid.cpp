@@ -132,6 +132,37 @@ TEST_F(ResultGridTest, EditingGoesThroughTheRecordViewAndStopsWhenReadOnly)
     EXPECT_FALSE(navigator.DeleteAction()->isEnabled());
 }
 
+TEST_F(ResultGridTest, ALongTextIsEditedWholeOrNotAtAll)
+{
+    connection.Execute("UPDATE t SET name = replace(hex(zeroblob(20000)), '0', 'x') WHERE id = 1");
+    Open(TAdoCursorLocation::Client);
+    const QModelIndex name = grid.model()->index(0, 1);
+    ASSERT_EQ(name.data(Qt::EditRole).toString().size(), 40000);
+    TResultGridDelegate delegate;
+
+    // The grid's own editor holds the whole text, and what is typed is posted whole.
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&grid, QStyleOptionViewItem(), name));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_TRUE(edit);
+    delegate.setEditorData(edit, name);
+    EXPECT_EQ(edit->text().size(), 40000);
+    edit->setText(edit->text() + "y");
+    grid.setCurrentIndex(name);
+    delegate.setModelData(edit, grid.model(), name);
+    grid.RecordView()->Post();
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::EditRole).toString().size(), 40001);
+
+    // An editor that cannot hold it never posts a cut-off value.
+    QLineEdit small;
+    small.setMaxLength(100);
+    delegate.setEditorData(&small, name);
+    EXPECT_TRUE(small.isReadOnly());
+    small.setText("cut");
+    delegate.setModelData(&small, grid.model(), name);
+    EXPECT_EQ(grid.RecordView()->State(), TAdoDataSetState::Browse);
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::EditRole).toString().size(), 40001);
+}
+
 TEST_F(ResultGridTest, SelectAllFetchesEveryRow)
 {
     Open(TAdoCursorLocation::Server);

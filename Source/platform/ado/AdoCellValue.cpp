@@ -1,5 +1,8 @@
 #include "platform/ado/AdoCellValue.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 namespace {
 
 QString DateTimeText(uint64_t packed, TAdoCellKind kind)
@@ -21,8 +24,8 @@ QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
     int y, mo, d, h, mi, s, us;
     TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
     if (kind == TAdoCellKind::Time)
-        return QDateTime(QDate(1899, 12, 30), QTime(h, mi, s, us / 1000));
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, us / 1000));
+        return AdoCellValue::WallClock(QDate(1899, 12, 30), QTime(h, mi, s, us / 1000));
+    return AdoCellValue::WallClock(QDate(y, mo, d), QTime(h, mi, s, us / 1000));
 }
 
 QString Utf8(const std::pair<const char*, size_t>& bytes)
@@ -33,6 +36,27 @@ QString Utf8(const std::pair<const char*, size_t>& bytes)
 } // namespace
 
 namespace AdoCellValue {
+
+QDateTime WallClock(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QDateTime ParseWallClock(const QString& text, const QString& format)
+{
+    static const QRegularExpression timeStart(QStringLiteral("[ T](?=H)"));
+    const qsizetype formatSplit = format.indexOf(timeStart);
+    if (formatSplit < 0) {
+        const QDate date = QDate::fromString(text, format);
+        return date.isValid() ? WallClock(date, QTime(0, 0)) : QDateTime();
+    }
+    const qsizetype textSplit = text.indexOf(format[formatSplit]);
+    if (textSplit < 0)
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(textSplit), format.left(formatSplit));
+    const QTime time = QTime::fromString(text.mid(textSplit + 1), format.mid(formatSplit + 1));
+    return date.isValid() && time.isValid() ? WallClock(date, time) : QDateTime();
+}
 
 QString FloatText(double value)
 {
@@ -130,7 +154,7 @@ QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)
         const QString text = Utf8(store.Bytes(row, column)).trimmed();
         for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                    "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
-            const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+            const QDateTime parsed = ParseWallClock(text, QLatin1String(format));
             if (parsed.isValid())
                 return parsed;
         }

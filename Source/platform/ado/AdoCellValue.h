@@ -15,6 +15,13 @@ QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType
 QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column);
 
+// Date-times are wall-clock values, as the databases keep them: no zone, so that no gap or fold
+// of summer time can move them or make them invalid.
+QDateTime WallClock(const QDate& date, const QTime& time);
+// Text in a date format, optionally followed by a space or "T" and a time format, as a
+// wall-clock value; invalid when it does not match.
+QDateTime ParseWallClock(const QString& text, const QString& format);
+
 // A double as Delphi's FloatToStr wrote it: 15 significant digits, "1E20" / "1.5E-7".
 QString FloatText(double value);
 

@@ -107,6 +107,14 @@ void TAdoConnection::Open()
     default:
         ThrowLayerError(AdoUnsupportedProviderMessage(resolved.ProviderName()), QStringLiteral("IM002"));
     }
+    m_driverProperties.clear();
+    for (const char* name : {"DBMS Name", "DBMS Version", "Data Source", "Data Source Name", "User Name",
+                             "Driver Name", "Current Catalog", "Search Pattern Escape"}) {
+        const QString value = driver->Property(QLatin1String(name));
+        if (!value.isEmpty())
+            m_driverProperties.insert(QString::fromLatin1(name).toLower(), value);
+    }
+    m_defaultDatabase = driver->DefaultDatabase();
     {
         std::lock_guard lock(m_session->DriverLock);
         m_session->Driver = std::move(driver);
@@ -161,13 +169,10 @@ QString TAdoConnection::Property(const QString& name) const
     auto is = [&](const char* key) { return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0; };
     if (is("Password") || is("PWD"))
         return QString();
-    {
-        std::lock_guard lock(m_session->DriverLock);
-        if (m_session->Driver) {
-            const QString value = m_session->Driver->Property(name);
-            if (!value.isEmpty())
-                return value;
-        }
+    if (Connected()) {
+        const QString value = m_driverProperties.value(name.toLower());
+        if (!value.isEmpty())
+            return value;
     }
     const TAdoConnectionString cs(m_connectionString);
     if (is("Persist Security Info"))
@@ -188,8 +193,7 @@ bool TAdoConnection::HasProperty(const QString& name) const
 
 QString TAdoConnection::DefaultDatabase() const
 {
-    std::lock_guard lock(m_session->DriverLock);
-    return m_session->Driver ? m_session->Driver->DefaultDatabase() : QString();
+    return Connected() ? m_defaultDatabase : QString();
 }
 
 QList<TAdoDataSet*> TAdoConnection::DataSets() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ado/AdoTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -107,6 +108,10 @@ private:
     void NotifyExecuteComplete(const TAdoExecuteCompleteEvent& event);
 
     std::shared_ptr<TAdoSession> m_session;
+    // What the driver told about itself at connect, keyed by lower-case property name: asking
+    // it later would wait for any statement that runs on the connection.
+    QHash<QString, QString> m_driverProperties;
+    QString m_defaultDatabase;
     QString m_connectionString;
     int m_connectionTimeout = 15;
     bool m_loginPrompt = false;

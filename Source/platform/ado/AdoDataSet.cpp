@@ -311,6 +311,12 @@ bool TAdoDataSet::FetchedAll() const
 
 bool TAdoDataSet::EnsureFetched(qint64 row)
 {
+    // Views ask while they scroll: they never wait for another statement of the connection.
+    return FetchThrough(row, TBusyDriver::Defer);
+}
+
+bool TAdoDataSet::FetchThrough(qint64 row, TBusyDriver whenBusy)
+{
     if (!m_active || !m_run || !m_run->HasRows() || row < 0)
         return false;
     if (m_run->Rows().RowCount() > row)
@@ -322,11 +328,12 @@ bool TAdoDataSet::EnsureFetched(qint64 row)
         m_run->WaitForRow(row);
         return m_run->Rows().RowCount() > row;
     }
-    while (m_run->Rows().RowCount() <= row && !m_run->EndReached) {
+    while (m_run && m_run->Rows().RowCount() <= row && !m_run->EndReached) {
         const qint64 missing = row + 1 - m_run->Rows().RowCount();
-        m_run->FetchStep(int(qMax<qint64>(missing, qMax(m_backgroundFetchSize, 1))));
+        if (!FetchStepHere(int(qMax<qint64>(missing, qMax(m_backgroundFetchSize, 1))), whenBusy))
+            break;
     }
-    return m_run->Rows().RowCount() > row;
+    return m_run && m_run->Rows().RowCount() > row;
 }
 
 void TAdoDataSet::SetCurrent(qint64 row)
@@ -338,7 +345,7 @@ void TAdoDataSet::First()
 {
     if (!m_active)
         return;
-    const bool any = EnsureFetched(0);
+    const bool any = FetchThrough(0, TBusyDriver::Wait);
     m_current = any ? 0 : -1;
     m_bof = true;
     m_eof = !any;
@@ -352,7 +359,7 @@ void TAdoDataSet::Next()
         m_eof = true;
         return;
     }
-    if (EnsureFetched(m_current + 1)) {
+    if (FetchThrough(m_current + 1, TBusyDriver::Wait)) {
         ++m_current;
         m_bof = false;
         m_eof = false;
@@ -380,8 +387,11 @@ void TAdoDataSet::Last()
         return;
     if (m_run->Control.Fetching && !(m_executeOptions & eoAsyncFetchNonBlocking))
         m_run->WaitForRow(std::numeric_limits<int64_t>::max());
-    while (!m_run->EndReached && !m_run->Control.Fetching)
-        m_run->FetchStep(kQuietFetchStep);
+    while (m_run && !m_run->EndReached && !m_run->Control.Fetching)
+        if (!FetchStepHere(kQuietFetchStep, TBusyDriver::Wait))
+            break;
+    if (!m_run)
+        return; // closed while it waited for the driver
     const qint64 count = FetchedRowCount();
     m_current = count > 0 ? count - 1 : -1;
     m_eof = true;
@@ -420,7 +430,7 @@ qint64 TAdoDataSet::RecNo() const
 
 bool TAdoDataSet::SetRecNo(qint64 recNo)
 {
-    if (!m_active || recNo < 1 || !EnsureFetched(recNo - 1))
+    if (!m_active || recNo < 1 || !FetchThrough(recNo - 1, TBusyDriver::Wait))
         return false;
     m_current = recNo - 1;
     m_bof = false;

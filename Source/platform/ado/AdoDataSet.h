@@ -151,7 +151,10 @@ public:
     void Resync();
 
     // Random access for views (the grid model) without moving the cursor. Rows are 0-based and
-    // below FetchedRowCount(); EnsureFetched fetches a server cursor's rows up to a row.
+    // below FetchedRowCount(); EnsureFetched fetches a server cursor's rows up to a row. While
+    // another statement of the connection runs, it returns at once and the rows follow when
+    // that statement has ended (Resynced). Navigation (Next, Last ...) waits for them instead,
+    // with events processed meanwhile.
     qint64 FetchedRowCount() const;
     bool EnsureFetched(qint64 row);
     bool IsNullAt(qint64 row, int column) const;
@@ -181,6 +184,15 @@ private:
     void OnFetchProgress(quint64 generation);
     void OnFetchDone(quint64 generation, TAdoEventStatus status, const TAdoErrorInfo& error);
     qint64 CurrentRow() const { return m_current; }
+    // Fetch steps asked for on the dataset's own thread (the UI thread). Another statement of
+    // the connection may hold the driver for as long as it runs: the step then goes to the
+    // connection's worker, behind that statement, and the thread either goes on at once (the
+    // rows arrive later and Resynced tells views) or waits with its events processed.
+    enum class TBusyDriver { Defer, Wait };
+    bool FetchThrough(qint64 row, TBusyDriver whenBusy);
+    bool FetchStepHere(int rows, TBusyDriver whenBusy); // false: no step ran (yet)
+    void PostWorkerFetch(int rows);
+    void OnWorkerFetchDone(quint64 generation);
 
     QPointer<TAdoConnection> m_connection;
     QString m_commandText;

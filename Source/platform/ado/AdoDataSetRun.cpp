@@ -180,6 +180,21 @@ int TAdoOpenRun::FetchStep(int rows)
     if (EndReached)
         return 0;
     std::lock_guard lock(Session->DriverLock);
+    return FetchStepLocked(rows);
+}
+
+std::optional<int> TAdoOpenRun::TryFetchStep(int rows)
+{
+    if (EndReached)
+        return 0;
+    std::unique_lock lock(Session->DriverLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return FetchStepLocked(rows);
+}
+
+int TAdoOpenRun::FetchStepLocked(int rows)
+{
     if (!Statement || !Session->Driver) {
         EndReached = true;
         NotifyRows();
@@ -207,6 +222,18 @@ int TAdoOpenRun::FetchStep(int rows)
     }
     NotifyRows();
     return got;
+}
+
+void TAdoOpenRun::SetWorkerFetchError(const TAdoErrorInfo& error)
+{
+    std::lock_guard lock(m_workerErrorMutex);
+    m_workerFetchError = error;
+}
+
+std::optional<TAdoErrorInfo> TAdoOpenRun::TakeWorkerFetchError()
+{
+    std::lock_guard lock(m_workerErrorMutex);
+    return std::exchange(m_workerFetchError, std::nullopt);
 }
 
 void TAdoOpenRun::WaitForRow(int64_t row)

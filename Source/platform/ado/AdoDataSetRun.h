@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The engine side of statements: running one without keeping records (commands), and the open
@@ -30,6 +31,9 @@ struct TAdoOpenRun {
     // Fetches up to rows more rows and publishes them; closes the statement at the end of the
     // rowset or at the maximum. Returns the rows fetched. Raises EAdoError.
     int FetchStep(int rows);
+    // As FetchStep, but gives up at once (nullopt) when another statement of the connection
+    // holds the driver, so that the UI thread never waits for it there.
+    std::optional<int> TryFetchStep(int rows);
     // Waits until the row is published or no more rows can come (background fetch over).
     void WaitForRow(int64_t row);
     void NotifyRows();
@@ -49,8 +53,16 @@ struct TAdoOpenRun {
     std::vector<TAdoFieldDef> Defs;
     std::atomic<bool> EndReached{false};
     std::atomic<bool> ProgressPosted{false};
+    // A fetch step handed to the worker because the driver was busy has not finished yet; the
+    // error it ended with waits for whoever asks first.
+    std::atomic<bool> WorkerFetchPending{false};
+    void SetWorkerFetchError(const TAdoErrorInfo& error);
+    std::optional<TAdoErrorInfo> TakeWorkerFetchError();
 
 private:
+    int FetchStepLocked(int rows);
+    std::mutex m_workerErrorMutex;
+    std::optional<TAdoErrorInfo> m_workerFetchError;
     std::mutex m_rowsMutex;
     std::condition_variable m_rowsWake;
     std::atomic<int> m_rowWaiters{0};

@@ -2,6 +2,7 @@
 #include "platform/ado/AdoField.h"
 #include "platform/ado/AdoTypes.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -13,6 +14,14 @@
 
 class TAdoRowStore;
 class TAdoConnectionString;
+
+// A date-time parameter as both engines take it: ISO text, with the milliseconds whenever there
+// are any, so that a value read back and compared with "=" (a key) still matches its row.
+inline QString AdoDateTimeParameterText(const QDateTime& value)
+{
+    return value.toString(value.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 // An ODBC catalog function (SQLTables, SQLColumns ...) and its arguments in the function's order;
 // a null QString is passed as NULL. TypeInfo takes no text, only DataType.

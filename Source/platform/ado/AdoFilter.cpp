@@ -1,6 +1,7 @@
 #include "platform/ado/AdoFilter.h"
 
 #include "Common/VgError.h"
+#include "platform/ado/AdoCellValue.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -130,22 +131,17 @@ std::optional<QDateTime> ParseDateTime(const QString& text)
         if (f.startsWith(u'H')) {
             const QTime time = QTime::fromString(t, f);
             if (time.isValid())
-                return QDateTime(QDate(1899, 12, 30), time);
+                return AdoCellValue::WallClock(QDate(1899, 12, 30), time);
             continue;
         }
-        const QDateTime value = QDateTime::fromString(t, f);
+        const QDateTime value = AdoCellValue::ParseWallClock(t, f);
         if (value.isValid())
             return value;
-        if (!f.contains(u'H')) {
-            const QDate date = QDate::fromString(t, f);
-            if (date.isValid())
-                return QDateTime(date, QTime(0, 0));
-        }
     }
-    // Stored ISO text with a fraction or a zone: let Qt read it.
+    // Stored ISO text with a fraction or a zone: let Qt read it (without a zone, as wall clock).
     const QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (iso.isValid())
-        return iso;
+        return iso.timeSpec() == Qt::LocalTime ? AdoCellValue::WallClock(iso.date(), iso.time()) : iso;
     return std::nullopt;
 }
 

@@ -939,7 +939,7 @@ private:
                 }
                 default: {
                     QString text = value.typeId() == QMetaType::QDateTime
-                                       ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                       ? AdoDateTimeParameterText(value.toDateTime())
                                        : value.toString();
                     m_parameterText.push_back(std::move(text));
                     QString& stored = m_parameterText.back();
@@ -1016,6 +1016,12 @@ public:
             return CurrentCatalog();
         if (is("Search Pattern Escape"))
             return Info(SQL_SEARCH_PATTERN_ESCAPE);
+        if (is("Schema Usage")) {
+            SQLUINTEGER usage = 0;
+            if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_SCHEMA_USAGE, &usage, sizeof usage, nullptr)))
+                return QString();
+            return QString::number(usage);
+        }
         return QString();
     }
 

@@ -473,7 +473,13 @@ void TAdoRecordView::CheckBrowseMode()
 void TAdoRecordView::Delete()
 {
     RequireModify();
-    if (m_state == TAdoDataSetState::Insert || m_state == TAdoDataSetState::Edit)
+    // The row being inserted exists nowhere but here: deleting it is dropping the insert, and
+    // must never go on to the stored row the cursor falls back to.
+    if (m_state == TAdoDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_state == TAdoDataSetState::Edit)
         Cancel();
     if (m_current < 0)
         throw EVgError(QStringLiteral("現在のレコードがありません。"));

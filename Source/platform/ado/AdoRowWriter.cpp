@@ -1,6 +1,7 @@
 #include "platform/ado/AdoRowWriter.h"
 
 #include "Common/VgError.h"
+#include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
@@ -68,16 +69,17 @@ QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
-        for (const char* format : {"yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
-                                   "yyyy-MM-dd HH:mm"}) {
-            const QDateTime dateTime = QDateTime::fromString(text, QLatin1String(format));
+        for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
+                                   "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+            const QDateTime dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
             if (dateTime.isValid())
                 return dateTime;
         }
         for (const char* format : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-            const QDate date = QDate::fromString(text, QLatin1String(format));
+            const QDateTime date = AdoCellValue::ParseWallClock(text, QLatin1String(format));
             if (date.isValid())
-                return QDateTime(date, QTime(0, 0));
+                return date;
         }
         throw EVgError(mismatch);
     }

@@ -69,7 +69,8 @@ bool IsLongSqlType(int sqlType)
 class TArguments {
 public:
     explicit TArguments(TAdoSchemaSource& source)
-        : m_escape(source.Driver().Property(QStringLiteral("Search Pattern Escape")))
+        : m_escape(source.Driver().Property(QStringLiteral("Search Pattern Escape"))),
+          m_hasSchemas(source.Driver().Property(QStringLiteral("Schema Usage")).toUInt() != 0)
     {
     }
     // An ordinary argument (taken literally by the driver).
@@ -89,9 +90,19 @@ public:
         }
         return escaped;
     }
+    // The schema pattern of a search for a named object. Given no schema but a name, psqlODBC
+    // reads NULL as "the current schema only" and misses the object elsewhere; "%" searches
+    // every schema, and the rows are filtered on the exact names afterwards.
+    QString Schema(const QString& schema, const QString& name) const
+    {
+        if (schema.isEmpty() && !name.isEmpty() && m_hasSchemas)
+            return QStringLiteral("%");
+        return Exact(schema);
+    }
 
 private:
     QString m_escape;
+    bool m_hasSchemas;
 };
 
 bool SameText(const QVariant& value, const QString& restriction)
@@ -140,7 +151,7 @@ void ReadTables(TAdoSchemaSource& source, const TAdoSchemaRestrictions& r, TAdoS
 {
     const TArguments args(source);
     const auto rows = CatalogRows(source, TAdoCatalogFunction::Tables,
-                                  {args.Plain(r.Text(0)), args.Exact(r.Text(1)), args.Exact(r.Text(2)),
+                                  {args.Plain(r.Text(0)), args.Schema(r.Text(1), r.Text(2)), args.Exact(r.Text(2)),
                                    args.Plain(r.Text(3))});
     for (const QVariantList& row : rows) {
         if (!SameObject(row, r) || !SameText(AdoSchemaAt(row, 4), r.Text(3)))
@@ -158,7 +169,7 @@ void ReadProcedures(TAdoSchemaSource& source, const TAdoSchemaRestrictions& r, T
 {
     const TArguments args(source);
     const auto rows = CatalogRows(source, TAdoCatalogFunction::Procedures,
-                                  {args.Plain(r.Text(0)), args.Exact(r.Text(1)), args.Exact(r.Text(2))});
+                                  {args.Plain(r.Text(0)), args.Schema(r.Text(1), r.Text(2)), args.Exact(r.Text(2))});
     const std::optional<int> type = r.Number(3);
     for (const QVariantList& row : rows) {
         if (!SameObject(row, r))
@@ -207,7 +218,7 @@ void ReadColumns(TAdoSchemaSource& source, const TAdoSchemaRestrictions& r, TAdo
 {
     const TArguments args(source);
     const auto rows = CatalogRows(source, TAdoCatalogFunction::Columns,
-                                  {args.Plain(r.Text(0)), args.Exact(r.Text(1)), args.Exact(r.Text(2)),
+                                  {args.Plain(r.Text(0)), args.Schema(r.Text(1), r.Text(2)), args.Exact(r.Text(2)),
                                    args.Exact(r.Text(3))});
     QString lastTable;
     int ordinal = 0;

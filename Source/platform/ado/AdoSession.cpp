@@ -79,9 +79,10 @@ void TAdoWatchdog::Arm(int seconds, std::function<void()> onExpiry)
 void TAdoWatchdog::Disarm()
 {
     // The thread finds the watchdog disarmed when it wakes.
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_armed = false;
     m_onExpiry = nullptr;
+    m_fired.wait(lock, [this] { return !m_firing; });
 }
 
 void TAdoWatchdog::Run()
@@ -91,10 +92,14 @@ void TAdoWatchdog::Run()
         if (m_armed && std::chrono::steady_clock::now() >= m_deadline) {
             auto expiry = std::move(m_onExpiry);
             m_armed = false;
+            m_firing = true;
             lock.unlock();
             if (expiry)
                 expiry();
+            expiry = nullptr; // what it captured goes before Disarm may return
             lock.lock();
+            m_firing = false;
+            m_fired.notify_all();
             continue;
         }
         m_sleepUntil = m_armed ? m_deadline : std::chrono::steady_clock::time_point::max();

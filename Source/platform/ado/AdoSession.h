@@ -43,6 +43,8 @@ public:
     ~TAdoWatchdog();
     // seconds <= 0 arms nothing.
     void Arm(int seconds, std::function<void()> onExpiry);
+    // After it returns the function is not running and will not run: a call that had already
+    // started is waited for (it may reach what the caller is about to free).
     void Disarm();
 
 private:
@@ -54,6 +56,8 @@ private:
     // When the thread wakes next by itself (max while it waits for an Arm).
     std::chrono::steady_clock::time_point m_sleepUntil = std::chrono::steady_clock::time_point::max();
     bool m_armed = false;
+    bool m_firing = false;
+    std::condition_variable m_fired;
     bool m_stopping = false;
     std::thread m_thread;
 };

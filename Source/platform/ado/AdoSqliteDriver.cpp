@@ -293,7 +293,7 @@ private:
                 }
                 case QMetaType::QDateTime:
                     // Date-times are ISO 8601 text in the system's own databases.
-                    rc = BindText(index, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    rc = BindText(index, AdoDateTimeParameterText(value.toDateTime()));
                     break;
                 default:
                     rc = BindText(index, value.toString());

@@ -56,9 +56,15 @@ void WriteUdlFile(const QString& path, const QString& connectionString)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         ThrowFileError(QStringLiteral("UDL ファイル %1 を作成できません。").arg(path));
-    file.write(bytes);
+    // The string may keep a password ("Persist Security Info=True"): only the user reads it,
+    // from the first byte written on (the file being written takes the place of the old one).
+    const bool written = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                         && file.write(bytes) == bytes.size();
+    if (!written) {
+        file.cancelWriting();
+        file.commit();
+        ThrowFileError(QStringLiteral("UDL ファイル %1 に書き込めません。").arg(path));
+    }
     if (!file.commit())
-        ThrowFileError(QStringLiteral("UDL ファイル %1 を作成できません。").arg(path));
-    // The string may keep a password ("Persist Security Info=True"): only the user reads it.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ThrowFileError(QStringLiteral("UDL ファイル %1 を保存できません。").arg(path));
 }

@@ -172,8 +172,14 @@ QString QuoteSqliteText(const QString& text)
 std::optional<TTableColumns> SqliteTable(TAdoConnection& connection, const QString& schema, const QString& table)
 {
     const QString prefix = schema.isEmpty() ? QString() : AdoQuoteName(schema) + u'.';
-    const auto rows = ReadRows(connection, prefix + QStringLiteral("PRAGMA table_info(%1)").arg(QuoteSqliteText(table)),
-                               {}, {1, 5});
+    // The table-valued form takes the schema as an argument ("main".PRAGMA is no statement).
+    QVariantList tableAndSchema{table};
+    if (!schema.isEmpty())
+        tableAndSchema << schema;
+    const auto rows = ReadRows(connection,
+                               schema.isEmpty() ? QStringLiteral("SELECT name, pk FROM pragma_table_info(?)")
+                                                : QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?)"),
+                               AdoStatementSources::WithParameters(tableAndSchema), {0, 1});
     if (rows.empty())
         return std::nullopt;
     TTableColumns result{schema, table, {}, {}};

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
+#include <limits>
 
 TResultGridDelegate::TResultGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -38,6 +39,16 @@ void TResultGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyledItemDelegate::paint(painter, cell, index);
 }
 
+QWidget* TResultGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // A line edit keeps 32767 characters by default; text columns hold far more.
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
+}
+
 void TResultGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
@@ -46,12 +57,18 @@ void TResultGridDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
         edit->selectAll();
         return;
     }
+    if (edit && index.data(Qt::EditRole).toString().size() > edit->maxLength()) {
+        edit->setReadOnly(true);
+        return; // shown cut off it would be posted cut off
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void TResultGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (edit && edit->isReadOnly())
+        return;
     if (edit && edit->text() == QLatin1String(NullText) && index.data(TResultGridModel::IsNullRole).toBool())
         return; // the NULL shown, not a value typed
     if (edit && edit->text() == index.data(Qt::EditRole).toString() && !index.data(TResultGridModel::IsNullRole).toBool())

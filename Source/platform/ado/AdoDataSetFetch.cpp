@@ -1,0 +1,83 @@
+// Fetch steps a dataset takes on its own thread (the UI thread) for a cursor that reads as it
+// moves. A statement of another document on the same connection holds the driver for as long as
+// it runs; the UI thread must not wait for it on the driver's lock, or the whole window freezes
+// (and that document's Cancel cannot be pressed).
+#include "platform/ado/AdoDataSet.h"
+
+#include "platform/ado/AdoDataSetRun.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/AdoSession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+// A fetch step of another dataset holds the driver for a moment only: waiting this long for it
+// costs less than handing the step over.
+constexpr int kBusyGraceMs = 20;
+
+} // namespace
+
+bool TAdoDataSet::FetchStepHere(int rows, TBusyDriver whenBusy)
+{
+    const std::shared_ptr<TAdoOpenRun> run = m_run;
+    if (!run->WorkerFetchPending) {
+        QElapsedTimer grace;
+        grace.start();
+        for (;;) {
+            if (run->TryFetchStep(rows))
+                return true;
+            if (grace.elapsed() >= kBusyGraceMs)
+                break;
+            QThread::msleep(1);
+        }
+        PostWorkerFetch(rows);
+    }
+    if (whenBusy == TBusyDriver::Defer)
+        return false;
+    // Events go on meanwhile. Deferred deletes wait for the outer loop, so this dataset stays;
+    // it may be closed, which the callers see as an empty run.
+    QPointer<TAdoDataSet> self = this;
+    while (run->WorkerFetchPending) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (run->WorkerFetchPending)
+            QThread::msleep(2);
+    }
+    if (const auto error = run->TakeWorkerFetchError())
+        throw EAdoError(*error);
+    return self && m_run == run;
+}
+
+void TAdoDataSet::PostWorkerFetch(int rows)
+{
+    const std::shared_ptr<TAdoOpenRun> run = m_run;
+    QPointer<TAdoDataSet> self = this;
+    const quint64 generation = m_generation;
+    run->WorkerFetchPending = true;
+    // The run is held by the job: a dataset closed meanwhile lets it go once the step is done.
+    // The connection waits for its worker's jobs before its session goes.
+    run->Session->Worker().Post([run, self, generation, rows] {
+        try {
+            run->FetchStep(rows);
+        } catch (const EAdoError& error) {
+            run->SetWorkerFetchError(error.Info());
+        }
+        run->WorkerFetchPending = false;
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(), [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
+                Qt::QueuedConnection);
+    });
+}
+
+void TAdoDataSet::OnWorkerFetchDone(quint64 generation)
+{
+    if (generation != m_generation || !m_run)
+        return;
+    // Nobody waited for the step: its rows reach the views now, and its error the user.
+    emit Resynced();
+    if (const auto error = m_run->TakeWorkerFetchError())
+        throw EAdoError(*error);
+}
