@@ -121,7 +121,14 @@ QString FormatMagnitude(const FloatLayout& layout, double magnitude, const QLoca
         int exponent = magnitude == 0.0 ? 0 : int(std::floor(std::log10(magnitude)));
         const int integerPlaces = std::max(layout.integerZeros, 1);
         exponent -= integerPlaces - 1;
-        magnitude /= std::pow(10.0, exponent);
+        double mantissa = magnitude / std::pow(10.0, exponent);
+        // Rounding to the mask's decimals can carry into a new digit (9.99 -> 10.0): the
+        // exponent then moves up one so the mantissa keeps its places.
+        if (QString::number(mantissa, 'f', layout.maxDecimals).toDouble() >= std::pow(10.0, integerPlaces)) {
+            ++exponent;
+            mantissa = magnitude / std::pow(10.0, exponent);
+        }
+        magnitude = mantissa;
         const QString digits = QString::number(std::abs(exponent)).rightJustified(layout.exponentDigits, u'0');
         exponentText = QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-")
                                                            : (layout.exponentAlwaysSigned ? QStringLiteral("+") : QString()))

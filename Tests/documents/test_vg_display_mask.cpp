@@ -26,6 +26,10 @@ TEST(VgDisplayMask, FormatsNumbersLikeFormatFloat)
         {"'$'#,##0", 1234567, "$1,234,567"},
         {"0.00E+00", 12345, "1.23E+04"},
         {"0.0E-0", 0.00012, "1.2E-4"},
+        // rounding that carries into a new digit moves the exponent
+        {"0.0E+00", 9.99, "1.0E+01"},
+        {"0.00E+00", 99999, "1.00E+05"},
+        {"0E+0", 0.96, "1E+0"},
         {"0 円", 300, "300 円"},
         {"0", -0.2, "0"},
     };

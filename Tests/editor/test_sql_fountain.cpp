@@ -127,6 +127,30 @@ TEST_F(ColouredEditor, StringOpenedOnOneRowAndClosedRowsLaterThenEdited) {
   EXPECT_EQ(ForegroundAt(doc->findBlockByNumber(3), 0), QColor(Qt::red));
 }
 
+TEST_F(ColouredEditor, OneEditStepAcrossHundredsOfRowsRecoloursEveryRow) {
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) lines << "x 'abc' y";
+  auto e = MakeEditor(lines.join('\n'));
+  e->SetFountain(&fountain);
+  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }));
+  QTextDocument *doc = e->document();
+  QTextCursor c(doc);
+  c.beginEditBlock();
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+    QTextCursor at(b);
+    at.setPosition(b.position() + 2);
+    at.insertText("Z");
+  }
+  c.endEditBlock();
+  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }));
+  for (int row : {0, 150, 299}) {
+    const QTextBlock b = doc->findBlockByNumber(row);
+    ASSERT_EQ(b.text(), "x Z'abc' y");
+    EXPECT_NE(ForegroundAt(b, 2), QColor(Qt::red)) << "row " << row << ": Z is no string";
+    EXPECT_EQ(ForegroundAt(b, 3), QColor(Qt::red)) << "row " << row << ": the quote opens it";
+  }
+}
+
 TEST_F(ColouredEditor, LargeTextColoursShownRowsFirstAndTheRestInTheBackground) {
   QString text = "/* open\n";
   for (int i = 0; i < 60000; ++i) text += QStringLiteral("select %1 from t where x = 'v';\n").arg(i);

@@ -206,15 +206,14 @@ void TFountainHighlighter::OnContentsChange(int position, int removed, int added
   QTextBlock last = doc->findBlock(position + added);
   if (!last.isValid()) last = doc->lastBlock();
   if (!first.isValid()) return;
-  // The edited blocks have new text: whatever they carried is stale. Blocks that a paste or a
-  // load created start out uncoloured anyway.
-  first.setUserState(-1);
-  last.setUserState(-1);
+  // Every block the edit touched has new text: whatever colour state it carried is stale, however
+  // many lines one undo step (an indent of a selection, a replace-all) spans. Only small edits are
+  // coloured at once; the background pass reaches the rest.
   const int from = first.blockNumber();
   const int to = last.blockNumber();
+  for (QTextBlock b = first; b.isValid() && b.blockNumber() <= to; b = b.next()) b.setUserState(-1);
   FScanFrom = std::min(FScanFrom, from);
   if (to - from <= 200) {
-    for (QTextBlock b = first; b.isValid() && b.blockNumber() <= to; b = b.next()) b.setUserState(-1);
     ApplyingScope scope(FApplying);
     FGate = TGate::Window;
     FWindow.clear();
