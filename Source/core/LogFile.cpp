@@ -1,5 +1,6 @@
 #include "core/LogFile.h"
 
+#include "Common/Cp932Codec.h"
 #include "Common/VgError.h"
 
 #include <QDateTime>
@@ -7,62 +8,16 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QRegularExpression>
-#include <cerrno>
-#include <iconv.h>
 
 namespace {
 
 constexpr int kLineEndLength = 2;   // CR LF
 
-// The log file is in the system's ANSI code page (CP932). A character the code page lacks is
-// written as "?", as Windows does; a byte that is no CP932 character reads as U+FFFD.
-QByteArray ConvertWithIconv(const char* to, const char* from, const QByteArray& input,
-                            int inputUnit, const QByteArray& substitute)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw EVgError(QStringLiteral("文字コード %1 の変換を開始できません。").arg(to));
-    QByteArray output;
-    QByteArray buffer(4096, Qt::Uninitialized);
-    char* in = const_cast<char*>(input.constData());
-    size_t inLeft = static_cast<size_t>(input.size());
-    while (inLeft > 0) {
-        char* out = buffer.data();
-        size_t outLeft = static_cast<size_t>(buffer.size());
-        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        output.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(outLeft));
-        if (rc != static_cast<size_t>(-1) || error == E2BIG)
-            continue;
-        // An unconvertible or incomplete unit: substitute and step over it (a surrogate pair
-        // counts as one character).
-        output.append(substitute);
-        size_t step = std::min<size_t>(inputUnit, inLeft);
-        if (inputUnit == 2 && inLeft >= 4) {
-            const char16_t unit = static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
-            if (QChar::isHighSurrogate(unit))
-                step = 4;
-        }
-        in += step;
-        inLeft -= step;
-    }
-    iconv_close(cd);
-    return output;
-}
+// The log file is in the system's ANSI code page (CP932), through the project's own codec so
+// that it writes and reads exactly what the query files and exports do.
+QByteArray ToAnsi(const QString& text) { return EncodeCp932(text); }
 
-QByteArray ToAnsi(const QString& text)
-{
-    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return ConvertWithIconv("CP932", "UTF-16LE", utf16, 2, "?");
-}
-
-QString FromAnsi(const QByteArray& bytes)
-{
-    const QByteArray replacement("\xFD\xFF", 2);   // U+FFFD in UTF-16LE
-    const QByteArray utf16 = ConvertWithIconv("UTF-16LE", "CP932", bytes, 1, replacement);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()),
-                              utf16.size() / 2);
-}
+QString FromAnsi(const QByteArray& bytes) { return DecodeCp932(bytes); }
 
 QString OneLine(QString text)
 {

@@ -200,5 +200,14 @@ QString FormatSQL(QStringView sql)
     text.reserve(sql.size() + sql.size() / 4);
     if (!formatter.GetFormattedText(text))
         throw EVgError(QStringLiteral("SQLの整形に失敗しました"));
+    // The result replaces the text it came from: when that ended with a "--" comment and its line
+    // break, the break stays, or whatever follows the replaced text would join the comment.
+    if (!formatter.Tokens().empty() && formatter.Tokens().back().IsLineComment()) {
+        qsizetype end = sql.size();
+        while (end > 0 && (sql[end - 1] == u' ' || sql[end - 1] == u'\t'))
+            --end;
+        if (end > 0 && (sql[end - 1] == u'\n' || sql[end - 1] == u'\r'))
+            text += LineBreak;
+    }
     return text;
 }

@@ -53,12 +53,14 @@ TEST(RunLog, LinesDoubleTheTitlesGreaterThanAndReadBackWhole)
     // A character the code page lacks is written as "?", as Windows writes it.
     TLogFile wide = ActiveLog();
     wide.Add("t", "Q", "𠮷野家");
+    wide.Add("t", "Q", QString(QChar(0xD800)) + "ABC");   // a lone surrogate costs only itself
     const QString widePath = TestEnv::NewTempDir() + "/wide.log";
     wide.SaveToFile(widePath);
     TLogFile wideLoaded;
     wideLoaded.LoadFromFile(widePath);
-    ASSERT_EQ(wideLoaded.Records().size(), 1);
+    ASSERT_EQ(wideLoaded.Records().size(), 2);
     EXPECT_EQ(wideLoaded.Records()[0].Text, "?野家");
+    EXPECT_EQ(wideLoaded.Records()[1].Text, "?ABC");
 
     TLogFile loaded;
     loaded.LoadFromFile(path);

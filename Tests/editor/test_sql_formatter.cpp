@@ -104,6 +104,7 @@ const FormatCase LayoutCases[] = {
      "select count(a -- note\n) from t",
      {"SELECT", "  COUNT(a -- note", ")", "FROM", "  t"}},
     {"LineCommentAtTheEndGetsNoLineBreak", "select a -- end", {"SELECT", "  a -- end"}},
+    {"LineCommentEndingTheTextKeepsItsLineBreak", "select a -- note\r\n", {"SELECT", "  a -- note", ""}},
     {"LineCommentGluedToAWord", "select a--x\nfrom t", {"SELECT", "  a --x", "FROM", "  t"}},
     {"BlockCommentKeptAsWritten",
      "select /* all, of (them)\n   'x */ * from t",
