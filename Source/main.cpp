@@ -1,21 +1,72 @@
+// The program's entry: the application object, the long-lived windows in their fixed order,
+// the main window's start-up routine, the event loop, and the way down in reverse order.
 #include "Common/ProcessLocale.h"
+#include "core/MainDataM.h"
+#include "core/windows/MainFormM.h"
+#include "core/windows/QuilletApplication.h"
+#include "core/windows/TerminationRequests.h"
+#include "editor/EditorReplaceFormM.h"
+#include "editor/EditorSearchFormM.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// A long-lived window created once at start and reached through its global for as long as it
+// exists.
+template <class T>
+class TLongLivedInstance {
+public:
+    explicit TLongLivedInstance(T*& global) : m_global(global), m_instance(std::make_unique<T>())
+    {
+        m_global = m_instance.get();
+    }
+    ~TLongLivedInstance()
+    {
+        if (m_global == m_instance.get())
+            m_global = nullptr;
+    }
+    TLongLivedInstance(const TLongLivedInstance&) = delete;
+    TLongLivedInstance& operator=(const TLongLivedInstance&) = delete;
+
+private:
+    T*& m_global;
+    std::unique_ptr<T> m_instance;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     EnsureUtf8CType();
-    QApplication app(argc, argv);
+    TQuilletApplication app(argc, argv);
     QApplication::setOrganizationName("VelgranoSoft");
     QApplication::setApplicationName("Quillet");
     QApplication::setApplicationDisplayName("Velgrano Quillet");
 
-    QMainWindow window;
-    window.setWindowTitle("Velgrano Quillet - No Project");
-    window.setCentralWidget(new QLabel);
-    window.resize(1024, 700);
-    window.show();
+    // Created in this order and destroyed in the reverse one, so the data module, which writes
+    // the settings and the run log as it goes, outlives every window.
+    std::unique_ptr<TMainData> mainData;
+    std::unique_ptr<TMainForm> mainForm;
+    try {
+        mainData = std::make_unique<TMainData>();
+        mainForm = std::make_unique<TMainForm>();
+    } catch (const std::exception& error) {
+        ShowStandardError(error);
+        return 1;
+    }
+    // Their places in the order, as they join the program: QueryExplorerForm,
+    // DatabaseExplorerForm, HistoryExplorerForm.
+    TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm);
+    TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm);
+    // Their places in the order, as they join the program: TextSearchForm, QueryDesignerForm,
+    // CompleteProposalForm, TemplateProposalForm, DataSetExportData.
+
+    // SIGTERM, SIGHUP and the end of the desktop session close the main window like its close
+    // button.
+    TTerminationRequests terminationRequests(mainForm.get());
+
+    mainForm->InitializeWorkspace();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "core/Prompter.h"
 
+#include "core/ExtSaveDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -51,12 +53,27 @@ public:
     {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
     }
+
+    QString SaveFileNameEx(const QString& caption, const QString& path, const QString& filter,
+                           const QString& defaultSuffix, const QString& comboLabel,
+                           const QStringList& comboItems, int& comboIndex) override
+    {
+        return ExecuteExtSaveDialog(QApplication::activeWindow(), caption, path, filter,
+                                    defaultSuffix, comboLabel, comboItems, comboIndex);
+    }
 };
 
 TDialogPrompter g_dialogPrompter;
 TPrompter* g_prompter = &g_dialogPrompter;
 
 } // namespace
+
+QString TPrompter::SaveFileNameEx(const QString& caption, const QString& path,
+                                  const QString& filter, const QString&, const QString&,
+                                  const QStringList&, int&)
+{
+    return SaveFileName(caption, path, filter);
+}
 
 TPrompter& Prompter() { return *g_prompter; }
 

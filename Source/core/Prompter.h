@@ -23,6 +23,16 @@ public:
     virtual QString SaveFileName(const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual QString FolderName(const QString& caption, const QString& dir) = 0;
+    // The save dialog that proposes `path` (folder and file name), adds `defaultSuffix` to a
+    // name typed without one and never asks about overwriting (its callers ask their own one
+    // question). With comboItems it shows an extra combo box labelled comboLabel: comboIndex
+    // comes in as the preselected entry (-1: none) and returns the chosen one. Added for the
+    // query and project save commands; the base version asks SaveFileName and leaves
+    // comboIndex as it came.
+    virtual QString SaveFileNameEx(const QString& caption, const QString& path,
+                                   const QString& filter, const QString& defaultSuffix,
+                                   const QString& comboLabel, const QStringList& comboItems,
+                                   int& comboIndex);
 };
 
 // The prompter in force (the default one unless a test installed its own).

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <cmath>
 
+QPointer<TSplashForm> SplashForm;
+
 TSplashForm::TSplashForm(const QImage& picture, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_picture(picture)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,3 +35,6 @@ private:
     int m_ticks = 0;
     int m_alpha = 255;
 };
+
+// The splash of this start, while it is shown (it frees itself after the fade).
+extern QPointer<TSplashForm> SplashForm;

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// Names from the catalog written into SQL that Quillet runs itself (record counts ...). A name
+// part is quoted with the server's identifier quote, embedded quotes doubled, whenever it is
+// not a plain identifier or the server would fold its letter case; otherwise it stays as it is,
+// so the statement reads as a person would write it.
+
+// The identifier quote of a server, by the connection's DBMS name: "`" for MySQL and MariaDB,
+// else the standard double quote.
+QChar IdentifierQuoteOf(const QString& dbmsName);
+// One name part, quoted when it needs to be.
+QString QuoteCatalogName(const QString& part, const QString& dbmsName);
+// schema "." name, or the bare name when the schema is empty, each part quoted as needed.
+QString QuoteCatalogObjectName(const QString& schema, const QString& name, const QString& dbmsName);

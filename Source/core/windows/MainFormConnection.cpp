@@ -1,0 +1,97 @@
+// The connection commands: connect with the stored string or a typed one, through a UDL file,
+// disconnect, save the connection as a UDL file, show the connection string, and the ODBC
+// data-source editor.
+#include "core/windows/MainFormM.h"
+
+#include "core/MainDataM.h"
+#include "core/OpenFileHistories.h"
+#include "core/Prompter.h"
+#include "core/windows/ConnStrFormM.h"
+#include "core/windows/OdbcAdminFormM.h"
+#include "platform/ado/AdoConnectionString.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kUdlFilter = QStringLiteral("UDLファイル(*.udl) (*.udl);;すべてのファイル(*.*) (*)");
+
+// "FILE NAME=path", the path quoted when it holds ";" or quotes, so it stays one value.
+QString UdlConnectionString(const QString& path)
+{
+    TAdoConnectionString connection;
+    connection.SetValue(QStringLiteral("FILE NAME"), path);
+    return connection.ToString();
+}
+
+} // namespace
+
+void TMainForm::ConnectProjectDatabase()
+{
+    const QString connectionString = MainData->GetProjectConnectionString();
+    if (!connectionString.isEmpty())
+        MainData->Connect(connectionString);
+}
+
+void TMainForm::ConnectWithDialog()
+{
+    if (QueryRunning())
+        return;
+    QString connectionString;
+    if (AskConnectionString(connectionString))
+        MainData->Connect(connectionString);
+}
+
+void TMainForm::ConnectUdlFile()
+{
+    if (QueryRunning())
+        return;
+    const QString path = Prompter().OpenFileName(QString(), QString(), kUdlFilter);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    MainData->Connect(UdlConnectionString(path));
+    m_recentUdlHistories->AddFile(path);
+    m_recentUdlHistories->UpdateMenus();
+}
+
+void TMainForm::RecentUdlHistoriesOpenFile(QObject*, const QString& fileName)
+{
+    if (QueryRunning())
+        return;
+    MainData->Connect(UdlConnectionString(fileName));
+    UpdateCaption();
+    m_recentUdlHistories->AddFile(fileName);
+    m_recentUdlHistories->UpdateMenus();
+}
+
+void TMainForm::DisconnectDatabase()
+{
+    if (QueryRunning())
+        return;
+    MainData->Disconnect();
+    DatabaseExplorerClearTrees();
+    DatabaseExplorerClearColumns();
+    QueryDesignerReset();
+}
+
+void TMainForm::SaveConnectionToUdl()
+{
+    int noCombo = -1;
+    const QString path = Prompter().SaveFileNameEx(QString(), QString(), kUdlFilter, QStringLiteral("udl"),
+                                                   QString(), QStringList(), noCombo);
+    if (!path.isEmpty())
+        MainData->SaveConnectionToUdl(path);
+}
+
+void TMainForm::ShowConnectionString()
+{
+    TConnStrForm form(this);
+    // The window shows the string with its password masked.
+    form.ShowConnectionString(TAdoConnectionString(MainData->ResultConn()->ConnectionString()).MaskedForm());
+}
+
+void TMainForm::ShowOdbcAdministrator()
+{
+    TOdbcAdminForm form(this);
+    form.exec();
+}

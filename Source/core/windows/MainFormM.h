@@ -1,0 +1,302 @@
+#pragma once
+#include "Common/TextFileEncoding.h"
+#include "core/BaseFormM.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QActionGroup;
+class QMenu;
+class QPainter;
+class QTimer;
+class TContentForm;
+class TContentTabSheet;
+class TOpenFileHistories;
+class TQueryContentForm;
+class TWorkSpacePageControl;
+
+// The main window: the workspace tabs and the commands on documents (MainFormTabs.cpp,
+// MainFormFiles.cpp, MainFormExecute.cpp), the project and connection commands
+// (MainFormProject.cpp, MainFormConnection.cpp), the actions and their enabling
+// (MainFormActions.cpp) and the calls into the tool windows (MainFormToolWindows.cpp).
+//
+// Nothing that frees the running document, its dataset or the connection may run while a query
+// runs: the commands that close tabs or the project, or connect and disconnect, are disabled
+// then, and the operations behind them refuse as well.
+class TMainForm : public QMainWindow, public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Work area.
+    QWidget* WorkSpacePanel() const { return m_workSpacePanel; }
+    TWorkSpacePageControl* WorkSpacePageControl() const { return m_workSpacePageControl; }
+    QMenu* TabPopupMenu() const { return m_tabPopupMenu; }
+    QMenu* SelectTabMenuItem() const { return m_selectTabMenuItem; }
+    QMenu* QueryReOpenMenuItem() const { return m_queryReOpenMenuItem; }
+    QMenu* RecentPrjMenuItem() const { return m_recentPrjMenuItem; }
+    QMenu* RecentQueryMenuItem() const { return m_recentQueryMenuItem; }
+    QMenu* RecentUdlMenuItem() const { return m_recentUdlMenuItem; }
+    TOpenFileHistories* RecentPrjHistories() const { return m_recentPrjHistories; }
+    TOpenFileHistories* RecentQueryHistories() const { return m_recentQueryHistories; }
+    TOpenFileHistories* RecentUdlHistories() const { return m_recentUdlHistories; }
+
+    // Number of the next "Untitled%d" query tab.
+    int UntitledCounter = 1;
+    // The file names of the query tabs closed since the project close began (empty for an
+    // untitled one), in closing order.
+    QStringList ClosedFiles;
+    // Tab under the pointer while a tab is dragged, else -1.
+    int DropTabIndex = -1;
+    int MouseDownX = 0;
+    int MouseDownY = 0;
+
+    // Tabs (MainFormTabs.cpp).
+    TContentTabSheet* AddQueryTab(const QString& caption);
+    // Places a new tab sheet (of any document class) as the last, active tab.
+    TContentTabSheet* AddContentTab(TContentTabSheet* sheet, const QString& caption);
+    void NewUntitledQuery();
+    TContentTabSheet* GetActiveContentTab() const;
+    TContentTabSheet* GetActiveQueryTab() const;
+    TQueryContentForm* GetActiveQueryForm() const;
+    TContentTabSheet* FindQueryTabByFile(const QString& path) const;
+    QList<TContentTabSheet*> ContentTabs() const;
+    bool CanCloseTab(TContentTabSheet* tab);
+    void CloseActiveTab();
+    void CloseAllTabs(bool& cancelled);
+    bool IsTabDragging() const { return m_tabDragging; }
+
+    // Document commands (MainFormFiles.cpp, MainFormExecute.cpp).
+    void OpenQueryFile(const QString& path);
+    void OpenQueryFileDialog();
+    void OpenQueryFiles(const QStringList& paths);
+    void OpenQueryFileAndFind(const QString& path, const QString& phrase);
+    void OpenQueryFromHistory();
+    void OpenRecordCount(const QString& schema, const QString& name);
+    void SaveActiveQuery(bool& cancelled);
+    void SaveActiveQueryAs(bool& cancelled);
+    void SaveAllQueries();
+    void QueryReOpenCODEMenuItemClick(QAction* sender);
+    void ExecuteActiveQuery();
+    void ExecuteAllActiveQuery();
+    void CancelQuery();
+
+    // Project commands (MainFormProject.cpp).
+    void NewProject();
+    void OpenProject();
+    void OpenLastProject();
+    void OpenProjectFromCommandLine(const QString& argument);
+    void RecentPrjHistoriesOpenFile(QObject* sender, const QString& fileName);
+    void CloseProject(bool& cancelled);
+    void SaveProjectAs();
+    void ChangeProjectFolder();
+    void ReopenProjectFiles();
+    void StoreProjectFiles();
+    void UpdateCaption();
+
+    // Connection commands (MainFormConnection.cpp).
+    void ConnectProjectDatabase();
+    void ConnectWithDialog();
+    void ConnectUdlFile();
+    void DisconnectDatabase();
+    void RecentUdlHistoriesOpenFile(QObject* sender, const QString& fileName);
+    void SaveConnectionToUdl();
+    void ShowConnectionString();
+    void ShowOdbcAdministrator();
+
+    // The three recently-used lists, read from and written to the settings.
+    void LoadRecentHistories();
+    void SaveRecentHistories();
+
+    // Enabling of the actions (MainFormActions.cpp); runs on a short timer while the
+    // application is idle, and after every command.
+    void ActionListUpdate();
+    void MainDataExecuteState(QObject* sender);
+
+    // The caption's second half: "No Project", "Untitled Project" or the project file.
+    QString ProjectCaptionName() const;
+    // "a.b.sql" -> "a.b.bak": the file with its last extension replaced by ".bak".
+    static QString BackupFileName(const QString& fileName);
+    // The entries of the save dialog's encoding combo box, and what they stand for.
+    static QStringList SaveEncodingNames();
+    // Position of an encoding name in SaveEncodingNames (letter case ignored), -1 when absent.
+    static int SaveEncodingIndexOf(const QString& name);
+    static TTextEncoding SaveEncodingOfIndex(int index);
+
+    // Actions (names as the shortcut settings store them).
+    QAction* FileNewPrjAction = nullptr;
+    QAction* FileOpenPrjAction = nullptr;
+    QAction* FileSavePrjAction = nullptr;
+    QAction* FileClosePrjAction = nullptr;
+    QAction* FileChangePrjDirAction = nullptr;
+    QAction* DBConnectAction = nullptr;
+    QAction* DBConnectUDLAction = nullptr;
+    QAction* DBConnectAsAction = nullptr;
+    QAction* DBDisconnectAction = nullptr;
+    QAction* DBSaveConnectionAction = nullptr;
+    QAction* DBShowConnStrAction = nullptr;
+    QAction* DBODBCAdminAction = nullptr;
+    QAction* DBBeginTransAction = nullptr;
+    QAction* DBCommitTransAction = nullptr;
+    QAction* DBRollbackTransAction = nullptr;
+    QAction* DBUseClientCursorAction = nullptr;
+    QAction* DBUseServerCursorAction = nullptr;
+    QAction* DBAsyncExecuteAction = nullptr;
+    QAction* QueryNewAction = nullptr;
+    QAction* QueryOpenAction = nullptr;
+    QAction* QuerySaveAction = nullptr;
+    QAction* QuerySaveAsAction = nullptr;
+    QAction* QuerySaveAllAction = nullptr;
+    QAction* QueryExecuteAction = nullptr;
+    QAction* QueryExecuteAllAction = nullptr;
+    QAction* QueryCancelAction = nullptr;
+    QAction* QueryOpenHistoryAction = nullptr;
+    QAction* QueryDesignAction = nullptr;
+    QAction* QueryResultAction = nullptr;
+    QAction* ViewCloseSelectedTabAction = nullptr;
+    QAction* ViewCloseAllTabAction = nullptr;
+    QAction* ViewPrevTabAction = nullptr;
+    QAction* ViewNextTabAction = nullptr;
+
+    // --- Start-up and shut-down (MainFormStartup.cpp) ---
+    // Set once the splash has been shown: it is never shown twice in one process.
+    bool SplashShown = false;
+    // Run once after all long-lived windows exist, before the event loop; the first program
+    // argument, if any, names the project to open. The second form takes the arguments after
+    // the program name as given.
+    void InitializeWorkspace();
+    void InitializeWorkspace(const QStringList& arguments);
+    // Closing: the running query, then the project; CanClose false keeps the window open.
+    // Answering Yes to cancel a running query closes the window once the run has ended.
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    // After the close was allowed: stores the recently-used lists and closes what is open.
+    void FormClose(QObject* Sender);
+
+private:
+    // The document whose run is in the executor, if any.
+    class TBaseQueryForm* RunningQueryForm() const;
+    bool m_closeAfterRun = false; // a cancelled run is unwinding; the window closes after it
+    // --- end of start-up and shut-down ---
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout and actions (MainFormM.cpp, MainFormActions.cpp).
+    void CreateWorkSpace();
+    void CreateMenus();
+    void CreateActions();
+    QAction* NewAction(const char* name, const QString& category, const QString& caption,
+                       const QString& shortcut, const QString& hint, void (TMainForm::*handler)());
+    void ConnectHistories();
+
+    // Action handlers.
+    void FileNewPrjActionExecute();
+    void FileOpenPrjActionExecute();
+    void FileSavePrjActionExecute();
+    void FileClosePrjActionExecute();
+    void FileChangePrjDirActionExecute();
+    void DBConnectActionExecute();
+    void DBConnectUDLActionExecute();
+    void DBConnectAsActionExecute();
+    void DBDisconnectActionExecute();
+    void DBSaveConnectionActionExecute();
+    void DBShowConnStrActionExecute();
+    void DBODBCAdminActionExecute();
+    void DBBeginTransActionExecute();
+    void DBCommitTransActionExecute();
+    void DBRollbackTransActionExecute();
+    void DBUseClientCursorActionExecute();
+    void DBUseServerCursorActionExecute();
+    void DBAsyncExecuteActionExecute();
+    void QueryNewActionExecute();
+    void QueryOpenActionExecute();
+    void QuerySaveActionExecute();
+    void QuerySaveAsActionExecute();
+    void QuerySaveAllActionExecute();
+    void QueryExecuteActionExecute();
+    void QueryExecuteAllActionExecute();
+    void QueryCancelActionExecute();
+    void QueryOpenHistoryActionExecute();
+    void QueryDesignActionExecute();
+    void QueryResultActionExecute();
+    void ViewCloseSelectedTabActionExecute();
+    void ViewCloseAllTabActionExecute();
+    void ViewPrevTabActionExecute();
+    void ViewNextTabActionExecute();
+
+    // Work-area events (MainFormTabs.cpp).
+    void WorkSpaceTabSheetCanClose(int index);
+    void WorkSpacePageControlChange(int index);
+    void WorkSpacePageControlMouseDown(const QPoint& position, Qt::MouseButton button);
+    void WorkSpacePageControlMouseMove(const QPoint& position, Qt::MouseButtons buttons);
+    void WorkSpacePageControlMouseUp(const QPoint& position, Qt::MouseButton button);
+    void WorkSpacePageControlStartDrag();
+    void WorkSpacePageControlDragOver(const QPoint& position);
+    void WorkSpacePageControlDragDrop(const QPoint& position);
+    void WorkSpacePageControlEndDrag();
+    void WorkSpacePageControlAfterDrawTabs(QPainter& painter);
+    void JvDragDropDrop(const QStringList& files);
+    void RecentQueryHistoriesOpenFile(QObject* sender, const QString& fileName);
+    void FreeTab(TContentTabSheet* tab);
+    bool QueryRunning() const;
+
+    // Saving (MainFormFiles.cpp): the commands act on a given tab, so a close button saves
+    // its own tab whichever tab is active.
+    void SaveQueryTab(TContentTabSheet* tab, bool& cancelled);
+    void SaveQueryTabAs(TContentTabSheet* tab, bool& cancelled);
+    // Asks for a file name and an encoding; empty when cancelled or when the user declined to
+    // overwrite an existing file.
+    QString AskSaveFileName(const QString& proposedName, TTextEncoding& encoding);
+    void BackupAndSave(TQueryContentForm* form);
+    // The execute commands' shared steps: the selection or whole text of the active document.
+    void RunActiveDocument(bool wholeText);
+
+    // Project steps (MainFormProject.cpp).
+    enum class TProjectSource { Dialog, LastProject, CommandLine, Recent };
+    void OpenProjectFile(TProjectSource source, const QString& givenFile);
+    void ProjectTail();
+
+    // Tool windows (MainFormToolWindows.cpp): the query, database and history explorers, the
+    // query designer and the connect dialog. A call to a window that is not built yet does
+    // nothing.
+    void QueryExplorerSetRoot(const QString& folder);
+    void QueryExplorerClearRoot();
+    QString QueryExplorerSelectedFolder() const;
+    void HistoryExplorerLoadHistory();
+    void HistoryExplorerCloseHistory();
+    void HistoryExplorerAddHistory(const QString& sql, const QDateTime& executeTime);
+    QString HistoryExplorerSelectedSQL() const;
+    int HistoryExplorerSelectedHistoryID() const;
+    void DatabaseExplorerClearTrees();
+    void DatabaseExplorerClearColumns();
+    void QueryDesignerReset();
+    bool QueryDesignerExists() const;
+    // The connection string of the connect dialog; false when it was cancelled.
+    bool AskConnectionString(QString& connectionString);
+
+    QWidget* m_workSpacePanel = nullptr;
+    TWorkSpacePageControl* m_workSpacePageControl = nullptr;
+    QMenu* m_tabPopupMenu = nullptr;
+    QMenu* m_selectTabMenuItem = nullptr;
+    QMenu* m_queryReOpenMenuItem = nullptr;
+    QMenu* m_recentPrjMenuItem = nullptr;
+    QMenu* m_recentQueryMenuItem = nullptr;
+    QMenu* m_recentUdlMenuItem = nullptr;
+    TOpenFileHistories* m_recentPrjHistories = nullptr;
+    TOpenFileHistories* m_recentQueryHistories = nullptr;
+    TOpenFileHistories* m_recentUdlHistories = nullptr;
+    QActionGroup* m_cursorGroup = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    QPointer<QWidget> m_currentPage;   // the page the tab-change gate last let through
+    bool m_revertingPage = false;
+    bool m_tabDragging = false;
+    bool m_batchingRecentQueries = false; // files are added; the list is written afterwards
+};
+
+// The main window of the process (set while it exists).
+extern TMainForm* MainForm;

@@ -1,0 +1,87 @@
+// The main window's calls into the tool windows (query, database and history explorers), the
+// query designer and the connect dialog. Each call site is here so the windows plug in at one
+// place; a window that is not built yet is not called.
+#include "core/windows/MainFormM.h"
+
+#include "core/MainDataM.h"
+#include "core/Prompter.h"
+#include "platform/ado/AdoCommand.h"
+
+void TMainForm::QueryExplorerSetRoot(const QString&)
+{
+    // The query explorer is re-rooted here once it exists.
+}
+
+void TMainForm::QueryExplorerClearRoot()
+{
+    // The query explorer is cleared here once it exists.
+}
+
+QString TMainForm::QueryExplorerSelectedFolder() const
+{
+    // The folder selected in the query explorer's tree; none until the explorer exists.
+    return QString();
+}
+
+void TMainForm::HistoryExplorerLoadHistory()
+{
+    // The history explorer lists the project's history here once it exists.
+}
+
+void TMainForm::HistoryExplorerCloseHistory()
+{
+    // The history explorer empties its list here once it exists.
+}
+
+// The history explorer appends the entry to the project's history table and to its list. Until
+// that window exists the entry is still stored, so the project's history is complete when the
+// explorer first lists it.
+void TMainForm::HistoryExplorerAddHistory(const QString& sql, const QDateTime& executeTime)
+{
+    if (!MainData->IsProjectOpen())
+        return;
+    TAdoCommand insert;
+    insert.SetConnection(MainData->PrjConn());
+    insert.SetCommandText(QStringLiteral("INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES (?, ?)"));
+    insert.SetParameters({sql, executeTime});
+    insert.Execute();
+}
+
+QString TMainForm::HistoryExplorerSelectedSQL() const
+{
+    // The focused history entry's SQL; none until the history explorer exists.
+    return QString();
+}
+
+int TMainForm::HistoryExplorerSelectedHistoryID() const
+{
+    return -1;
+}
+
+void TMainForm::DatabaseExplorerClearTrees()
+{
+    // The database explorer empties its trees here once it exists.
+}
+
+void TMainForm::DatabaseExplorerClearColumns()
+{
+    // The database explorer empties its column list here once it exists.
+}
+
+void TMainForm::QueryDesignerReset()
+{
+    // The query designer forgets the disconnected database here once it exists.
+}
+
+bool TMainForm::QueryDesignerExists() const
+{
+    return false;
+}
+
+// The connect dialog asks for the connection here once it exists; until then the string is
+// typed in a plain input box.
+bool TMainForm::AskConnectionString(QString& connectionString)
+{
+    return Prompter().InputText(QStringLiteral("データベースに接続"), QStringLiteral("接続文字列:"),
+                                connectionString, false);
+}
