@@ -98,6 +98,7 @@ TVgEditor* TQueryContentForm::CreateEditor(const QString& name)
     editor->SetFountain(m_sqlFountain);
     editor->setAcceptDrops(true);
     editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
     connect(editor, &TOleddEditor::Change, this, &TQueryContentForm::SQLEditorChange);
     connect(editor, &TOleddEditor::DblClick, this, [this, editor] { SQLEditorDblClick(editor); });
     connect(editor, &TOleddEditor::DropFiles, this, &TQueryContentForm::SQLEditorDropFiles);
@@ -370,7 +371,9 @@ bool TQueryContentForm::eventFilter(QObject* watched, QEvent* event)
     const bool editor = watched == m_sqlEditor || watched == m_secondEditor;
     if (editor && event->type() == QEvent::FocusIn)
         SQLEditorEnter(static_cast<TVgEditor*>(watched));
-    if (editor && event->type() == QEvent::DragEnter && static_cast<QDragEnterEvent*>(event)->mimeData()->hasUrls()) {
+    auto* owner = qobject_cast<TVgEditor*>(watched->parent());
+    const bool viewport = owner && (owner == m_sqlEditor || owner == m_secondEditor) && watched == owner->viewport();
+    if (viewport && event->type() == QEvent::DragEnter && static_cast<QDragEnterEvent*>(event)->mimeData()->hasUrls()) {
         // No file opener to hand them to yet (see SQLEditorDropFiles).
         event->ignore();
         return true;

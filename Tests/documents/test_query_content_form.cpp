@@ -451,7 +451,7 @@ TEST_F(QueryDocument, DroppedFilesNeverBecomeText)
     files.setUrls({QUrl::fromLocalFile(Path("a.sql")), QUrl::fromLocalFile(Path("b.sql"))});
     QWidget* viewport = form->SQLEditor()->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->SQLEditor(), &enter);
+    QApplication::sendEvent(viewport, &enter);
     EXPECT_FALSE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
