@@ -137,6 +137,13 @@ TEST_F(MainFormTabs, FilesDroppedOnTheWorkAreaOpenInOrder)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->WorkSpacePanel(), &drop);
     EXPECT_EQ(TabTitles(), QStringList({QStringLiteral("a.sql"), QStringLiteral("b.sql")}));
+
+    // The windows below the main window open files through its interface.
+    ASSERT_EQ(MainFormIntf, static_cast<IMainForm*>(form.get()));
+    const QString c = WriteQuery(QStringLiteral("c.sql"), "C");
+    MainFormIntf->OpenQueryFiles({c, a});
+    EXPECT_EQ(TabTitles(), QStringList({QStringLiteral("a.sql"), QStringLiteral("b.sql"), QStringLiteral("c.sql")}));
+    EXPECT_EQ(form->GetActiveContentTab()->Title(), QStringLiteral("a.sql"));
 }
 
 TEST_F(MainFormTabs, ClosingAskOnlyForModifiedQueriesAndRecordsEveryQueryFile)

@@ -39,6 +39,7 @@ QStringList LocalFilesOf(const QMimeData* data)
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
 {
     MainForm = this;
+    MainFormIntf = this;
     setObjectName(QStringLiteral("MainForm"));
     // The main window's placement is not kept from one run to the next.
     JvFormStorage().SetActive(false);
@@ -68,6 +69,8 @@ TMainForm::~TMainForm()
         delete tab;
     if (MainForm == this)
         MainForm = nullptr;
+    if (MainFormIntf == this)
+        MainFormIntf = nullptr;
 }
 
 void TMainForm::CreateWorkSpace()

@@ -1,6 +1,7 @@
 #pragma once
 #include "Common/TextFileEncoding.h"
 #include "core/BaseFormM.h"
+#include "core/MainFormIntf.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -25,7 +26,7 @@ class TWorkSpacePageControl;
 // Nothing that frees the running document, its dataset or the connection may run while a query
 // runs: the commands that close tabs or the project, or connect and disconnect, are disabled
 // then, and the operations behind them refuse as well.
-class TMainForm : public QMainWindow, public TBaseForm {
+class TMainForm : public QMainWindow, public TBaseForm, public IMainForm {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -70,12 +71,12 @@ public:
     bool IsTabDragging() const { return m_tabDragging; }
 
     // Document commands (MainFormFiles.cpp, MainFormExecute.cpp).
-    void OpenQueryFile(const QString& path);
+    void OpenQueryFile(const QString& path) override;
     void OpenQueryFileDialog();
-    void OpenQueryFiles(const QStringList& paths);
-    void OpenQueryFileAndFind(const QString& path, const QString& phrase);
+    void OpenQueryFiles(const QStringList& paths) override;
+    void OpenQueryFileAndFind(const QString& path, const QString& phrase) override;
     void OpenQueryFromHistory();
-    void OpenRecordCount(const QString& schema, const QString& name);
+    void OpenRecordCount(const QString& schema, const QString& name) override;
     void SaveActiveQuery(bool& cancelled);
     void SaveActiveQueryAs(bool& cancelled);
     void SaveAllQueries();

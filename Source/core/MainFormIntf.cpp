@@ -1,0 +1,3 @@
+#include "core/MainFormIntf.h"
+
+IMainForm* MainFormIntf = nullptr;

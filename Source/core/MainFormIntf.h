@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What the documents and the tool windows may ask of the main window. The main window sits in
+// the top library; the windows below it reach it only through this interface.
+class IMainForm {
+public:
+    virtual ~IMainForm() = default;
+    // Opens the file as a query document; a file that is open already only gets its tab
+    // activated.
+    virtual void OpenQueryFile(const QString& path) = 0;
+    // OpenQueryFile for each path, in list order (files dropped on an editor).
+    virtual void OpenQueryFiles(const QStringList& paths) = 0;
+    // Opens the file and selects the first hit of the phrase after the caret (text search).
+    virtual void OpenQueryFileAndFind(const QString& path, const QString& phrase) = 0;
+    // A new query tab counting the rows of the table or view, run at once (database explorer).
+    virtual void OpenRecordCount(const QString& schema, const QString& name) = 0;
+};
+
+// The main window while it exists, else nullptr.
+extern IMainForm* MainFormIntf;
