@@ -41,9 +41,12 @@ QString TBaseQueryForm::FocusedValueCondition() const
     const qint64 row = source->CurrentRow();
     if (!source->Active() || column < 0 || column >= source->FieldCount() || row < 0)
         return QString();
+    // Built from the stored value: the shown text may be rounded and select other rows.
     const TAdoFieldDef& def = source->FieldDef(column);
-    return AdoFilterText::Condition(def.Name, AdoFieldClassOf(def.DataType), source->IsNull(row, column),
-                                    source->Text(row, column));
+    const TAdoFieldClass fieldClass = AdoFieldClassOf(def.DataType);
+    const QString valueText =
+        AdoFilterText::ExactValueText(source->Value(row, column), source->Text(row, column), fieldClass);
+    return AdoFilterText::Condition(def.Name, fieldClass, source->IsNull(row, column), valueText);
 }
 
 void TBaseQueryForm::ApplyFilterText(const QString& text)

@@ -50,7 +50,7 @@ TBaseQueryForm::TBaseQueryForm(QWidget* owner) : TContentForm(owner)
     CreateMenus();
     ActionListUpdate();
     // The window's deactivation: the focus leaving the document posts a pending edit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_deactivationWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!old || !isAncestorOf(old) || (now && isAncestorOf(now)))
             return;
         try {
@@ -63,6 +63,10 @@ TBaseQueryForm::TBaseQueryForm(QWidget* owner) : TContentForm(owner)
 
 TBaseQueryForm::~TBaseQueryForm()
 {
+    // Qt frees the children after this body; a focused one moves the focus as it goes, and the
+    // watch would then run on members already freed. Closing posts nothing: the main window
+    // posts a pending edit before it leaves the tab.
+    disconnect(m_deactivationWatch);
     // The document is freed only once its run is over (RequestClose); a dataset still open is
     // closed with the document.
     delete m_resultDataSet;

@@ -160,6 +160,8 @@ private:
     QString m_sql;
     bool m_executing = false;
     std::function<void()> m_pendingClose;
+    // The focus leaving the document stands in for the window's deactivation.
+    QMetaObject::Connection m_deactivationWatch;
 
     QAction* m_applyFilterAction = nullptr;
     QAction* m_clearFilterAction = nullptr;

@@ -74,6 +74,8 @@ TQueryContentForm::TQueryContentForm(QWidget* owner) : TBaseQueryForm(owner)
 
 TQueryContentForm::~TQueryContentForm()
 {
+    // Freeing a focused editor or grid cell moves the focus; the grid is gone by then.
+    disconnect(m_paramGridEnterWatch);
     // The editors go before the colouring object they point at.
     delete m_editorParamSplitter;
 }

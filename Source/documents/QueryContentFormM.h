@@ -129,6 +129,7 @@ private:
     QString m_lineBreak = QStringLiteral("\r\n");
     bool m_prepareWhole = false;
     bool m_fillingParamGrid = false;
+    QMetaObject::Connection m_paramGridEnterWatch;
 };
 
 // The workspace tab of a query document.

@@ -37,7 +37,7 @@ void TQueryContentForm::CreateParamGrid()
     m_editorParamSplitter->addWidget(m_paramGrid);
     m_editorParamSplitter->setStretchFactor(1, 0);
     // The grid's enter event: the focus arriving from outside the grid (not from its cell editor).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_paramGridEnterWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inside = [this](QWidget* w) { return w && (w == m_paramGrid || m_paramGrid->isAncestorOf(w)); };
         if (inside(now) && !inside(old))
             ParamGridEnter();
@@ -99,7 +99,8 @@ QString TQueryContentForm::ApplyParameters(const QString& text)
 
 void TQueryContentForm::ParamGridEnter()
 {
-    // Values typed since the last execution are newer than the remembered ones: keep them.
+    // Values typed since the last execution are newer than the remembered ones: keep them. An
+    // empty cell (as a detection without restore leaves it) keeps the remembered value.
     const QList<TQueryParam> typed = m_paramDataSet.Rows();
     DetectParameters();
     RestoreParamValues();

@@ -96,6 +96,9 @@ void TQueryParamTable::MergeValues(const QList<TQueryParam>& earlier)
 {
     for (TQueryParam& row : m_rows) {
         for (const TQueryParam& old : earlier) {
+            // A cell left empty (a re-detection empties every cell) is no value to keep.
+            if (old.ParamValue.isEmpty())
+                continue;
             if (old.ParamName.compare(row.ParamName, Qt::CaseInsensitive) == 0) {
                 row.ParamValue = old.ParamValue;
                 break;

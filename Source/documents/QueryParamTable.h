@@ -42,8 +42,8 @@ public:
     QString ValuesCommaText() const;
     // Gives each row the value of the first item of `commaText` named like it.
     void RestoreValues(const QString& commaText);
-    // Gives each row the value of the first of `earlier` with its name (values typed before a
-    // re-detection survive it).
+    // Gives each row the value of the first of `earlier` with its name and a value (values typed
+    // before a re-detection survive it; an empty one leaves the row's value alone).
     void MergeValues(const QList<TQueryParam>& earlier);
 
 private:

@@ -243,6 +243,43 @@ TEST_P(ResultPane, QuickFilterBuildsConditionsByFieldKind)
     EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 3"));
 }
 
+TEST_P(ResultPane, QuickFilterSelectsTheClickedValueNotItsRoundedText)
+{
+    // Row 1 holds the value clicked; row 2 the value its shown text would select instead.
+    const bool pg = GetParam() == Engine::Postgres;
+    const QStringList queries = pg ? QStringList{
+        "SELECT 1 AS id, 0.1::float8 + 0.2::float8 AS v UNION ALL SELECT 2, 0.3::float8",
+        "SELECT 1 AS id, (1.0/3)::float8 AS v UNION ALL SELECT 2, 0.333333333333333::float8",
+        "SELECT 1 AS id, '2024-01-02 10:00:00.5'::timestamp AS v UNION ALL SELECT 2, '2024-01-02 10:00:00'::timestamp",
+        "SELECT 1 AS id, '10:11:12'::time AS v UNION ALL SELECT 2, '09:11:12'::time",
+        "SELECT 1 AS id, 12345678901234567890.123::numeric AS v UNION ALL SELECT 2, 12345678901234567890.124",
+    } : QStringList{
+        "SELECT 1 AS id, 0.1 + 0.2 AS v UNION ALL SELECT 2, 0.3",
+        "SELECT 1 AS id, 1.0 / 3 AS v UNION ALL SELECT 2, 0.333333333333333",
+    };
+    for (const QString& query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        Run(query);
+        form->ClearFilterActionExecute();
+        Focus(0, 1);
+        form->FilterThisValueActionExecute();
+        SCOPED_TRACE(form->FilterEdit()->text().toStdString());
+        ASSERT_EQ(Model()->rowCount(), 1);
+        EXPECT_EQ(Model()->index(0, 0).data().toString(), "1");
+    }
+    // A TIME column of a table, as the grid shows it.
+    const QString t = table + "_tm";
+    target->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, tm TIME)").arg(t));
+    target->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '10:11:12'), (2, '09:11:12')").arg(t));
+    Run(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+    Focus(0, 1);
+    form->FilterThisValueActionExecute();
+    EXPECT_EQ(form->FilterEdit()->text(), "tm = '10:11:12'");
+    EXPECT_EQ(Model()->rowCount(), 1);
+    Run(QStringLiteral("SELECT 1"));
+    target->Execute(QStringLiteral("DROP TABLE %1").arg(t));
+}
+
 TEST_P(ResultPane, AddAndRemoveFilterConditions)
 {
     RunSelect();
@@ -370,6 +407,34 @@ TEST_P(ResultPane, FocusLeavingTheDocumentPostsAPendingEdit)
     outside.setFocus();
     EXPECT_EQ(Source()->State(), TAdoDataSetState::Browse);
     EXPECT_EQ(Count("\"my col\" = 'q'"), 1);
+}
+
+TEST_P(ResultPane, DeletingTheDocumentWhileItsGridOrMemoHasTheFocusTouchesNothingFreed)
+{
+    // A document inside a parent, as in a tab: freeing its focused child moves the focus while
+    // the document is half destroyed. Closing posts nothing (the main window posts before it
+    // leaves a tab), and nothing runs on freed members (checked under valgrind as well).
+    for (const bool memo : {false, true}) {
+        SCOPED_TRACE(memo ? "memo" : "grid");
+        QWidget container;
+        container.resize(800, 600);
+        form->setParent(&container);
+        container.show();
+        QApplication::setActiveWindow(&container);
+        RunSelect();
+        Focus(0, 3);
+        EXPECT_TRUE(Model()->setData(Model()->index(0, 3), QStringLiteral("q")));
+        QWidget* focused = memo ? static_cast<QWidget*>(form->ResultMemo()) : form->ResultGrid();
+        if (memo)
+            form->ResultPageControl()->setCurrentWidget(form->TextTabSheet());
+        focused->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(focused->hasFocus());
+        form.reset();
+        QApplication::processEvents();
+        EXPECT_EQ(Count("\"my col\" = 'q'"), 0);
+        form.reset(TContentForm::Create<TTestQueryForm>(nullptr));
+    }
 }
 
 TEST_P(ResultPane, ClosingWhileRunningCancelsAndClosesAfterTheRun)

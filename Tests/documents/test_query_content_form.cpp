@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <QSplitter>
 #include <QTabWidget>
@@ -169,6 +170,37 @@ TEST_F(QueryDocument, TheFilesLineBreaksAreKept)
         form->SaveToFile(Path("lines.sql"));
         EXPECT_EQ(ReadBytes(Path("lines.sql")), bytes);
     }
+}
+
+TEST_F(QueryDocument, ShiftReturnBreaksTheLineInTheSQLAndTheFile)
+{
+    // Shift+Return is the same line break as Return: in the SQL and in the saved file.
+    for (const bool autoIndent : {false, true}) {
+        SCOPED_TRACE(autoIndent ? "auto indent" : "plain");
+        TEditorSettings settings = form->SQLEditor()->Settings();
+        settings.AutoIndent = autoIndent;
+        form->SQLEditor()->SetSettings(settings);
+        WriteBytes(Path("shift.sql"), "select 1\nwhere 1 = 1");
+        form->LoadFile(Path("shift.sql"), teUTF8);
+        Focus(form->SQLEditor());
+        QTextCursor cursor = form->SQLEditor()->textCursor();
+        cursor.setPosition(8);
+        form->SQLEditor()->setTextCursor(cursor);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(form->SQLEditor(), &press);
+        Type(form->SQLEditor(), "from t");
+        EXPECT_EQ(form->SQLEditor()->blockCount(), 3);
+        form->PrepareSQL();
+        EXPECT_EQ(form->SQL(), "select 1\nfrom t\nwhere 1 = 1");
+        form->SaveToFile(Path("shift.sql"));
+        EXPECT_EQ(ReadBytes(Path("shift.sql")), QByteArray("select 1\nfrom t\nwhere 1 = 1"));
+    }
+    // A separator a file already holds is the file's own character: kept byte for byte.
+    const QByteArray separator("a\xe2\x80\xa8" "b");
+    WriteBytes(Path("ls.sql"), separator);
+    form->LoadFile(Path("ls.sql"), teUTF8);
+    form->SaveToFile(Path("ls.sql"));
+    EXPECT_EQ(ReadBytes(Path("ls.sql")), separator);
 }
 
 TEST_F(QueryDocument, NulCharactersLoadAsBlanks)
@@ -545,4 +577,46 @@ TEST_F(QueryDocument, EnteringTheGridKeepsTypedAndRememberedValues)
     form->DetectParameters();
     form->RestoreParamValues();
     EXPECT_EQ(grid->Cells(2, 1), "");
+}
+
+TEST_F(QueryDocument, ClosingWithTheFocusInTheResultPaneOrParameterGridTouchesNothingFreed)
+{
+    // Freeing the focused child moves the focus while the document is half destroyed; the
+    // grid's enter watch must not run then (checked under valgrind as well).
+    for (const bool memo : {true, false}) {
+        SCOPED_TRACE(memo ? "result memo" : "parameter grid");
+        form->SetParamGridVisible(true);
+        form->SetResultPaneVisible(true);
+        form->ResultPageControl()->setCurrentWidget(form->TextTabSheet());
+        QApplication::processEvents();
+        QWidget* focused = memo ? static_cast<QWidget*>(form->ResultMemo()) : form->ParamGrid();
+        Focus(focused);
+        ASSERT_TRUE(focused->hasFocus() || focused->isAncestorOf(QApplication::focusWidget()));
+        delete tab; // the page control stays, and takes the focus
+        QApplication::processEvents();
+        NewDocument();
+    }
+}
+
+TEST_F(QueryDocument, EnteringTheGridAfterADetectionWithoutRestoreBringsBackTheRememberedValue)
+{
+    ApplicationOption.QueryParamStartChar = "{";
+    ApplicationOption.QueryParamEndChar = "}";
+    ApplicationOption.QueryStorePamamValues = true;
+    form->SetParamGridVisible(true);
+    form->SetSQLText("select {a}");
+    form->DetectParameters();
+    form->ParamGrid()->SetEditText(2, 1, "5");
+    form->PrepareSQL();
+    EXPECT_EQ(form->ParamValues(), "a=5");
+    // The parameter-panel command: hide, show and detect, which empties the cells.
+    form->SetParamGridVisible(false);
+    form->SetParamGridVisible(true);
+    form->DetectParameters();
+    EXPECT_EQ(form->ParamGrid()->Cells(2, 1), "");
+    Focus(form->SQLEditor());
+    Focus(form->ParamGrid());
+    EXPECT_EQ(form->ParamGrid()->Cells(2, 1), "5");
+    form->PrepareSQL();
+    EXPECT_EQ(form->SQL(), "select 5");
 }

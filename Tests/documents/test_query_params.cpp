@@ -213,3 +213,17 @@ TEST(QueryParams, MergingKeepsValuesTypedBeforeARedetection)
         values << row.ParamValue;
     EXPECT_EQ(values, QStringList({"kept", "remembered", "typed"}));
 }
+
+TEST(QueryParams, MergingAnEmptyTypedValueKeepsTheRememberedOne)
+{
+    Markers markers("{", "}");
+    TQueryParamTable table;
+    table.Detect("{a} {b}");
+    SetValues(table, {"", "typed"});
+    const QList<TQueryParam> typed = table.Rows();
+    table.Detect("{a} {b}");
+    table.RestoreValues("a=5,b=old");
+    table.MergeValues(typed);
+    EXPECT_EQ(table.Rows()[0].ParamValue, "5");
+    EXPECT_EQ(table.Rows()[1].ParamValue, "typed");
+}

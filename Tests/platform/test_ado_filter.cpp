@@ -3,6 +3,7 @@
 #include "platform/ado/AdoFilter.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +46,15 @@ QVariant Row(int column)
 bool Matches(const char* text)
 {
     return TAdoFilter::Compile(QString::fromUtf8(text), Fields()).Matches(Row);
+}
+
+// Whether `filter` on a single field of `type` keeps a row holding `value`.
+bool OneFieldMatches(TAdoFieldType type, const QString& filter, const QVariant& value)
+{
+    TAdoFieldDef def;
+    def.Name = QStringLiteral("V");
+    def.DataType = type;
+    return TAdoFilter::Compile(filter, {def}).Matches([&](int) { return value; });
 }
 
 } // namespace
@@ -136,4 +146,83 @@ TEST(AdoFilterText, AppendsAndRemovesTheLastCondition)
             EXPECT_EQ(remaining, QString::fromUtf8(c.Remaining)) << c.Text;
         }
     }
+}
+
+TEST(AdoFilter, TimesOfDayCompareWithTimeLiterals)
+{
+    const QVariant tenEleven = QTime(10, 11, 12);
+    const QVariant withFraction = QTime(10, 11, 12, 500);
+    const struct {
+        const char* Filter;
+        QVariant Value;
+        bool Expected;
+    } cases[] = {
+        {"V = '10:11:12'", tenEleven, true},
+        {"V = '10:11:13'", tenEleven, false},
+        {"V < '10:11:13'", tenEleven, true},
+        {"V >= '10:11'", tenEleven, true},
+        {"V = '10:11:12'", withFraction, false},
+        {"V = '10:11:12.500'", withFraction, true},
+        {"V > '10:11:12'", withFraction, true},
+        {"V = '10:11:12'", QStringLiteral("10:11:12"), true}, // a time stored as text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneFieldMatches(TAdoFieldType::Time, QString::fromUtf8(c.Filter), c.Value), c.Expected)
+            << c.Filter << " on " << c.Value.toString().toStdString();
+    EXPECT_TRUE(OneFieldMatches(TAdoFieldType::Date, "V = '2024/01/02'", QDate(2024, 1, 2)));
+    EXPECT_FALSE(OneFieldMatches(TAdoFieldType::Date, "V = '2024/01/03'", QDate(2024, 1, 2)));
+}
+
+TEST(AdoFilterText, QuickFilterLiteralsSelectTheStoredValueNotItsRoundedText)
+{
+    const auto wallClock = [](int ms) { return QDateTime(QDate(2024, 1, 2), QTime(10, 0, 0, ms), QTimeZone::utc()); };
+    const struct {
+        TAdoFieldType Type;
+        QVariant Stored;
+        QString Shown;
+        QString Expected;
+        QVariant Neighbour; // a value the shown text would also (or instead) select
+    } cases[] = {
+        {TAdoFieldType::Float, 0.1 + 0.2, "0.3", "0.30000000000000004", 0.3},
+        {TAdoFieldType::Float, 1.0 / 3, "0.333333333333333", "0.3333333333333333", 0.333333333333333},
+        {TAdoFieldType::Float, 0.1, "0.1", "0.1", 0.1000000000000001},             // exact: kept as shown
+        {TAdoFieldType::Float, 1e-7, "1E-7", "1E-7", 2e-7},
+        {TAdoFieldType::Integer, qint64(12345678901), "12345678901", "12345678901", qint64(12345678902)},
+        {TAdoFieldType::DateTime, wallClock(500), "2024/01/02 10:00:00", "2024/01/02 10:00:00.500", wallClock(0)},
+        {TAdoFieldType::DateTime, wallClock(0), "2024/01/02 10:00:00", "2024/01/02 10:00:00", wallClock(1)},
+        {TAdoFieldType::DateTime, QStringLiteral("2024-01-02 10:00:00.123"), "2024-01-02 10:00:00.123",
+         "2024-01-02 10:00:00.123", QStringLiteral("2024-01-02 10:00:00")},
+        {TAdoFieldType::Time, QTime(10, 11, 12, 250), "10:11:12", "10:11:12.250", QTime(10, 11, 12)},
+        {TAdoFieldType::Time, QTime(10, 11, 12), "10:11:12", "10:11:12", QTime(10, 11, 13)},
+    };
+    for (const auto& c : cases) {
+        const TAdoFieldClass fieldClass = AdoFieldClassOf(c.Type);
+        const QString text = AdoFilterText::ExactValueText(c.Stored, c.Shown, fieldClass);
+        EXPECT_EQ(text, c.Expected);
+        const QString filter = AdoFilterText::Condition("V", fieldClass, false, text);
+        EXPECT_TRUE(OneFieldMatches(c.Type, filter, c.Stored)) << filter.toStdString();
+        EXPECT_FALSE(OneFieldMatches(c.Type, filter, c.Neighbour)) << filter.toStdString();
+    }
+}
+
+TEST(AdoFilter, DecimalsStoredAsTextCompareExactly)
+{
+    const struct {
+        const char* Filter;
+        const char* Stored;
+        bool Expected;
+    } cases[] = {
+        {"V = 12345678901234567890.123", "12345678901234567890.123", true},
+        {"V = 12345678901234567890.124", "12345678901234567890.123", false}, // one double for both
+        {"V < 12345678901234567890.124", "12345678901234567890.123", true},
+        {"V = 1234.5", "1234.50", true},
+        {"V = 0.5", ".5", true},
+        {"V < -1.25", "-1.5", true},
+        {"V > -1.25", "-1.5", false},
+        {"V = 0", "-0.00", true},
+        {"V = 1E-7", "0.0000001", true}, // an exponent: compared as a number
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneFieldMatches(TAdoFieldType::BCD, QString::fromUtf8(c.Filter), QString::fromUtf8(c.Stored)), c.Expected)
+            << c.Filter << " on " << c.Stored;
 }

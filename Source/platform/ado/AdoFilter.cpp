@@ -4,7 +4,9 @@
 #include "platform/ado/AdoCellValue.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <cmath>
 #include <optional>
 
@@ -125,7 +127,7 @@ std::optional<QDateTime> ParseDateTime(const QString& text)
     static const char* const formats[] = {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
                                           "yyyy/MM/dd", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-                                          "yyyy/M/d H:mm:ss", "yyyy/M/d", "HH:mm:ss", "HH:mm"};
+                                          "yyyy/M/d H:mm:ss", "yyyy/M/d", "HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"};
     for (const char* format : formats) {
         const QString f = QLatin1String(format);
         if (f.startsWith(u'H')) {
@@ -143,6 +145,67 @@ std::optional<QDateTime> ParseDateTime(const QString& text)
     if (iso.isValid())
         return iso.timeSpec() == Qt::LocalTime ? AdoCellValue::WallClock(iso.date(), iso.time()) : iso;
     return std::nullopt;
+}
+
+// A stored date, time or timestamp as the filter compares it (a time of day on the day the
+// filter gives a time without a date); a text is read as the filter reads its literals.
+std::optional<QDateTime> StoredDateTime(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return AdoCellValue::WallClock(value.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return AdoCellValue::WallClock(QDate(1899, 12, 30), value.toTime());
+    default:
+        return ParseDateTime(value.toString());
+    }
+}
+
+bool IsFloatingPoint(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+// A plain decimal text (no exponent) split into its sign, its integer digits without leading
+// zeros and its fraction digits without trailing zeros; nullopt for any other text.
+struct TDecimal {
+    bool Negative = false;
+    QString Integer, Fraction;
+};
+
+std::optional<TDecimal> ReadDecimal(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("\\A\\s*([-+]?)(\\d*)(?:\\.(\\d*))?\\s*\\z"));
+    const auto match = plain.match(text);
+    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0))
+        return std::nullopt;
+    TDecimal decimal;
+    decimal.Integer = match.captured(2);
+    decimal.Fraction = match.captured(3);
+    while (decimal.Integer.startsWith(u'0'))
+        decimal.Integer.remove(0, 1);
+    while (decimal.Fraction.endsWith(u'0'))
+        decimal.Fraction.chop(1);
+    const bool zero = decimal.Integer.isEmpty() && decimal.Fraction.isEmpty();
+    decimal.Negative = match.captured(1) == QLatin1String("-") && !zero;
+    return decimal;
+}
+
+// Orders two decimals digit by digit, so values beyond a double's precision stay apart.
+int DecimalOrder(const TDecimal& a, const TDecimal& b)
+{
+    if (a.Negative != b.Negative)
+        return a.Negative ? -1 : 1;
+    int magnitude = a.Integer.size() != b.Integer.size() ? (a.Integer.size() < b.Integer.size() ? -1 : 1)
+                                                         : a.Integer.compare(b.Integer);
+    if (magnitude == 0) {
+        const qsizetype width = qMax(a.Fraction.size(), b.Fraction.size());
+        magnitude = a.Fraction.leftJustified(width, u'0').compare(b.Fraction.leftJustified(width, u'0'));
+    }
+    magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
+    return a.Negative ? -magnitude : magnitude;
 }
 
 enum class TCompare { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Like, IsNull, IsNotNull };
@@ -412,6 +475,13 @@ bool MatchCondition(const TNode& node, const QVariant& value)
         return node.Like.match(TextOf(value)).hasMatch();
     switch (node.FieldClass) {
     case TAdoFieldClass::Number: {
+        // An exact decimal the provider hands over as text compares exactly with a plain literal.
+        if (value.typeId() == QMetaType::QString) {
+            const auto stored = ReadDecimal(value.toString());
+            const auto literal = ReadDecimal(node.Text);
+            if (stored && literal)
+                return Holds(node.Compare, DecimalOrder(*stored, *literal));
+        }
         bool ok = true;
         const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                                    : value.toDouble();
@@ -427,9 +497,7 @@ bool MatchCondition(const TNode& node, const QVariant& value)
         return Holds(node.Compare, Order(int(flag), int(node.Boolean)));
     }
     case TAdoFieldClass::Date: {
-        const std::optional<QDateTime> date = value.typeId() == QMetaType::QDateTime
-                                                  ? std::optional<QDateTime>(value.toDateTime())
-                                                  : ParseDateTime(value.toString());
+        const std::optional<QDateTime> date = StoredDateTime(value);
         if (date)
             return Holds(node.Compare, Order(*date, node.Date));
         break;
@@ -511,6 +579,33 @@ QString Literal(const QString& valueText, TAdoFieldClass fieldClass)
     QString escaped = valueText;
     escaped.replace(u'\'', QStringLiteral("''"));
     return u'\'' + escaped + u'\'';
+}
+
+QString ExactValueText(const QVariant& value, const QString& shownText, TAdoFieldClass fieldClass)
+{
+    if (value.isNull())
+        return shownText;
+    if (fieldClass == TAdoFieldClass::Number && IsFloatingPoint(value)) {
+        const double stored = value.toDouble();
+        bool ok = false;
+        const double shown = shownText.trimmed().toDouble(&ok);
+        if ((ok && shown == stored) || !std::isfinite(stored))
+            return shownText;
+        return QString::number(stored, 'g', QLocale::FloatingPointShortest);
+    }
+    if (fieldClass == TAdoFieldClass::Date) {
+        const std::optional<QDateTime> stored = StoredDateTime(value);
+        if (!stored || !stored->isValid() || ParseDateTime(shownText) == stored)
+            return shownText;
+        const bool fraction = stored->time().msec() != 0;
+        if (value.typeId() == QMetaType::QTime)
+            return stored->time().toString(fraction ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        const bool wallClock = stored->timeSpec() == Qt::UTC || stored->timeZone() == QTimeZone::utc();
+        if (!wallClock) // a moment with its zone: ISO keeps the offset
+            return stored->toString(Qt::ISODateWithMs);
+        return stored->toString(fraction ? QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    return shownText;
 }
 
 QString Condition(const QString& fieldName, TAdoFieldClass fieldClass, bool isNull, const QString& valueText)

@@ -16,7 +16,8 @@
 //   value       := 'text, '' for a quote' | #date# | number | TRUE | FALSE | NULL
 //
 // Text compares without regard to letter case; LIKE takes "%" and "*" for any run of
-// characters; a number field compares numerically, a date field by its date and time. A NULL
+// characters; a number field compares numerically (a decimal held as text digit by digit, so
+// that values beyond a double's precision stay apart), a date field by its date and time. A NULL
 // field satisfies only IS NULL ("= NULL" is read as IS NULL, "<> NULL" as IS NOT NULL).
 // Compiling checks the syntax, the field names and that every value fits its field's kind, so
 // an invalid filter raises EVgError before anything is changed.
@@ -48,6 +49,10 @@ QString Name(const QString& fieldName);
 // A value literal for a field of that class: text and dates quoted ('' for '), numbers and
 // booleans as they are.
 QString Literal(const QString& valueText, TAdoFieldClass fieldClass);
+// The value text of a literal that the filter reads back as exactly the stored `value`: the
+// shown text where it already does, else the value in full (floating point in its shortest
+// exact form, a time or timestamp with its milliseconds).
+QString ExactValueText(const QVariant& value, const QString& shownText, TAdoFieldClass fieldClass);
 // "name = literal", or "name IS NULL" when the value is NULL.
 QString Condition(const QString& fieldName, TAdoFieldClass fieldClass, bool isNull, const QString& valueText);
 // Joins a condition to a filter with " AND "; a filter with an OR at its top level is put in

@@ -2,6 +2,7 @@
 #include "platform/editorpack/OleddEditor.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
@@ -63,6 +64,19 @@ void TOleddEditor::keyPressEvent(QKeyEvent *e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
       FSettings.AutoIndent && !isReadOnly()) {
     InsertNewLineWithIndent();
+    return;
+  }
+  // Qt's Shift+Return would insert a line separator (U+2028): shown as a break, yet not one in
+  // the text the editor hands out or saves. The editor knows one line break only.
+  if (e->matches(QKeySequence::InsertLineSeparator) && !isReadOnly()) {
+    if (FSettings.AutoIndent) {
+      InsertNewLineWithIndent();
+    } else {
+      QTextCursor c = textCursor();
+      c.insertBlock();
+      setTextCursor(c);
+      ensureCursorVisible();
+    }
     return;
   }
   QPlainTextEdit::keyPressEvent(e);
