@@ -2,6 +2,7 @@
 
 #include "Common/VgError.h"
 #include "core/AppOption.h"
+#include "core/MainFormIntf.h"
 #include "core/Prompter.h"
 #include "documents/QueryCaretText.h"
 #include "documents/VgDataGrid.h"
@@ -362,10 +363,9 @@ void TQueryContentForm::SQLEditorDblClick(TVgEditor* editor)
 
 void TQueryContentForm::SQLEditorDropFiles(const QStringList& files)
 {
-    // Dropped files go to the main window's open-query-files operation, reached through its
-    // interface in core. Until that interface is there, file drags are refused (eventFilter),
-    // so this is never reached and nothing is inserted into the text.
-    Q_UNUSED(files);
+    // Dropped files open as documents of their own; nothing is inserted into the text.
+    if (MainFormIntf)
+        MainFormIntf->OpenQueryFiles(files);
 }
 
 bool TQueryContentForm::eventFilter(QObject* watched, QEvent* event)
@@ -375,8 +375,9 @@ bool TQueryContentForm::eventFilter(QObject* watched, QEvent* event)
         SQLEditorEnter(static_cast<TVgEditor*>(watched));
     auto* owner = qobject_cast<TVgEditor*>(watched->parent());
     const bool viewport = owner && (owner == m_sqlEditor || owner == m_secondEditor) && watched == owner->viewport();
-    if (viewport && event->type() == QEvent::DragEnter && static_cast<QDragEnterEvent*>(event)->mimeData()->hasUrls()) {
-        // No file opener to hand them to yet (see SQLEditorDropFiles).
+    if (viewport && event->type() == QEvent::DragEnter && !MainFormIntf
+        && static_cast<QDragEnterEvent*>(event)->mimeData()->hasUrls()) {
+        // Without a main window there is nobody to open dropped files.
         event->ignore();
         return true;
     }

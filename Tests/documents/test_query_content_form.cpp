@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TestEnv.h"
 #include "core/AppOption.h"
+#include "core/MainFormIntf.h"
 #include "documents/QueryContentFormM.h"
 #include "documents/VgDataGrid.h"
 #include "editor/SQLFountain.h"
@@ -476,7 +477,31 @@ TEST_F(QueryDocument, SettingsReachBothViewsAndTheColouring)
     EXPECT_FALSE(form->SecondEditor()->ExMarks()->ParenMark()->Visible());
 }
 
-TEST_F(QueryDocument, DroppedFilesNeverBecomeText)
+TEST_F(QueryDocument, DroppedFilesOpenThroughTheMainWindowAndNeverBecomeText)
+{
+    struct Opener : IMainForm {
+        QStringList opened;
+        void OpenQueryFile(const QString& path) override { opened << path; }
+        void OpenQueryFiles(const QStringList& paths) override { opened << paths; }
+        void OpenQueryFileAndFind(const QString&, const QString&) override {}
+        void OpenRecordCount(const QString&, const QString&) override {}
+    } opener;
+    MainFormIntf = &opener;
+    form->SetSQLText("select 1");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Path("a.sql")), QUrl::fromLocalFile(Path("b.sql"))});
+    QWidget* viewport = form->SQLEditor()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    MainFormIntf = nullptr;
+    EXPECT_EQ(opener.opened, QStringList({Path("a.sql"), Path("b.sql")}));
+    EXPECT_EQ(form->SQLEditor()->toPlainText(), "select 1");
+}
+
+TEST_F(QueryDocument, WithoutAMainWindowDroppedFilesAreRefused)
 {
     form->SetSQLText("select 1");
     QMimeData files;
