@@ -477,6 +477,18 @@ TEST_F(QueryDocument, SettingsReachBothViewsAndTheColouring)
     EXPECT_FALSE(form->SecondEditor()->ExMarks()->ParenMark()->Visible());
 }
 
+// Drags two files onto the editor and drops them; true when the drag was accepted.
+static bool DropTwoFiles(QWidget* viewport, const QString& a, const QString& b)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return enter.isAccepted();
+}
+
 TEST_F(QueryDocument, DroppedFilesOpenThroughTheMainWindowAndNeverBecomeText)
 {
     struct Opener : IMainForm {
@@ -488,15 +500,9 @@ TEST_F(QueryDocument, DroppedFilesOpenThroughTheMainWindowAndNeverBecomeText)
     } opener;
     MainFormIntf = &opener;
     form->SetSQLText("select 1");
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(Path("a.sql")), QUrl::fromLocalFile(Path("b.sql"))});
-    QWidget* viewport = form->SQLEditor()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    const bool accepted = DropTwoFiles(form->SQLEditor()->viewport(), Path("a.sql"), Path("b.sql"));
     MainFormIntf = nullptr;
+    EXPECT_TRUE(accepted);
     EXPECT_EQ(opener.opened, QStringList({Path("a.sql"), Path("b.sql")}));
     EXPECT_EQ(form->SQLEditor()->toPlainText(), "select 1");
 }
@@ -504,14 +510,7 @@ TEST_F(QueryDocument, DroppedFilesOpenThroughTheMainWindowAndNeverBecomeText)
 TEST_F(QueryDocument, WithoutAMainWindowDroppedFilesAreRefused)
 {
     form->SetSQLText("select 1");
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(Path("a.sql")), QUrl::fromLocalFile(Path("b.sql"))});
-    QWidget* viewport = form->SQLEditor()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    EXPECT_FALSE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    EXPECT_FALSE(DropTwoFiles(form->SQLEditor()->viewport(), Path("a.sql"), Path("b.sql")));
     EXPECT_EQ(form->SQLEditor()->toPlainText(), "select 1");
 }
 
