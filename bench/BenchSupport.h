@@ -1,10 +1,20 @@
 #pragma once
-// What the benchmarks over a large generated SQL script share: the script itself and the MB/s
-// figure of its UTF-8 size.
+// What the benchmarks share: a large generated SQL script and the MB/s figure of its UTF-8
+// size; measurements in a child process of their own and its resident set; a private home
+// and the application's names for the runs that start the application's own parts.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QString>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace BenchSupport {
 
@@ -37,6 +47,87 @@ inline void ReportMegabytesPerSecond(benchmark::State& state, qsizetype utf8Byte
 {
     state.counters["MB/s"] =
         benchmark::Counter(double(utf8Bytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// A figure of this process's /proc/self/status in KiB ("VmRSS:" now, "VmHWM:" the peak).
+inline long ResidentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Runs work in a child process, so that its peak memory is its own; the child writes its
+// measurement (a plain struct with an Ok flag) back through a pipe.
+template <typename Work>
+auto InChild(Work&& work) -> std::decay_t<decltype(work())>
+{
+    using Measurement = std::decay_t<decltype(work())>;
+    static_assert(std::is_trivially_copyable_v<Measurement>, "the measurement crosses a pipe as bytes");
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Measurement m = work();
+        if (write(fds[1], &m, sizeof m) != ssize_t(sizeof m))
+            _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    Measurement m;
+    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
+        m.Ok = false;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return m;
+}
+
+// Settings, data and the system database of the run go into a private folder, never the
+// user's own.
+inline void UsePrivateHome(const QString& base)
+{
+    for (const char* sub : {"home", "config", "data", "cache", "tmp"})
+        QDir().mkpath(base + u'/' + QString::fromLatin1(sub));
+    qputenv("HOME", (base + QStringLiteral("/home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
+    qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toUtf8());
+}
+
+// A temporary private home (UsePrivateHome) for as long as it lives.
+class PrivateHome {
+public:
+    PrivateHome() { UsePrivateHome(m_folder.path()); }
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/quillet-bench-home-XXXXXX")};
+};
+
+// Google Benchmark's start for runs with widgets: offscreen unless a platform is named;
+// false when the command line has arguments it does not know (it has said which).
+inline bool InitializeOffscreen(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(argc, argv);
+}
+
+// The names the application's settings are kept under, and its Japanese locale.
+inline void NameTheApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VelgranoSoft"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 }
 
 } // namespace BenchSupport

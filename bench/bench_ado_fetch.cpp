@@ -12,6 +12,7 @@
 // otherwise the benchmark starts a throwaway server of its own with scripts/test-postgres.sh
 // (found through QUILLET_SOURCE_DIR, else two folders above the executable's folder) and stops
 // it at the end. QUILLET_BENCH_ROWS changes the row count.
+#include "BenchSupport.h"
 #include "Common/ProcessLocale.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
@@ -35,6 +36,9 @@
 #include <map>
 
 namespace {
+
+using BenchSupport::InChild;
+using BenchSupport::ResidentKiB;
 
 int RowCount()
 {
@@ -63,17 +67,6 @@ QString g_pgDatabase;
 double g_csvMiB = 0;
 double g_pgCsvMiB = 0;
 
-long ResidentKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 double CpuSecondsOf(const struct rusage& usage)
 {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -84,30 +77,6 @@ double OwnCpuSeconds()
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return CpuSecondsOf(usage);
-}
-
-// Runs work in a child process; the child writes its measurement back through a pipe.
-Measurement InChild(const std::function<Measurement()>& work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measurement m = work();
-        if (write(fds[1], &m, sizeof m) != ssize_t(sizeof m))
-            _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measurement m;
-    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
-        m.Ok = false;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return m;
 }
 
 // Runs a client program with stdout to a file; its wall time and peak resident set.

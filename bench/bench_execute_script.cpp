@@ -5,6 +5,7 @@
 //
 // The database files live in /dev/shm when it exists, so the figures compare the two
 // programs rather than the disk's flush time.
+#include "BenchSupport.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
 #include "core/MessageLines.h"
@@ -162,34 +163,15 @@ private:
     std::map<std::string, double> m_time;
 };
 
-// Settings, data and the system database of the run go into a private folder, never the
-// user's own.
-void UsePrivateHome(const QString& base)
-{
-    for (const char* sub : {"home", "config", "data", "cache", "tmp"})
-        QDir().mkpath(base + u'/' + QString::fromLatin1(sub));
-    qputenv("HOME", (base + QStringLiteral("/home")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
-    qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toUtf8());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillet-bench-home-XXXXXX"));
-    UsePrivateHome(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchSupport::PrivateHome home;
+    if (!BenchSupport::InitializeOffscreen(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("VelgranoSoft"));
-    QApplication::setApplicationName(QStringLiteral("Quillet"));
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    BenchSupport::NameTheApplication();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 // its peak memory is its own (the growth of the resident set from just before the run).
 //
 // Run it:  build/bench/bench_result_pane      (QUILLET_BENCH_ROWS changes the row count)
+#include "BenchSupport.h"
 #include "Common/ProcessLocale.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
@@ -33,6 +34,9 @@
 #include <functional>
 
 namespace {
+
+using BenchSupport::InChild;
+using BenchSupport::ResidentKiB;
 
 constexpr int kPageSteps = 100;
 constexpr int kPageRows = 30;    // rows a page of the pane shows at 800 pixels
@@ -59,40 +63,6 @@ QString g_dir;
 QString g_file;
 Measurement g_dataSet;
 Measurement g_pane;
-
-long ResidentKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-Measurement InChild(const std::function<Measurement()>& work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measurement m = work();
-        if (write(fds[1], &m, sizeof m) != ssize_t(sizeof m))
-            _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measurement m;
-    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
-        m.Ok = false;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return m;
-}
 
 void CreateData()
 {

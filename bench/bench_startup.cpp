@@ -1,6 +1,7 @@
 // Time from starting Quillet to the main window ready: with no project, and with a project
 // whose ten stored query files (100 KB each) reopen as tabs. The difference is what the stored
 // files add to the start (goal: at most 200 ms).
+#include "BenchSupport.h"
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
@@ -105,34 +106,24 @@ void BM_StartTenStoredFiles(benchmark::State& state)
 BENCHMARK(BM_StartNoProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartTenStoredFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void UsePrivateHome(const QString& base)
+// A folder in the run's private home for the project and its stored files.
+void UseProjectFolder(const QString& base)
 {
-    for (const char* sub : {"home", "config", "data", "cache", "tmp", "work"})
-        QDir().mkpath(base + u'/' + QString::fromLatin1(sub));
-    qputenv("HOME", (base + QStringLiteral("/home")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
-    qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toUtf8());
     g_folder = base + QStringLiteral("/work");
+    QDir().mkpath(g_folder);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillet-bench-home-XXXXXX"));
-    UsePrivateHome(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchSupport::PrivateHome home;
+    UseProjectFolder(home.Path());
+    if (!BenchSupport::InitializeOffscreen(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("VelgranoSoft"));
-    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    BenchSupport::NameTheApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Velgrano Quillet"));
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto none = g_meanMs.find("none");

@@ -37,6 +37,24 @@ void SetValues(TQueryParamTable& table, const QStringList& values)
         table.SetValue(i, values[i]);
 }
 
+// The values after the parameters of firstText got the typed values and the text changed to
+// secondText: its remembered values restored first, then the typed ones merged over them.
+QStringList ValuesAfterRedetection(const QString& firstText, const QStringList& typedValues,
+                                   const QString& secondText, const QString& remembered)
+{
+    TQueryParamTable table;
+    table.Detect(firstText);
+    SetValues(table, typedValues);
+    const QList<TQueryParam> typed = table.Rows();
+    table.Detect(secondText);
+    table.RestoreValues(remembered);
+    table.MergeValues(typed);
+    QStringList values;
+    for (const TQueryParam& row : table.Rows())
+        values << row.ParamValue;
+    return values;
+}
+
 QString ErrorOf(TQueryParamTable& table, const QString& text)
 {
     try {
@@ -201,29 +219,16 @@ TEST(QueryParams, CommaTextRoundTrips)
 TEST(QueryParams, MergingKeepsValuesTypedBeforeARedetection)
 {
     Markers markers("{", "}");
-    TQueryParamTable table;
-    table.Detect("{a} {b}");
-    SetValues(table, {"typed", "kept"});
-    const QList<TQueryParam> typed = table.Rows();
-    table.Detect("{B} {c} {a}");
-    table.RestoreValues("b=old,c=remembered");
-    table.MergeValues(typed);
-    QStringList values;
-    for (const TQueryParam& row : table.Rows())
-        values << row.ParamValue;
+    const QStringList values =
+        ValuesAfterRedetection("{a} {b}", {"typed", "kept"}, "{B} {c} {a}", "b=old,c=remembered");
     EXPECT_EQ(values, QStringList({"kept", "remembered", "typed"}));
 }
 
 TEST(QueryParams, MergingAnEmptyTypedValueKeepsTheRememberedOne)
 {
     Markers markers("{", "}");
-    TQueryParamTable table;
-    table.Detect("{a} {b}");
-    SetValues(table, {"", "typed"});
-    const QList<TQueryParam> typed = table.Rows();
-    table.Detect("{a} {b}");
-    table.RestoreValues("a=5,b=old");
-    table.MergeValues(typed);
-    EXPECT_EQ(table.Rows()[0].ParamValue, "5");
-    EXPECT_EQ(table.Rows()[1].ParamValue, "typed");
+    const QStringList values = ValuesAfterRedetection("{a} {b}", {"", "typed"}, "{a} {b}", "a=5,b=old");
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], "5");
+    EXPECT_EQ(values[1], "typed");
 }

@@ -33,26 +33,64 @@ protected:
         m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'one')").arg(m_other));
     }
 
-    void Open(const QString& sql)
+    void Open(const QString& sql, TAdoCursorLocation location = TAdoCursorLocation::Client)
     {
         m_dataSet = std::make_unique<TAdoDataSet>();
         m_dataSet->SetConnection(m_connection.get());
+        m_dataSet->SetCursorLocation(location);
         m_dataSet->SetCommandText(sql);
         m_dataSet->Open();
         m_view = std::make_unique<TAdoRecordView>();
         m_view->SetDataSet(m_dataSet.get());
     }
 
+    // A new table of the ids 1 to 2000, open through a server cursor (rows read on demand).
+    void OpenManyRowsOnTheServer(const QString& table)
+    {
+        m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(table));
+        m_connection->Execute(IsSqlite()
+                                  ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                            "FROM c WHERE x < 2000) SELECT x FROM c").arg(table)
+                                  : QString("INSERT INTO %1 SELECT generate_series(1, 2000)").arg(table));
+        Open(QString("SELECT id FROM %1 ORDER BY id").arg(table), TAdoCursorLocation::Server);
+    }
+
+    // A new keyed table of time stamps and notes holding one row, open in the view.
+    void OpenStamps(const QString& table, const QString& postgresType, const QString& stamp, const QString& note)
+    {
+        m_connection->Execute(QString("CREATE TABLE %1 (ts %2 PRIMARY KEY, note VARCHAR(20))")
+                                  .arg(table, IsSqlite() ? "DATETIME" : postgresType));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES ('%2', '%3')").arg(table, stamp, note));
+        Open(QString("SELECT ts, note FROM %1").arg(table));
+    }
+
+    // The rows of a table of OpenStamps as "stamp note" in time order, read afresh.
+    QStringList StoredStamps(const QString& table, const QString& stampFormat)
+    {
+        return StoredRows(QString("SELECT ts, note FROM %1 ORDER BY ts").arg(table), [&](TAdoDataSet& row) {
+            return row.Fields(0)->AsDateTime().toString(stampFormat) + " " + row.Fields(1)->AsString();
+        });
+    }
+
     // The table's rows as "id:name" in id order, read afresh.
     QStringList Stored()
     {
+        return StoredRows(QString("SELECT id, name FROM %1 ORDER BY id").arg(m_table), [](TAdoDataSet& row) {
+            return row.Fields(0)->AsString() + ":" + row.Fields(1)->AsString();
+        });
+    }
+
+    // Every row of sql, read afresh through a dataset of its own, as text.
+    template <typename RowText>
+    QStringList StoredRows(const QString& sql, RowText rowText)
+    {
         TAdoDataSet check;
         check.SetConnection(m_connection.get());
-        check.SetCommandText(QString("SELECT id, name FROM %1 ORDER BY id").arg(m_table));
+        check.SetCommandText(sql);
         check.Open();
         QStringList rows;
         for (check.First(); !check.Eof(); check.Next())
-            rows << check.Fields(0)->AsString() + ":" + check.Fields(1)->AsString();
+            rows << rowText(check);
         return rows;
     }
 
@@ -128,10 +166,7 @@ TEST_P(AdoRecordViewTest, DeletingARowBeingInsertedOnlyDropsTheInsert)
 TEST_P(AdoRecordViewTest, TimestampsKeepTheirMillisecondsAsKeysAndAsTypedValues)
 {
     const QString table = Table("rv_stamps");
-    m_connection->Execute(QString("CREATE TABLE %1 (ts %2 PRIMARY KEY, note VARCHAR(20))")
-                              .arg(table, IsSqlite() ? "DATETIME" : "TIMESTAMP(3)"));
-    m_connection->Execute(QString("INSERT INTO %1 VALUES ('2024-01-02 10:00:00.678', 'old')").arg(table));
-    Open(QString("SELECT ts, note FROM %1").arg(table));
+    OpenStamps(table, "TIMESTAMP(3)", "2024-01-02 10:00:00.678", "old");
     ASSERT_TRUE(m_view->CanModify());
     EXPECT_EQ(m_view->Value(0, 0).toDateTime().time().msec(), 678);
     m_view->SetFieldValue(1, QStringLiteral("new"));
@@ -142,14 +177,8 @@ TEST_P(AdoRecordViewTest, TimestampsKeepTheirMillisecondsAsKeysAndAsTypedValues)
     m_view->SetFieldValue(1, QStringLiteral("typed"));
     m_view->Post();
 
-    TAdoDataSet check;
-    check.SetConnection(m_connection.get());
-    check.SetCommandText(QString("SELECT ts, note FROM %1 ORDER BY ts").arg(table));
-    check.Open();
-    QStringList rows;
-    for (check.First(); !check.Eof(); check.Next())
-        rows << check.Fields(0)->AsDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz") + " " + check.Fields(1)->AsString();
-    EXPECT_EQ(rows, QStringList({"2024-01-02 10:00:00.678 new", "2025-03-04 05:06:07.123 typed"}));
+    EXPECT_EQ(StoredStamps(table, "yyyy-MM-dd HH:mm:ss.zzz"),
+              QStringList({"2024-01-02 10:00:00.678 new", "2025-03-04 05:06:07.123 typed"}));
 }
 
 TEST_P(AdoRecordViewTest, ASchemaQualifiedSelectIsEditable)
@@ -183,10 +212,7 @@ TEST_P(AdoRecordViewTest, TimestampsInASummerTimeGapStayAsStored)
         }
     } zone;
     const QString table = Table("rv_gap");
-    m_connection->Execute(QString("CREATE TABLE %1 (ts %2 PRIMARY KEY, note VARCHAR(20))")
-                              .arg(table, IsSqlite() ? "DATETIME" : "TIMESTAMP"));
-    m_connection->Execute(QString("INSERT INTO %1 VALUES ('2024-03-10 02:30:00', 'gap')").arg(table));
-    Open(QString("SELECT ts, note FROM %1").arg(table));
+    OpenStamps(table, "TIMESTAMP", "2024-03-10 02:30:00", "gap");
     ASSERT_EQ(m_view->RowCount(), 1);
     const QDateTime stored = m_dataSet->Fields(0)->AsDateTime();
     EXPECT_TRUE(stored.isValid());
@@ -201,12 +227,7 @@ TEST_P(AdoRecordViewTest, TimestampsInASummerTimeGapStayAsStored)
     m_view->Post();
     m_view->SetFieldValue(0, QStringLiteral("2024/03/10 02:45:00"));
     m_view->Post();
-    TAdoDataSet check;
-    check.SetConnection(m_connection.get());
-    check.SetCommandText(QString("SELECT ts, note FROM %1").arg(table));
-    check.Open();
-    EXPECT_EQ(check.Fields(0)->AsDateTime().toString("yyyy-MM-dd HH:mm:ss") + " " + check.Fields(1)->AsString(),
-              "2024-03-10 02:45:00 kept");
+    EXPECT_EQ(StoredStamps(table, "yyyy-MM-dd HH:mm:ss"), QStringList({"2024-03-10 02:45:00 kept"}));
 }
 
 TEST_P(AdoRecordViewTest, AFailedPostRaisesAndKeepsTheEdit)
@@ -275,19 +296,7 @@ TEST_P(AdoRecordViewTest, FiltersTheRowsAndRaisesForABadFilterWithoutChangingThe
 
 TEST_P(AdoRecordViewTest, AServerCursorIsReadOnDemandAndItsCountIsUnknownUntilTheEnd)
 {
-    const QString big = Table("rv_big");
-    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(big));
-    m_connection->Execute(IsSqlite()
-                              ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                        "WHERE x < 2000) SELECT x FROM c").arg(big)
-                              : QString("INSERT INTO %1 SELECT generate_series(1, 2000)").arg(big));
-    m_dataSet = std::make_unique<TAdoDataSet>();
-    m_dataSet->SetConnection(m_connection.get());
-    m_dataSet->SetCursorLocation(TAdoCursorLocation::Server);
-    m_dataSet->SetCommandText(QString("SELECT id FROM %1 ORDER BY id").arg(big));
-    m_dataSet->Open();
-    m_view = std::make_unique<TAdoRecordView>();
-    m_view->SetDataSet(m_dataSet.get());
+    OpenManyRowsOnTheServer(Table("rv_big"));
     EXPECT_LT(m_view->RowCount(), 2000);
     EXPECT_EQ(m_view->RecordCount(), -1);
     ASSERT_TRUE(m_view->EnsureRow(1500));
@@ -299,19 +308,7 @@ TEST_P(AdoRecordViewTest, AServerCursorIsReadOnDemandAndItsCountIsUnknownUntilTh
 
 TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection)
 {
-    const QString big = Table("rv_busy");
-    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(big));
-    m_connection->Execute(IsSqlite()
-                              ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                        "WHERE x < 2000) SELECT x FROM c").arg(big)
-                              : QString("INSERT INTO %1 SELECT generate_series(1, 2000)").arg(big));
-    m_dataSet = std::make_unique<TAdoDataSet>();
-    m_dataSet->SetConnection(m_connection.get());
-    m_dataSet->SetCursorLocation(TAdoCursorLocation::Server);
-    m_dataSet->SetCommandText(QString("SELECT id FROM %1 ORDER BY id").arg(big));
-    m_dataSet->Open();
-    m_view = std::make_unique<TAdoRecordView>();
-    m_view->SetDataSet(m_dataSet.get());
+    OpenManyRowsOnTheServer(Table("rv_busy"));
 
     // Another document's statement that runs on the worker for a second or two, then ends.
     const QString slow = IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000) "

@@ -212,90 +212,80 @@ struct TOdbcColumn {
 void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
 {
     TAdoFieldDef& def = column.Def;
-    auto text = [&](TAdoFieldType type) {
+    auto as = [&](TAdoFieldType type, TFetchAs fetchAs) {
         def.DataType = type;
-        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
-        column.FetchAs = TFetchAs::Text;
+        column.FetchAs = fetchAs;
     };
+    auto sized = [&](TAdoFieldType type, TFetchAs fetchAs) {
+        as(type, fetchAs);
+        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
+    };
+    const bool unbounded = size == 0 || size > 8000;
     switch (column.SqlType) {
     case SQL_CHAR:
     case SQL_WCHAR:
-        text(size == 0 || size > 8000 ? TAdoFieldType::WideMemo : TAdoFieldType::FixedChar);
+        sized(unbounded ? TAdoFieldType::WideMemo : TAdoFieldType::FixedChar, TFetchAs::Text);
         break;
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
-        text(size == 0 || size > 8000 ? TAdoFieldType::WideMemo : TAdoFieldType::WideString);
+        sized(unbounded ? TAdoFieldType::WideMemo : TAdoFieldType::WideString, TFetchAs::Text);
         break;
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
-        text(TAdoFieldType::WideMemo);
+        as(TAdoFieldType::WideMemo, TFetchAs::Text);
         def.Size = 0;
         break;
     case SQL_GUID:
-        text(TAdoFieldType::Guid);
+        sized(TAdoFieldType::Guid, TFetchAs::Text);
         break;
     case SQL_BIT:
-        def.DataType = TAdoFieldType::Boolean;
-        column.FetchAs = TFetchAs::Bit;
+        as(TAdoFieldType::Boolean, TFetchAs::Bit);
         break;
     case SQL_TINYINT:
     case SQL_SMALLINT:
-        def.DataType = TAdoFieldType::Smallint;
-        column.FetchAs = TFetchAs::Int;
+        as(TAdoFieldType::Smallint, TFetchAs::Int);
         break;
     case SQL_INTEGER:
-        def.DataType = TAdoFieldType::Integer;
-        column.FetchAs = TFetchAs::Int;
+        as(TAdoFieldType::Integer, TFetchAs::Int);
         break;
     case SQL_BIGINT:
-        def.DataType = TAdoFieldType::Largeint;
-        column.FetchAs = TFetchAs::Int;
+        as(TAdoFieldType::Largeint, TFetchAs::Int);
         break;
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
-        def.DataType = TAdoFieldType::Float;
-        column.FetchAs = TFetchAs::Real;
+        as(TAdoFieldType::Float, TFetchAs::Real);
         break;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
         // Fetched as text so that no digit is lost.
-        def.DataType = TAdoFieldType::BCD;
+        as(TAdoFieldType::BCD, TFetchAs::Text);
         def.Precision = int(size);
         def.Scale = digits;
-        column.FetchAs = TFetchAs::Text;
         break;
     case SQL_TYPE_DATE:
     case SQL_DATE:
-        def.DataType = TAdoFieldType::Date;
-        column.FetchAs = TFetchAs::Date;
+        as(TAdoFieldType::Date, TFetchAs::Date);
         break;
     case SQL_TYPE_TIME:
     case SQL_TIME:
-        def.DataType = TAdoFieldType::Time;
-        column.FetchAs = TFetchAs::Time;
+        as(TAdoFieldType::Time, TFetchAs::Time);
         break;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
-        def.DataType = TAdoFieldType::DateTime;
-        column.FetchAs = TFetchAs::Timestamp;
+        as(TAdoFieldType::DateTime, TFetchAs::Timestamp);
         break;
     case SQL_BINARY:
-        def.DataType = TAdoFieldType::Bytes;
-        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
-        column.FetchAs = TFetchAs::Binary;
+        sized(TAdoFieldType::Bytes, TFetchAs::Binary);
         break;
     case SQL_VARBINARY:
-        def.DataType = size == 0 || size > 8000 ? TAdoFieldType::Blob : TAdoFieldType::VarBytes;
-        def.Size = int(qMin<SQLULEN>(size, SQLULEN(INT_MAX)));
-        column.FetchAs = TFetchAs::Binary;
+        sized(unbounded ? TAdoFieldType::Blob : TAdoFieldType::VarBytes, TFetchAs::Binary);
         break;
     case SQL_LONGVARBINARY:
-        def.DataType = TAdoFieldType::Blob;
-        column.FetchAs = TFetchAs::Binary;
+        as(TAdoFieldType::Blob, TFetchAs::Binary);
         break;
     default:
-        text(TAdoFieldType::Unknown);
+        sized(TAdoFieldType::Unknown, TFetchAs::Text);
         break;
     }
 }
@@ -342,13 +332,7 @@ public:
     {
         Allocate();
         BindParameters(parameters);
-        SQLRETURN rc;
-        if (m_api.Wide) {
-            rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR*>(W(sql)), SQL_NTS);
-        } else {
-            QByteArray utf8 = sql.toUtf8();
-            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS);
-        }
+        const SQLRETURN rc = CallWithSql(SQLExecDirectW, SQLExecDirect, sql);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
         return AfterExecute();
@@ -357,15 +341,8 @@ public:
     void Prepare(const QString& sql) override
     {
         Allocate();
-        SQLRETURN rc;
-        if (m_api.Wide) {
-            rc = SQLPrepareW(m_stmt, const_cast<SQLWCHAR*>(W(sql)), SQL_NTS);
-        } else {
-            QByteArray utf8 = sql.toUtf8();
-            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS);
-        }
-        if (!SQL_SUCCEEDED(rc))
-            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        const SQLRETURN rc = CallWithSql(SQLPrepareW, SQLPrepare, sql);
+        Check(rc);
         Describe();
     }
 
@@ -373,8 +350,7 @@ public:
     {
         Allocate();
         const SQLRETURN rc = m_api.Wide ? CallCatalog<SQLWCHAR>(call) : CallCatalog<SQLCHAR>(call);
-        if (!SQL_SUCCEEDED(rc))
-            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        Check(rc);
         Describe();
     }
 
@@ -403,8 +379,7 @@ public:
                 m_done = true;
                 break;
             }
-            if (!SQL_SUCCEEDED(rc))
-                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+            Check(rc);
             store.BeginRow();
             for (int c = 0; c < int(m_columns.size()); ++c)
                 ReadColumn(store, c);
@@ -443,6 +418,16 @@ private:
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
             ThrowDiagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
         m_cancelHandle = m_stmt;
+    }
+
+    // A statement function taking the SQL text, through the wide or the narrow (UTF-8) API of the driver.
+    template <typename WideFunction, typename NarrowFunction>
+    SQLRETURN CallWithSql(WideFunction wide, NarrowFunction narrow, const QString& sql)
+    {
+        if (m_api.Wide)
+            return wide(m_stmt, const_cast<SQLWCHAR*>(W(sql)), SQL_NTS);
+        QByteArray utf8 = sql.toUtf8();
+        return narrow(m_stmt, reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS);
     }
 
     // The catalog function through the wide or the narrow (UTF-8) API of the driver.
@@ -504,12 +489,16 @@ private:
         return SQL_ERROR;
     }
 
-    bool AfterExecute()
+    SQLSMALLINT ResultColumnCount()
     {
         SQLSMALLINT count = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(m_stmt, &count)))
-            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
-        if (count > 0) {
+        Check(SQLNumResultCols(m_stmt, &count));
+        return count;
+    }
+
+    bool AfterExecute()
+    {
+        if (ResultColumnCount() > 0) {
             Describe();
             return true;
         }
@@ -522,18 +511,15 @@ private:
     void Describe()
     {
         m_columns.clear();
-        SQLSMALLINT count = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(m_stmt, &count)))
-            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        const SQLSMALLINT count = ResultColumnCount();
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
             SQLULEN size = 0;
             TOdbcColumn column;
             if (m_api.Wide) {
                 SQLWCHAR name[512] = {};
-                if (!SQL_SUCCEEDED(SQLDescribeColW(m_stmt, i, name, SQLSMALLINT(std::size(name)), &nameLength,
-                                                   &type, &size, &digits, &nullable)))
-                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                Check(SQLDescribeColW(m_stmt, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                                      &digits, &nullable));
                 // Some drivers count the name's length in bytes: the terminator is what counts.
                 column.Def.Name = FromW(name);
                 SQLWCHAR typeName[256] = {};
@@ -543,9 +529,8 @@ private:
                     column.Def.DeclaredType = FromW(typeName);
             } else {
                 SQLCHAR name[1024] = {};
-                if (!SQL_SUCCEEDED(SQLDescribeCol(m_stmt, i, name, SQLSMALLINT(sizeof name), &nameLength, &type,
-                                                  &size, &digits, &nullable)))
-                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                Check(SQLDescribeCol(m_stmt, i, name, SQLSMALLINT(sizeof name), &nameLength, &type, &size, &digits,
+                                     &nullable));
                 column.Def.Name = QString::fromUtf8(reinterpret_cast<const char*>(name));
                 SQLCHAR typeName[256] = {};
                 SQLSMALLINT typeNameLength = 0;
@@ -658,8 +643,7 @@ private:
                     m_done = true;
                     break;
                 }
-                if (!SQL_SUCCEEDED(rc))
-                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+                Check(rc);
                 block.Count = block.Fetched;
                 block.Next = 0;
             }
@@ -684,7 +668,60 @@ private:
             return;
         }
         const char* at = bound.Data.get() + size_t(bound.ElementBytes) * row;
-        switch (m_columns[size_t(c)].FetchAs) {
+        const TFetchAs as = m_columns[size_t(c)].FetchAs;
+        if (as == TFetchAs::Binary)
+            return; // never bound
+        if (as != TFetchAs::Text) {
+            StoreFixedValue(store, c, as, at);
+            return;
+        }
+        const SQLLEN room = bound.ElementBytes - SQLLEN(sizeof(SQLWCHAR));
+        if (indicator == SQL_NO_TOTAL || indicator > room) {
+            // Longer than the buffer: position on the row and read the value whole.
+            Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+            ReadText(store, c, SQLUSMALLINT(c + 1));
+            return;
+        }
+        const size_t units = size_t(indicator) / sizeof(SQLWCHAR);
+        char* target = store.ReserveBytes(units * 3);
+        store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(reinterpret_cast<const char16_t*>(at), units, target));
+    }
+
+    void ReadColumn(TAdoRowStore& store, int c)
+    {
+        const SQLUSMALLINT number = SQLUSMALLINT(c + 1);
+        const TFetchAs as = m_columns[size_t(c)].FetchAs;
+        if (as == TFetchAs::Text) {
+            ReadText(store, c, number);
+            return;
+        }
+        if (as == TFetchAs::Binary) {
+            ReadBinary(store, c, number);
+            return;
+        }
+        TFixedValue value = {};
+        SQLLEN indicator = 0;
+        Check(SQLGetData(m_stmt, number, CTypeOf(as), &value, 0, &indicator));
+        if (indicator == SQL_NULL_DATA)
+            store.SetNull(c);
+        else
+            StoreFixedValue(store, c, as, reinterpret_cast<const char*>(&value));
+    }
+
+    // Room for one value of any fixed-size kind, as the driver writes it.
+    union TFixedValue {
+        SQLBIGINT Int;
+        double Real;
+        unsigned char Bit;
+        SQL_DATE_STRUCT Date;
+        SQL_TIME_STRUCT Time;
+        SQL_TIMESTAMP_STRUCT Timestamp;
+    };
+
+    // A fixed-size value, as the driver wrote it for its C type (CTypeOf), into the store.
+    static void StoreFixedValue(TAdoRowStore& store, int c, TFetchAs as, const char* at)
+    {
+        switch (as) {
         case TFetchAs::Int: {
             SQLBIGINT value;
             memcpy(&value, at, sizeof value);
@@ -721,102 +758,9 @@ private:
                               TAdoCellKind::DateTime);
             return;
         }
-        case TFetchAs::Text: {
-            const SQLLEN room = bound.ElementBytes - SQLLEN(sizeof(SQLWCHAR));
-            if (indicator == SQL_NO_TOTAL || indicator > room) {
-                // Longer than the buffer: position on the row and read the value whole.
-                if (!SQL_SUCCEEDED(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
-                    ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
-                ReadText(store, c, SQLUSMALLINT(c + 1));
-                return;
-            }
-            const size_t units = size_t(indicator) / sizeof(SQLWCHAR);
-            char* target = store.ReserveBytes(units * 3);
-            store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(reinterpret_cast<const char16_t*>(at), units, target));
-            return;
-        }
-        case TFetchAs::Binary:
-            return;
-        }
-    }
-
-    void ReadColumn(TAdoRowStore& store, int c)
-    {
-        const SQLUSMALLINT number = SQLUSMALLINT(c + 1);
-        SQLLEN indicator = 0;
-        SQLRETURN rc = SQL_SUCCESS;
-        switch (m_columns[size_t(c)].FetchAs) {
-        case TFetchAs::Int: {
-            SQLBIGINT value = 0;
-            rc = SQLGetData(m_stmt, number, SQL_C_SBIGINT, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetInt(c, value);
-            return;
-        }
-        case TFetchAs::Real: {
-            double value = 0;
-            rc = SQLGetData(m_stmt, number, SQL_C_DOUBLE, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetReal(c, value);
-            return;
-        }
-        case TFetchAs::Bit: {
-            unsigned char value = 0;
-            rc = SQLGetData(m_stmt, number, SQL_C_BIT, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetBool(c, value != 0);
-            return;
-        }
-        case TFetchAs::Date: {
-            SQL_DATE_STRUCT value = {};
-            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_DATE, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetDateTime(c, TAdoPackedDateTime::Pack(value.year, value.month, value.day, 0, 0, 0, 0),
-                                  TAdoCellKind::Date);
-            return;
-        }
-        case TFetchAs::Time: {
-            SQL_TIME_STRUCT value = {};
-            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_TIME, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetDateTime(c, TAdoPackedDateTime::Pack(0, 0, 0, value.hour, value.minute, value.second, 0),
-                                  TAdoCellKind::Time);
-            return;
-        }
-        case TFetchAs::Timestamp: {
-            SQL_TIMESTAMP_STRUCT value = {};
-            rc = SQLGetData(m_stmt, number, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator);
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetDateTime(c,
-                                  TAdoPackedDateTime::Pack(value.year, value.month, value.day, value.hour,
-                                                           value.minute, value.second, int(value.fraction / 1000)),
-                                  TAdoCellKind::DateTime);
-            return;
-        }
         case TFetchAs::Text:
-            ReadText(store, c, number);
-            return;
         case TFetchAs::Binary:
-            ReadBinary(store, c, number);
-            return;
+            return; // read in pieces, not here
         }
     }
 
@@ -883,6 +827,7 @@ private:
         store.SetBytes(c, TAdoCellKind::Blob, m_bytes.constData(), size_t(m_bytes.size()));
     }
 
+    // A statement call's result: its diagnostics thrown when it failed.
     void Check(SQLRETURN rc)
     {
         if (!SQL_SUCCEEDED(rc))
@@ -952,8 +897,7 @@ private:
                 }
                 }
             }
-            if (!SQL_SUCCEEDED(rc))
-                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+            Check(rc);
         }
     }
 
@@ -1036,32 +980,27 @@ public:
     QString SourceName() const override { return m_source; }
 
 private:
-    QString Info(SQLUSMALLINT type)
-    {
-        SQLSMALLINT length = 0;
-        if (m_api.Wide) {
-            SQLWCHAR buffer[512] = {};
-            if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, type, buffer, sizeof buffer, &length)))
-                return QString();
-            return FromW(buffer);
-        }
-        SQLCHAR buffer[1024] = {};
-        if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, type, buffer, sizeof buffer, &length)))
-            return QString();
-        return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
-    }
+    QString Info(SQLUSMALLINT type) { return ConnectionText<SQLSMALLINT>(SQLGetInfoW, SQLGetInfo, type); }
 
     QString CurrentCatalog()
     {
-        SQLINTEGER length = 0;
+        return ConnectionText<SQLINTEGER>(SQLGetConnectAttrW, SQLGetConnectAttr, SQL_ATTR_CURRENT_CATALOG);
+    }
+
+    // A text of the connection that the driver writes into a buffer, through the wide or the
+    // narrow (UTF-8) API; empty when the driver does not tell it.
+    template <typename Length, typename WideFunction, typename NarrowFunction, typename Key>
+    QString ConnectionText(WideFunction wide, NarrowFunction narrow, Key key)
+    {
+        Length length = 0;
         if (m_api.Wide) {
             SQLWCHAR buffer[512] = {};
-            if (!SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+            if (!SQL_SUCCEEDED(wide(m_dbc, key, buffer, Length(sizeof buffer), &length)))
                 return QString();
             return FromW(buffer);
         }
         SQLCHAR buffer[1024] = {};
-        if (!SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+        if (!SQL_SUCCEEDED(narrow(m_dbc, key, buffer, Length(sizeof buffer), &length)))
             return QString();
         return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
     }
