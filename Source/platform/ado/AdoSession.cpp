@@ -1,6 +1,8 @@
 #include "platform/ado/AdoSession.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 TAdoWorker::~TAdoWorker()
 {
@@ -19,6 +21,7 @@ void TAdoWorker::Post(std::function<void()> job)
     if (!m_thread.joinable())
         m_thread = std::thread([this] { Run(); });
     m_jobs.push_back(std::move(job));
+    ++m_queued;
     ++m_busy;
     m_wake.notify_one();
 }
@@ -32,6 +35,12 @@ void TAdoWorker::WaitIdle()
 void TAdoWorker::Run()
 {
     for (;;) {
+        // A script posts its statements one after another, each within microseconds of the last
+        // completion: look for the next job for a moment before sleeping, since waking a sleeping
+        // thread costs more than a short statement itself.
+        const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < spinUntil)
+            std::this_thread::yield();
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
@@ -40,6 +49,7 @@ void TAdoWorker::Run()
                 return; // stopping with nothing left to do
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            --m_queued;
         }
         job();
         job = nullptr; // what the job held is released before it counts as done

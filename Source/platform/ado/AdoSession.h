@@ -31,6 +31,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     int m_busy = 0;
+    std::atomic<int> m_queued{0};   // jobs posted and not yet taken, read without the lock
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
