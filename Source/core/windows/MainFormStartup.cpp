@@ -71,8 +71,7 @@ TBaseQueryForm* TMainForm::RunningQueryForm() const
 
 void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
 {
-    TBaseQueryForm* running = RunningQueryForm();
-    if (MainData->Idle() && !running) {
+    if (!QueryRunning()) {
         bool cancelled = false;
         CloseProject(cancelled);
         CanClose = !cancelled;
@@ -96,7 +95,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
         window->m_closeAfterRun = false;
         window->close();
     };
-    if (running) {
+    if (TBaseQueryForm* running = RunningQueryForm()) {
         // The document cancels its run and calls back once the run has returned; the window's
         // own close is posted from there, so the document is off the stack when its tab goes.
         running->RequestClose([window, closeWindow] {

@@ -29,7 +29,9 @@ QString FailureMessage(const std::exception& failure)
 
 bool TMainForm::QueryRunning() const
 {
-    return MainData && !MainData->Idle();
+    // After a cancel the data module is idle again while the run still unwinds through its
+    // document: that document counts as running until it has returned.
+    return (MainData && !MainData->Idle()) || RunningQueryForm();
 }
 
 TContentTabSheet* TMainForm::AddQueryTab(const QString& caption)
