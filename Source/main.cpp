@@ -2,9 +2,9 @@
 // the main window's start-up routine, the event loop, and the way down in reverse order.
 #include "Common/ProcessLocale.h"
 #include "core/MainDataM.h"
-#include "core/windows/MainFormM.h"
-#include "core/windows/QuilletApplication.h"
-#include "core/windows/TerminationRequests.h"
+#include "windows/MainFormM.h"
+#include "windows/QuilletApplication.h"
+#include "windows/TerminationRequests.h"
 #include "editor/EditorReplaceFormM.h"
 #include "editor/EditorSearchFormM.h"
 

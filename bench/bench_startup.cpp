@@ -5,7 +5,7 @@
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include <QApplication>
 #include <QDir>

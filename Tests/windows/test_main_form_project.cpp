@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTabBar>
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 
 using namespace MainFormTestKit;
 

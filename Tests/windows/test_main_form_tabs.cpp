@@ -3,7 +3,7 @@
 #include "MainFormTestKit.h"
 
 #include "core/OpenFileHistories.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The ODBC data-source editor over a private configuration (user and system files of its own).
 #include "ScriptedPrompter.h"
 #include "TestEnv.h"
-#include "core/windows/OdbcAdminFormM.h"
+#include "windows/OdbcAdminFormM.h"
 #include "platform/odbcinst/OdbcDataSources.h"
 #include "Common/VgError.h"
 

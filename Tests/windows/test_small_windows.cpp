@@ -1,9 +1,9 @@
-#include "core/windows/ConnStrFormM.h"
-#include "core/windows/FileVerInfo.h"
-#include "core/windows/HotKeyFormM.h"
-#include "core/windows/SplashFormM.h"
-#include "core/windows/TerminationRequests.h"
-#include "core/windows/VersionFormM.h"
+#include "windows/ConnStrFormM.h"
+#include "windows/FileVerInfo.h"
+#include "windows/HotKeyFormM.h"
+#include "windows/SplashFormM.h"
+#include "windows/TerminationRequests.h"
+#include "windows/VersionFormM.h"
 #include "platform/jpeg/JpegImage.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "MainFormTestKit.h"
 
 #include "core/OpenFileHistories.h"
-#include "core/windows/QuilletApplication.h"
-#include "core/windows/SplashFormM.h"
+#include "windows/QuilletApplication.h"
+#include "windows/SplashFormM.h"
 #include "platform/storage/AppStorage.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/windows/FileVerInfo.h"
+#include "windows/FileVerInfo.h"
 
 #include <QApplication>
 #include <QFileInfo>

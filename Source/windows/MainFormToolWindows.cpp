@@ -1,7 +1,7 @@
 // The main window's calls into the tool windows (query, database and history explorers), the
 // query designer and the connect dialog. Each call site is here so the windows plug in at one
 // place; a window that is not built yet is not called.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
 #include "core/Prompter.h"

@@ -1,4 +1,4 @@
-#include "core/windows/HotKeyFormM.h"
+#include "windows/HotKeyFormM.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

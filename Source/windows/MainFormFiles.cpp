@@ -1,7 +1,7 @@
 // The document commands that involve files: open (file, dialog, drop, open-and-find, history
 // entry, record count), save with its backup, save as with the encoding choice, save all, and
 // reopening in another encoding.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "Common/VgError.h"
 #include "core/AppOption.h"
@@ -9,7 +9,7 @@
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/VgEditor.h"
 

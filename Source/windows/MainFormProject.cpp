@@ -1,13 +1,13 @@
 // The project commands: new, the four ways to open, close with the save questions, save as,
 // the query folder, the project's list of files to reopen, and the window caption.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "Common/FileNameCnv.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoField.h"
 

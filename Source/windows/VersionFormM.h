@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/FileVerInfo.h"
+#include "windows/FileVerInfo.h"
 
 #include <QDialog>
 #include <QImage>

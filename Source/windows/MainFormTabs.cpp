@@ -1,12 +1,12 @@
 // The workspace tabs: creating and finding them, the close question and closing, the gate in
 // front of every change of the active tab, and reordering tabs by dragging.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "Common/VgError.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 #include "documents/QueryContentFormM.h"
 
 #include <QMenu>

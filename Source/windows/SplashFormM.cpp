@@ -1,4 +1,4 @@
-#include "core/windows/SplashFormM.h"
+#include "windows/SplashFormM.h"
 
 #include <QApplication>
 #include <QPainter>

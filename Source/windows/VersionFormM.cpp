@@ -1,4 +1,4 @@
-#include "core/windows/VersionFormM.h"
+#include "windows/VersionFormM.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,13 +1,13 @@
 // The main window's start-up routine (splash, layout, lists, the first project) and its close
 // handling (the running query, the project, the stored lists and layouts).
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
-#include "core/windows/QuilletApplication.h"
-#include "core/windows/SplashFormM.h"
+#include "windows/QuilletApplication.h"
+#include "windows/SplashFormM.h"
 #include "documents/BaseQueryFormM.h"
 #include "documents/ContentFormM.h"
 #include "platform/jpeg/JpegImage.h"

@@ -1,4 +1,4 @@
-#include "core/windows/TerminationRequests.h"
+#include "windows/TerminationRequests.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>

@@ -1,13 +1,13 @@
 // The connection commands: connect with the stored string or a typed one, through a UDL file,
 // disconnect, save the connection as a UDL file, show the connection string, and the ODBC
 // data-source editor.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
-#include "core/windows/ConnStrFormM.h"
-#include "core/windows/OdbcAdminFormM.h"
+#include "windows/ConnStrFormM.h"
+#include "windows/OdbcAdminFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/windows/ConnStrFormM.h"
+#include "windows/ConnStrFormM.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

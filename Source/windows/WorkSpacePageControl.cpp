@@ -1,4 +1,4 @@
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 
 #include <QMouseEvent>
 #include <QPainter>

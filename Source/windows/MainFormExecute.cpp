@@ -1,6 +1,6 @@
 // Executing the active document, executing the whole query text, cancelling, and the history
 // entry written after a run that returned without an error.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/AppOption.h"
 #include "core/MainDataM.h"

@@ -1,4 +1,4 @@
-#include "core/windows/QuilletApplication.h"
+#include "windows/QuilletApplication.h"
 
 #include "Common/VgError.h"
 

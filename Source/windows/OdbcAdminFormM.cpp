@@ -1,4 +1,4 @@
-#include "core/windows/OdbcAdminFormM.h"
+#include "windows/OdbcAdminFormM.h"
 
 #include "core/Prompter.h"
 

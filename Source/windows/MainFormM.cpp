@@ -1,12 +1,12 @@
 // The main window's frame: the work area, its drop target and tab pop-up menu, the sub-menus
 // the commands fill (tab list, reopen in an encoding, recently-used lists), and closing.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/AppOption.h"
 #include "core/FormStorage.h"
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 #include "documents/ContentFormM.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 // The main window's actions: their names, captions, shortcuts and hints, the handlers they
 // run, and the rules that enable and check them.
-#include "core/windows/MainFormM.h"
+#include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
-#include "core/windows/WorkSpacePageControl.h"
+#include "windows/WorkSpacePageControl.h"
 #include "documents/QueryContentFormM.h"
 
 #include <QActionGroup>
