@@ -137,6 +137,7 @@ void TSQLParser::Reset()
     m_CommentKind = ckNone;
     m_InString = false;
     m_OpenDelimiter = 0;
+    m_DollarTagStart = m_DollarTagLength = 0;
     m_Eof = false;
     m_TokenCount = 0;
     m_StatementStart = 0;
@@ -262,7 +263,7 @@ void TSQLParser::ReadNextToken()
         const bool inCode = m_CommentKind == ckNone && !m_InString;
         if (inCode && (cls & kSeparator)) {
             AfterCodeToken(ptSeparator, start + 1);
-        } else if (inCode && (cls & (kQuote | kCommentLead)) == 0 && m_LettersArePlain) {
+        } else if (inCode && (cls & (kQuote | kCommentLead | kDollarLead)) == 0 && m_LettersArePlain) {
             ReadCodeToken(cls);
         } else {
             ReadMultiCharToken();
@@ -292,8 +293,8 @@ inline void TSQLParser::ReadCodeToken(quint8 firstClass)
         stop = end < m_Length ? ClassOf(m_Chars[end]) & kLexical : quint8(kSeparator);
     } while (stop == 0);
 
-    if ((stop & (kQuote | kCommentLead)) != 0) {
-        // A word running into a quote or perhaps a comment: read on the long way.
+    if ((stop & (kQuote | kCommentLead | kDollarLead)) != 0) {
+        // A word running into a quote or perhaps a comment or dollar quote: read on the long way.
         m_Pos = end;
         m_TokenKind = ptSymbol;
         ReadMultiCharToken();
@@ -387,6 +388,10 @@ void TSQLParser::RebuildCharacterClasses()
         else
             m_WideClassCharacters = true;
     }
+    const bool dollarInDelimiter = std::any_of(m_StatementDelimiters.begin(), m_StatementDelimiters.end(),
+                                               [](const QString& d) { return d.contains(u'$'); });
+    if (m_AsciiClass[u'$'] == 0 && !dollarInDelimiter)
+        m_AsciiClass[u'$'] = kDollarLead;
 
     // Letters and digits are the bulk of every word; they can be skipped in blocks unless one
     // of them was made a quote or special character.
@@ -446,6 +451,17 @@ void TSQLParser::ReadMultiCharToken()
 bool TSQLParser::ReadStringPart(qsizetype& pos)
 {
     m_TokenKind = ptString;
+    if (m_OpenDelimiter == u'$') {
+        const qsizetype closer = DollarStringCloser(pos, m_DollarTagStart, m_DollarTagLength);
+        if (closer == m_Length) {
+            pos = m_Length;
+            return true;
+        }
+        pos = closer + m_DollarTagLength;
+        m_InString = false;
+        m_OpenDelimiter = 0;
+        return true;
+    }
     const qsizetype quote = ClosingQuote(pos, m_OpenDelimiter);
     if (quote == m_Length) {
         pos = m_Length;
@@ -466,6 +482,31 @@ qsizetype TSQLParser::ClosingQuote(qsizetype from, char16_t quote) const
         if (p == end || p + 1 == end || p[1] != quote)
             return p - m_Chars;
         p += 2;
+    }
+}
+
+qsizetype TSQLParser::DollarTagLengthAt(qsizetype pos) const
+{
+    if (pos > 0 && (IsPlainWordCharacter(m_Chars[pos - 1]) || m_Chars[pos - 1] == u'$'))
+        return 0;
+    qsizetype p = pos + 1;
+    if (p < m_Length && m_Chars[p] >= u'0' && m_Chars[p] <= u'9')
+        return 0;
+    while (p < m_Length && IsPlainWordCharacter(m_Chars[p]))
+        ++p;
+    return p < m_Length && m_Chars[p] == u'$' ? p + 1 - pos : 0;
+}
+
+qsizetype TSQLParser::DollarStringCloser(qsizetype from, qsizetype tagStart, qsizetype tagLength) const
+{
+    const char16_t* const tag = m_Chars + tagStart;
+    const char16_t* const end = m_Chars + m_Length;
+    for (const char16_t* p = m_Chars + from;; ++p) {
+        p = FindEither(p, end, u'$', u'$');
+        if (end - p < tagLength)
+            return m_Length;
+        if (std::equal(tag, tag + tagLength, p))
+            return p - m_Chars;
     }
 }
 
@@ -540,6 +581,14 @@ bool TSQLParser::ReadPlainPart(qsizetype& pos)
         m_InString = true;
         m_OpenDelimiter = m_Chars[p];
         pos = p + 1;
+        m_TokenKind = ptString;
+        return false;
+    case csOpenDollar:
+        m_InString = true;
+        m_OpenDelimiter = u'$';
+        m_DollarTagStart = p;
+        m_DollarTagLength = DollarTagLengthAt(p);
+        pos = p + m_DollarTagLength;
         m_TokenKind = ptString;
         return false;
     case csSpecial:

@@ -20,6 +20,12 @@
 // bytes: a Japanese character is one position, a character outside the Basic Multilingual Plane
 // two, and neither half of such a pair is ever taken for a quote, separator or comment mark.
 //
+// A dollar-quoted string ($$...$$ or $tag$...$tag$, as PostgreSQL writes function bodies) is a
+// string like a quoted one, so the semicolons of a function body never cut it; its opening "$"
+// must not follow a letter, digit, "_" or "$" (that "$" belongs to a name) and its tag is a name
+// without "$", so that parameters such as $1 stay ordinary words. It is read so only while "$"
+// has no class of its own.
+//
 // Two deliberate departures from the classic line-oriented behaviour: a string literal runs
 // across line breaks (as the servers read it; an unterminated one runs to the end of the text),
 // and a statement made only of comments and separators is dropped like an empty one, so that a
@@ -142,7 +148,8 @@ private:
         kQuote = 4,
         kCommentLead = 8,         // "/" and "-": a comment opener when the next character completes it
         kDelimiterCharacter = 16, // a statement delimiter by itself (";")
-        kLexical = kSeparator | kSpecial | kQuote | kCommentLead,
+        kDollarLead = 32,         // "$": opens a dollar-quoted string when a tag follows
+        kLexical = kSeparator | kSpecial | kQuote | kCommentLead | kDollarLead,
     };
     // What a character outside strings and comments does; both the token reading and the
     // statement scan take it from CodeStepAt, so they cannot read a text differently.
@@ -152,6 +159,7 @@ private:
         csOpenString,  // a quote opens a string
         csEmptyString, // two equal quotes: an empty string, which opens nothing
         csOpenComment, // "/*", "//" or "--"
+        csOpenDollar,  // "$tag$" opens a dollar-quoted string
         csOrdinary,    // part of a word
     };
 
@@ -200,8 +208,15 @@ private:
             if (opened != ckNone)
                 return csOpenComment;
         }
+        if ((cls & kDollarLead) && DollarTagLengthAt(pos) > 0)
+            return csOpenDollar;
         return csOrdinary;
     }
+    // The length of the "$tag$" that opens a dollar-quoted string at pos, 0 when none does.
+    qsizetype DollarTagLengthAt(qsizetype pos) const;
+    // Where the dollar-quoted string opened by the tag at tagStart is closed: the first
+    // position at or after from where the same tag stands again, m_Length when it never does.
+    qsizetype DollarStringCloser(qsizetype from, qsizetype tagStart, qsizetype tagLength) const;
     // Where a string or comment that is open at from ends: the closing quote (a doubled quote
     // is part of the string), the "*" of "*/", the line break; m_Length when it never ends.
     qsizetype ClosingQuote(qsizetype from, char16_t quote) const;
@@ -235,7 +250,9 @@ private:
     TSQLParserTokenKind m_TokenKind = ptString;
     TCommentKind m_CommentKind = ckNone;
     bool m_InString = false;
-    char16_t m_OpenDelimiter = 0;
+    char16_t m_OpenDelimiter = 0; // "$" for a dollar-quoted string
+    qsizetype m_DollarTagStart = 0; // the opening tag of the dollar-quoted string being read
+    qsizetype m_DollarTagLength = 0;
     int m_TokenCount = 0;
     bool m_CuttingAtEnd = false;
 

@@ -39,7 +39,7 @@ void TSQLParser::RebuildStatementScan()
     for (char16_t c = 0; c < 128; ++c) {
         const quint8 cls = m_AsciiClass[c];
         const bool delimiterSeparator = (cls & kSeparator) && (cls & kDelimiterCharacter);
-        if ((cls & (kQuote | kCommentLead)) || delimiterSeparator)
+        if ((cls & (kQuote | kCommentLead | kDollarLead)) || delimiterSeparator)
             m_CodeStops += c;
     }
     for (const std::u16string& delimiter : m_UpperDelimiters) {
@@ -121,6 +121,12 @@ TSQLParser::TScannedDelimiter TSQLParser::NextStatementDelimiter(const TCharacte
         case csEmptyString:
             pos = p + 2;
             break;
+        case csOpenDollar: {
+            const qsizetype tagLength = DollarTagLengthAt(p);
+            const qsizetype closer = DollarStringCloser(p + tagLength, p, tagLength);
+            pos = tokenBoundary = std::min(closer + tagLength, m_Length);
+            break;
+        }
         case csOpenComment:
             if (opened == ckBlock)
                 pos = tokenBoundary = BlockCommentCloser(p + 2) + 2;

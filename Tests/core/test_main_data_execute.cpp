@@ -120,6 +120,28 @@ TEST_P(Executor, AFailingMiddleStatementStopsTheRunAndTheAutomaticTransactionKee
     EXPECT_NE(error, log.end());
 }
 
+// Function bodies and DO blocks are dollar-quoted strings: their semicolons never cut them.
+TEST_P(Executor, AScriptWithAFunctionAndADoBlockRunsOnPostgres)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "dollar quotes are PostgreSQL's";
+    ConnectTarget(0);
+    const QString function = Table() + QStringLiteral("_plus");
+    Run(QStringLiteral("CREATE FUNCTION %2(n int) RETURNS int AS $$\nBEGIN\n  RETURN n + 1;\nEND\n$$ LANGUAGE plpgsql;\n"
+                       "DO $body$ BEGIN INSERT INTO %1 VALUES (1, 'a;b'); END $body$;\n"
+                       "SELECT %2(41) AS v, name FROM %1")
+            .arg(Table(), function));
+    target->Execute(QStringLiteral("DROP FUNCTION IF EXISTS %1(int)").arg(function));
+
+    const QStringList got = lines.Lines();
+    EXPECT_TRUE(got.contains("ステートメント(3) 正常終了")) << got.join('\n').toStdString();
+    EXPECT_FALSE(got.contains("ステートメント(4)"));
+    ASSERT_TRUE(result->Active());
+    ASSERT_EQ(result->RecordCount(), 1);
+    EXPECT_EQ(result->Fields(0)->AsLargeInt(), 42);
+    EXPECT_EQ(result->Fields(1)->AsString(), "a;b");
+}
+
 TEST_P(Executor, AnAutomaticTransactionLeftOpenWithoutAutoCommit)
 {
     ConnectTarget(0);

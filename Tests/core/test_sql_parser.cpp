@@ -150,6 +150,42 @@ TEST(SQLParser, StatementOfOnlyCommentsIsDropped)
         SplitScript);
 }
 
+TEST(SQLParser, DollarQuotedStringsAreStrings)
+{
+    ExpectSplits(
+        {
+            {"function body", "CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END $$ LANGUAGE plpgsql;\nSELECT f()",
+             {"CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END $$ LANGUAGE plpgsql", "SELECT f()"}},
+            {"tagged body holding other quotes",
+             "DO $body$ BEGIN RAISE NOTICE $$a;$$; PERFORM 'x;'; END $body$; SELECT 2",
+             {"DO $body$ BEGIN RAISE NOTICE $$a;$$; PERFORM 'x;'; END $body$", "SELECT 2"}},
+            {"another tag does not close", "SELECT $a$ ; $b$ ; $a$; SELECT 2",
+             {"SELECT $a$ ; $b$ ; $a$", "SELECT 2"}},
+            {"Japanese tag", "SELECT $本文$;$本文$;SELECT 2", {"SELECT $本文$;$本文$", "SELECT 2"}},
+            {"empty dollar string", "SELECT $$$$;SELECT 2", {"SELECT $$$$", "SELECT 2"}},
+            {"after a special character", "SELECT f($$;$$);SELECT 2", {"SELECT f($$;$$)", "SELECT 2"}},
+            {"parameters stay ordinary", "PREPARE p AS SELECT $1, $2;EXECUTE p(1, 2)",
+             {"PREPARE p AS SELECT $1, $2", "EXECUTE p(1, 2)"}},
+            {"tag starting with a digit is none", "SELECT $1$;SELECT 2", {"SELECT $1$", "SELECT 2"}},
+            {"dollar inside a name", "SELECT a$$b;SELECT x$ ;SELECT 表$$", {"SELECT a$$b", "SELECT x$", "SELECT 表$$"}},
+            {"dollars in quotes and comments are ordinary", "SELECT '$$';SELECT 2 -- $$\n;SELECT \"$$\"",
+             {"SELECT '$$'", "SELECT 2 -- $$", "SELECT \"$$\""}},
+            {"unterminated runs to the end", "SELECT $$ a; SELECT 2", {"SELECT $$ a; SELECT 2"}},
+            {"lone dollar", "SELECT $;SELECT $ $", {"SELECT $", "SELECT $ $"}},
+        },
+        SplitScript);
+
+    TSQLParser parser;
+    ConfigureScriptSplitter(parser);
+    const TokenList expected = {{"AS", ptSymbol}, {" ", ptSeparator}, {"$f$ a;$$ $f$", ptString},
+                                {"x", ptSymbol},  {";", ptDelimiter}, {"$1", ptSymbol}};
+    EXPECT_EQ(Tokens(parser, "AS $f$ a;$$ $f$x;$1"), expected);
+
+    // A "$" given a class of its own never opens a dollar quote.
+    parser.SetSpecialCharacters(":=(.)$");
+    EXPECT_EQ(SplitWith(parser, "SELECT $$;$$"), QStringList({"SELECT $$", "$$"}));
+}
+
 TEST(SQLParser, JapaneseTextAndLineEnds)
 {
     ExpectSplits(
@@ -259,7 +295,7 @@ TEST(SQLParser, ClassCharactersBeyondAscii)
 // nothing, so both ways must give the same tokens on any text.
 TEST(SQLParser, QuickAndGeneralReadingAgree)
 {
-    const QString alphabet = QString::fromUtf8("abcXYZ_90  漢字ｶ\t\r\n,;'\"-/*:=(.)!");
+    const QString alphabet = QString::fromUtf8("abcXYZ_90  漢字ｶ\t\r\n,;'\"-/*:=(.)!$");
     std::mt19937 random(20240601);
 
     TSQLParser quick;
@@ -487,7 +523,7 @@ TEST(SQLParser, ReadToEndEqualsReadingTokenByToken)
         "\"",     "''",   "--",   "//",    "/*",    "*/",       "/",       "-",       "*",
         "表",     "日本語", "ｶ",    "；",    "𠮷",    ":",        "(",       ".",       "=",
         "x",      "1",    "_",    "＝",    "「",    "'a;\r\nb'", "'it''s'", "\"go;\"", "/* ; GO */",
-        "-- ;\n", "//x\r", "-- go\r\n",
+        "-- ;\n", "//x\r", "-- go\r\n", "$1", "x$", "$", "$$;$$", "$本$ ; $本$",
     };
     struct Configuration {
         const char* name;
