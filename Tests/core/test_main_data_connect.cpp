@@ -204,6 +204,49 @@ TEST(TargetLogin, TheProjectKeepsAPasswordOnlyWhenTheStringSaysItMay)
     data.CloseProject();
 }
 
+TEST(TargetLogin, PasswordsStartingWithQuotesOrBracesConnectAndSurviveTheProjectReopened)
+{
+    QUILLET_REQUIRE_PG();
+    DataModuleFixture fixture;
+    TMainData& data = *fixture.data;
+    TAdoConnection admin;
+    admin.SetConnectionString(TestEnv::PgOdbcConnectionString());
+    admin.Open();
+    const QStringList passwords = {"\"quote", "'x'y", "{abc", "{a;b}}c", "x}y;z", " blank\""};
+    for (int i = 0; i < passwords.size(); ++i) {
+        const QString& password = passwords[i];
+        SCOPED_TRACE(password.toStdString());
+        const QString role = QStringLiteral("pw_role_%1_%2").arg(QCoreApplication::applicationPid()).arg(i);
+        admin.Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        admin.Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, QString(password).replace("'", "''")));
+
+        // As the connection dialog writes it, kept by the project, and read again after a reopen.
+        TAdoConnectionString typed;
+        typed.SetValue("Provider", "MSDASQL.1");
+        typed.SetValue("Persist Security Info", "True");
+        typed.SetValue("Data Source", TestEnv::PgDsn());
+        typed.SetValue("User ID", role);
+        typed.SetValue("Password", password);
+        const QString project = TestEnv::NewTempDir() + "/pw.vqp";
+        data.NewProject();
+        EXPECT_NO_THROW(data.Connect(typed.ToString()));
+        EXPECT_TRUE(data.IsConnected());
+        data.SaveProjectAs(project);
+        data.CloseProject();
+        data.OpenProject(project);
+        EXPECT_NO_THROW(data.Connect(data.GetProjectConnectionString()));
+        EXPECT_TRUE(data.IsConnected());
+        data.CloseProject();
+
+        // In the ODBC form, the value braced by ODBC's rule.
+        EXPECT_NO_THROW(data.Connect(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                                         .arg(TestEnv::PgDsn(), role, AdoOdbcText::QuoteValue(password))));
+        EXPECT_TRUE(data.IsConnected());
+        data.Disconnect();
+        admin.Execute(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+}
+
 TEST(TargetLogin, MaskedConnectionStringHidesEveryPassword)
 {
     EXPECT_EQ(MaskedConnectionString("DSN=a;UID=u;PWD=p1"), "DSN=a;UID=u;PWD=********");

@@ -1,11 +1,13 @@
 // Connection strings in the ADO form, and UDL files.
 #include "TestEnv.h"
+#include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoUdlFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
 
 TEST(AdoConnectionString, ParsesQuotedValuesAndKeepsOrderAndSpelling)
 {
@@ -115,4 +117,105 @@ TEST(AdoUdlFile, AnOverwrittenFileIsOwnerOnlyAndAFailedWriteRaises)
     EXPECT_EQ(ReadUdlFile(path), "Provider=SQLite;Data Source=a.db");
     // A folder that is a file: nothing can be written there.
     EXPECT_THROW(WriteUdlFile(path + "/inner.udl", "Provider=SQLite"), EAdoError);
+}
+
+namespace {
+
+// Values that each quoting rule has to get past: quotes and braces first, the separators, outer
+// blanks, doubled quotes, and text around them.
+const QStringList kHardValues = {"\"quote",  "'x'y",   "{abc",   "{abc}", "x}y",   "a;b", " lead",
+                                 "trail ",   "\"\"",   "''",     "}",     "=",     "a=b", "",
+                                 "日本;語",  "{x}}y}", "\"a;b\"", "'",     "\t{",   "a\"b'c"};
+
+// A value built from the characters the readers treat specially, seeded so a failure repeats.
+QString GeneratedValue(std::mt19937& random)
+{
+    static const QString alphabet = QStringLiteral("ab;\"'{}= \t\\/日");
+    const int length = int(random() % 9);
+    QString value;
+    for (int i = 0; i < length; ++i)
+        value += alphabet[qsizetype(random() % alphabet.size())];
+    return value;
+}
+
+} // namespace
+
+TEST(AdoConnectionString, EveryWrittenValueReadsBackAsItself)
+{
+    const QStringList keys = {"Provider", "Data Source", "Password", "User ID", "File Name",
+                              "Extended Properties", "Persist Security Info", "Port"};
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        TConnectionPairs pairs;
+        const int count = 1 + int(random() % 5);
+        for (int i = 0; i < count; ++i) {
+            const QString value = round < kHardValues.size() && i == 0 ? kHardValues[round] : GeneratedValue(random);
+            pairs.append({keys[qsizetype(random() % keys.size())], value});
+        }
+        const QString ado = TAdoConnectionString::FromPairs(pairs).ToString();
+        ASSERT_EQ(TAdoConnectionString(ado).Pairs(), pairs) << ado.toStdString();
+        const QString odbc = AdoOdbcText::Write(pairs);
+        ASSERT_EQ(AdoOdbcText::Parse(odbc), pairs) << odbc.toStdString();
+    }
+}
+
+TEST(AdoConnectionString, OdbcValuesAreQuotedByOdbcRulesAndNeverReadAsAdo)
+{
+    for (const QString& password : kHardValues) {
+        TAdoConnectionString cs;
+        cs.SetValue("Provider", "MSDASQL.1");
+        cs.SetValue("Data Source", "PG");
+        cs.SetValue("User ID", "u");
+        cs.SetValue("Password", password);
+        const TAdoConnectionString reread(cs.ToString());
+        EXPECT_EQ(reread.Password(), password) << password.toStdString();
+        EXPECT_EQ(reread.OdbcDsn(), "PG");
+        EXPECT_EQ(AdoOdbcText::Value(AdoOdbcText::Parse(reread.OdbcConnectionString()), "PWD"), password)
+            << reread.OdbcConnectionString().toStdString();
+    }
+    // As ODBC writes them: a braced value keeps its quotes, a bare quote is an ordinary character.
+    EXPECT_EQ(TAdoConnectionString("DSN=PG;PWD={\"quote}").Password(), "\"quote");
+    EXPECT_EQ(TAdoConnectionString("DSN=PG;PWD={'x'y}").Password(), "'x'y");
+    EXPECT_EQ(TAdoConnectionString("Extended Properties=\"DSN=PG;PWD='x'y\"").Password(), "'x'y");
+    EXPECT_EQ(TAdoConnectionString("DSN=PG;PWD={\"quote}").OdbcConnectionString(), "DSN=PG;PWD={\"quote}");
+}
+
+TEST(AdoConnectionString, PasswordsAreStrippedAndMaskedWhereverTheyStand)
+{
+    const QString texts[] = {
+        "Provider=MSDASQL.1;Extended Properties=\"DSN=PG\";Extended Properties=\"UID=u;PWD=secret1\"",
+        "Provider=MSDASQL.1;Password=secret1;Data Source=PG;PWD=secret2;password=secret3",
+        "FILE NAME=/tmp/a.udl;Password=secret1",
+        "File Name=/tmp/a;b.udl;User ID=u;PWD=\"{secret1\"",
+        "Provider=MSDASQL.1;Extended Properties=\"DSN=PG;PWD={sec;ret1}\";Extended Properties=\"pwd=secret2\"",
+    };
+    for (const QString& text : texts) {
+        const TAdoConnectionString cs(text);
+        EXPECT_FALSE(cs.StoredForm().contains("sec")) << cs.StoredForm().toStdString();
+        EXPECT_FALSE(cs.MaskedForm().contains("sec")) << cs.MaskedForm().toStdString();
+        EXPECT_TRUE(cs.MaskedForm().contains("********")) << text.toStdString();
+    }
+}
+
+TEST(AdoConnectionString, AFileNameBeforeOtherPairsKeepsThem)
+{
+    const TAdoConnectionString cs("FILE NAME=/tmp/a;b.udl;Password=p;Mode=Read");
+    EXPECT_EQ(cs.Value("File Name"), "/tmp/a;b.udl");
+    EXPECT_EQ(cs.Value("Password"), "p");
+    EXPECT_EQ(cs.Value("Mode"), "Read");
+    EXPECT_EQ(TAdoConnectionString(cs.ToString()).Pairs(), cs.Pairs());
+    EXPECT_EQ(cs.ToString(), "FILE NAME=\"/tmp/a;b.udl\";Password=p;Mode=Read");
+}
+
+TEST(AdoUdlFile, TheMissingFileMessageNamesThePathWithoutThePassword)
+{
+    const QString path = TestEnv::NewTempDir() + "/missing.udl";
+    TAdoConnection connection;
+    connection.SetConnectionString("FILE NAME=" + path + ";Password=secret");
+    try {
+        connection.Open();
+        FAIL() << "opened";
+    } catch (const EAdoError& error) {
+        EXPECT_EQ(error.message(), "UDL ファイル " + path + " を開けません。");
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "platform/ado/AdoError.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool SameKey(const QString& a, const QString& b)
@@ -49,9 +51,19 @@ QString ReadQuoted(const QString& text, qsizetype& pos, QChar open, QChar close)
     ThrowMalformed(text);
 }
 
-QList<QPair<QString, QString>> ParsePairs(const QString& text)
+// Where an unquoted "File Name" value ends: at the first ";" that starts another pair. A UDL
+// path may hold ";" itself ("/tmp/a;b.udl"), but a password or any other pair after the path
+// stays a pair of its own.
+qsizetype FileNameEnd(const QString& text, qsizetype pos)
 {
-    QList<QPair<QString, QString>> pairs;
+    static const QRegularExpression nextPair(QStringLiteral(";(?=\\s*[A-Za-z][A-Za-z0-9 _]*=)"));
+    const QRegularExpressionMatch match = nextPair.match(text, pos);
+    return match.hasMatch() ? match.capturedStart() : text.size();
+}
+
+TConnectionPairs ParsePairs(const QString& text)
+{
+    TConnectionPairs pairs;
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos < n) {
@@ -75,11 +87,11 @@ QList<QPair<QString, QString>> ParsePairs(const QString& text)
         QString value;
         if (SameKey(key, QLatin1String("File Name")) && pos < n && text[pos] != u'"'
             && text[pos] != u'\'') {
-            // A UDL path is written after "FILE NAME=" as it is: it may hold ";".
-            value = text.mid(pos).trimmed();
+            const qsizetype end = FileNameEnd(text, pos);
+            value = text.mid(pos, end - pos).trimmed();
             while (value.endsWith(u';'))
                 value.chop(1);
-            pos = n;
+            pos = end;
         } else if (pos < n && (text[pos] == u'"' || text[pos] == u'\'')) {
             value = ReadQuoted(text, pos, text[pos], text[pos]);
             while (pos < n && text[pos] != u';')
@@ -98,26 +110,22 @@ QList<QPair<QString, QString>> ParsePairs(const QString& text)
     return pairs;
 }
 
+bool HasOuterBlank(const QString& value)
+{
+    return !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+}
+
+// A value the ADO reader would take apart or strip is quoted: ';' ends it, a leading quote or
+// brace starts a quoted value, outer blanks are trimmed.
 QString QuoteAdoValue(const QString& value)
 {
     const bool needs = value.contains(u';') || value.contains(u'"') || value.contains(u'\'')
-                       || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+                       || value.startsWith(u'{') || HasOuterBlank(value);
     if (!needs)
         return value;
     QString quoted = value;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
-}
-
-QString QuoteOdbcValue(const QString& value)
-{
-    const bool needs = value.contains(u';') || value.startsWith(u'{') || value.contains(u'}')
-                       || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-    if (!needs)
-        return value;
-    QString quoted = value;
-    quoted.replace(QStringLiteral("}"), QStringLiteral("}}"));
-    return u'{' + quoted + u'}';
 }
 
 bool IsPasswordKey(const QString& key)
@@ -150,9 +158,115 @@ QString OdbcKeyOf(const QString& key)
     return key;
 }
 
+QString MaskedOdbcText(const QString& text);
+
+void RemovePasswords(TConnectionPairs& pairs)
+{
+    pairs.removeIf([](const QPair<QString, QString>& pair) { return IsPasswordKey(pair.first); });
+}
+
+} // namespace
+
+namespace AdoOdbcText {
+
+TConnectionPairs Parse(const QString& text)
+{
+    TConnectionPairs pairs;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        while (pos < n && (text[pos].isSpace() || text[pos] == u';'))
+            ++pos;
+        if (pos >= n)
+            break;
+        const qsizetype eq = text.indexOf(u'=', pos);
+        const qsizetype semi = text.indexOf(u';', pos);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            const qsizetype end = semi < 0 ? n : semi;
+            pairs.append({text.mid(pos, end - pos).trimmed(), QString()});
+            pos = end;
+            continue;
+        }
+        const QString key = text.mid(pos, eq - pos).trimmed();
+        pos = eq + 1;
+        while (pos < n && text[pos].isSpace())
+            ++pos;
+        QString value;
+        if (pos < n && text[pos] == u'{') {
+            // Braced: "}}" stands for "}", the first single "}" closes.
+            ++pos;
+            while (pos < n) {
+                if (text[pos] == u'}') {
+                    if (pos + 1 < n && text[pos + 1] == u'}') {
+                        value += u'}';
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                value += text[pos++];
+            }
+            while (pos < n && text[pos] != u';')
+                ++pos;
+        } else {
+            const qsizetype end = text.indexOf(u';', pos);
+            value = text.mid(pos, (end < 0 ? n : end) - pos).trimmed();
+            pos = end < 0 ? n : end;
+        }
+        pairs.append({key, value});
+    }
+    return pairs;
+}
+
+QString QuoteValue(const QString& value)
+{
+    const bool needs = value.contains(u';') || value.contains(u'}') || value.startsWith(u'{')
+                       || value.startsWith(u'"') || value.startsWith(u'\'') || HasOuterBlank(value);
+    if (!needs)
+        return value;
+    return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+}
+
+QString Write(const TConnectionPairs& pairs)
+{
+    QStringList parts;
+    for (const auto& [key, value] : pairs)
+        parts << key + u'=' + QuoteValue(value);
+    return parts.join(u';');
+}
+
+QString Value(const TConnectionPairs& pairs, const QString& key)
+{
+    for (const auto& pair : pairs)
+        if (SameKey(pair.first, key))
+            return pair.second;
+    return QString();
+}
+
+} // namespace AdoOdbcText
+
+namespace {
+
+QString MaskedOdbcText(const QString& text)
+{
+    TConnectionPairs pairs = AdoOdbcText::Parse(text);
+    for (auto& pair : pairs)
+        if (IsPasswordKey(pair.first))
+            pair.second = QStringLiteral("********");
+    return AdoOdbcText::Write(pairs);
+}
+
 } // namespace
 
 TAdoConnectionString::TAdoConnectionString(const QString& text) : m_pairs(ParsePairs(text)) {}
+
+TAdoConnectionString TAdoConnectionString::FromPairs(TConnectionPairs pairs)
+{
+    TAdoConnectionString cs;
+    cs.m_pairs = std::move(pairs);
+    return cs;
+}
 
 QString TAdoConnectionString::ToString() const
 {
@@ -217,15 +331,14 @@ QString TAdoConnectionString::StoredForm() const
     if (PersistSecurityInfo())
         return ToString();
     TAdoConnectionString copy = *this;
-    copy.m_pairs.removeIf([](const QPair<QString, QString>& pair) { return IsPasswordKey(pair.first); });
-    const QString extended = copy.Value(QStringLiteral("Extended Properties"));
-    if (!extended.isEmpty()) {
-        TAdoConnectionString inner(extended);
-        inner.m_pairs.removeIf([](const QPair<QString, QString>& pair) { return IsPasswordKey(pair.first); });
-        QStringList parts;
-        for (const auto& [key, value] : inner.m_pairs)
-            parts << key + u'=' + QuoteOdbcValue(value);
-        copy.SetValue(QStringLiteral("Extended Properties"), parts.join(u';'));
+    RemovePasswords(copy.m_pairs);
+    // Every Extended Properties pair, not just the first: the driver gets all of them merged.
+    for (auto& [key, value] : copy.m_pairs) {
+        if (!SameKey(key, QLatin1String("Extended Properties")))
+            continue;
+        TConnectionPairs inner = AdoOdbcText::Parse(value);
+        RemovePasswords(inner);
+        value = AdoOdbcText::Write(inner);
     }
     return copy.ToString();
 }
@@ -237,14 +350,14 @@ QString TAdoConnectionString::MaskedForm() const
         if (IsPasswordKey(pair.first))
             pair.second = QStringLiteral("********");
         else if (SameKey(pair.first, QLatin1String("Extended Properties")))
-            pair.second = TAdoConnectionString(pair.second).MaskedForm();
+            pair.second = MaskedOdbcText(pair.second);
     }
     return copy.ToString();
 }
 
-QString TAdoConnectionString::OdbcConnectionString() const
+TConnectionPairs TAdoConnectionString::OdbcPairs() const
 {
-    QList<QPair<QString, QString>> odbc;
+    TConnectionPairs odbc;
     auto add = [&](const QString& key, const QString& value) {
         for (const auto& pair : odbc)
             if (SameKey(pair.first, key))
@@ -253,8 +366,7 @@ QString TAdoConnectionString::OdbcConnectionString() const
     };
     for (const auto& [key, value] : m_pairs) {
         if (SameKey(key, QLatin1String("Extended Properties"))) {
-            const TAdoConnectionString inner(value);
-            for (const auto& [innerKey, innerValue] : inner.Pairs())
+            for (const auto& [innerKey, innerValue] : AdoOdbcText::Parse(value))
                 add(OdbcKeyOf(innerKey), innerValue);
             continue;
         }
@@ -262,34 +374,32 @@ QString TAdoConnectionString::OdbcConnectionString() const
             continue;
         add(OdbcKeyOf(key), value);
     }
-    QStringList parts;
-    for (const auto& [key, value] : odbc)
-        parts << key + u'=' + QuoteOdbcValue(value);
-    return parts.join(u';');
+    return odbc;
+}
+
+QString TAdoConnectionString::OdbcConnectionString() const
+{
+    return AdoOdbcText::Write(OdbcPairs());
 }
 
 QString TAdoConnectionString::OdbcDsn() const
 {
-    const TAdoConnectionString odbc(OdbcConnectionString());
-    return odbc.Value(QStringLiteral("DSN"));
+    return AdoOdbcText::Value(OdbcPairs(), QStringLiteral("DSN"));
 }
 
 QString TAdoConnectionString::OdbcDriver() const
 {
-    const TAdoConnectionString odbc(OdbcConnectionString());
-    return odbc.Value(QStringLiteral("DRIVER"));
+    return AdoOdbcText::Value(OdbcPairs(), QStringLiteral("DRIVER"));
 }
 
 QString TAdoConnectionString::UserName() const
 {
-    const TAdoConnectionString odbc(OdbcConnectionString());
-    return odbc.Value(QStringLiteral("UID"));
+    return AdoOdbcText::Value(OdbcPairs(), QStringLiteral("UID"));
 }
 
 QString TAdoConnectionString::Password() const
 {
-    const TAdoConnectionString odbc(OdbcConnectionString());
-    return odbc.Value(QStringLiteral("PWD"));
+    return AdoOdbcText::Value(OdbcPairs(), QStringLiteral("PWD"));
 }
 
 QString AdoUnsupportedProviderMessage(const QString& provider)

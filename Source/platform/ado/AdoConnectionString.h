@@ -10,6 +10,22 @@
 // form that may be stored (password dropped unless Persist Security Info=True).
 //
 // Keys compare without letter case and keep the spelling and order they were given in.
+//
+// ADO and ODBC quote values differently (ADO: "..." or '...' with the quote doubled; ODBC:
+// {...} with "}" doubled, nothing else special), so an ODBC string is only ever read and
+// written by the ODBC rules below, never by the ADO parser.
+
+using TConnectionPairs = QList<QPair<QString, QString>>;
+
+namespace AdoOdbcText {
+// Reads "key=value;key={value}"; never fails (an unclosed brace runs to the end).
+TConnectionPairs Parse(const QString& text);
+// Writes the pairs, bracing every value that would not read back as itself.
+QString Write(const TConnectionPairs& pairs);
+QString QuoteValue(const QString& value);
+// The first value of the key (letter case ignored), empty when missing.
+QString Value(const TConnectionPairs& pairs, const QString& key);
+} // namespace AdoOdbcText
 
 enum class TAdoProviderKind {
     Odbc,      // MSDASQL (also no Provider at all, as in ADO): ODBC DSN or DRIVER= string
@@ -24,8 +40,10 @@ public:
     // Parses; malformed text (an unterminated quote) raises EAdoError.
     explicit TAdoConnectionString(const QString& text);
     static TAdoConnectionString Parse(const QString& text) { return TAdoConnectionString(text); }
+    static TAdoConnectionString FromPairs(TConnectionPairs pairs);
 
-    // Writes "key=value;..." back, quoting a value that holds ';', a quote, '=' or outer blanks.
+    // Writes "key=value;..." back, quoting every value that would not read back as itself
+    // (';', a quote, a leading brace, outer blanks).
     QString ToString() const;
 
     bool Contains(const QString& key) const;
@@ -34,7 +52,7 @@ public:
     // Replaces the value of an existing key in place, else appends the pair.
     void SetValue(const QString& key, const QString& value);
     void Remove(const QString& key);
-    const QList<QPair<QString, QString>>& Pairs() const { return m_pairs; }
+    const TConnectionPairs& Pairs() const { return m_pairs; }
     bool IsEmpty() const { return m_pairs.isEmpty(); }
 
     // Provider of the string; "Provider" missing means ODBC, as ADO's default provider.
@@ -42,7 +60,8 @@ public:
     QString ProviderName() const { return Value(QStringLiteral("Provider")); }
     // "Persist Security Info" is exactly "True" (ADO compares it as a Boolean text).
     bool PersistSecurityInfo() const;
-    // The connection string with Password / PWD removed unless PersistSecurityInfo().
+    // The connection string with every Password / PWD removed unless PersistSecurityInfo(),
+    // those inside every Extended Properties value included.
     QString StoredForm() const;
     // The connection string with every password replaced by "********", for showing.
     QString MaskedForm() const;
@@ -52,6 +71,7 @@ public:
     // ADO-only keys (Provider, Persist Security Info, Prompt, Connect Timeout ...) are left out,
     // everything else is passed on as written.
     QString OdbcConnectionString() const;
+    TConnectionPairs OdbcPairs() const;
     // The ODBC data source name (DSN / Data Source) or driver (DRIVER=), empty when absent.
     QString OdbcDsn() const;
     QString OdbcDriver() const;
@@ -61,7 +81,7 @@ public:
     QString Password() const;
 
 private:
-    QList<QPair<QString, QString>> m_pairs;
+    TConnectionPairs m_pairs;
 };
 
 // The message naming the supported providers, for any other provider.

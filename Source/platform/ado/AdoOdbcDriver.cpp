@@ -169,10 +169,12 @@ bool IsDriverOf(const TDriverIdentity& identity, std::initializer_list<const cha
 // reading all of it into memory first, unless the string sets them itself.
 QString DriverConnectionString(const TAdoConnectionString& cs, const TDriverIdentity& identity)
 {
-    TAdoConnectionString odbc(cs.OdbcConnectionString());
+    TConnectionPairs odbc = cs.OdbcPairs();
     auto addDefault = [&](const char* key, const char* value) {
-        if (!odbc.Contains(QLatin1String(key)))
-            odbc.SetValue(QLatin1String(key), QLatin1String(value));
+        for (const auto& pair : odbc)
+            if (pair.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return;
+        odbc.append({QLatin1String(key), QLatin1String(value)});
     };
     if (IsDriverOf(identity, {"sqlite"})) {
         addDefault("StepAPI", "1");
@@ -182,15 +184,7 @@ QString DriverConnectionString(const TAdoConnectionString& cs, const TDriverIden
         // Booleans as SQL_BIT rather than the text "1"/"0".
         addDefault("BoolsAsChar", "0");
     }
-    // Written in ODBC syntax: braces where a value needs them.
-    QStringList parts;
-    for (const auto& [key, value] : odbc.Pairs()) {
-        QString v = value;
-        if (v.contains(u';') || v.contains(u'}') || v.startsWith(u'{') || v != v.trimmed())
-            v = u'{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
-        parts << key + u'=' + v;
-    }
-    return parts.join(u';');
+    return AdoOdbcText::Write(odbc);
 }
 
 bool IsCredentialsRefusal(const TAdoErrorInfo& error)
@@ -1084,8 +1078,8 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
         if (!AskAdoCredentials(ask, answer))
             break;
         // The answer replaces whatever user and password the string gave, under the ODBC keys.
-        TAdoConnectionString odbc(cs.OdbcConnectionString());
-        for (const char* key : {"UID", "PWD", "User ID", "Password"})
+        TAdoConnectionString odbc = TAdoConnectionString::FromPairs(cs.OdbcPairs());
+        for (const char* key : {"UID", "PWD"})
             odbc.Remove(QLatin1String(key));
         odbc.SetValue(QStringLiteral("UID"), answer.UserName);
         odbc.SetValue(QStringLiteral("PWD"), answer.Password);
