@@ -598,3 +598,28 @@ TEST(AdoWatchdog, DisarmWaitsForAnExpiryAlreadyRunning)
     QThread::msleep(1300);
     EXPECT_FALSE(fired);
 }
+
+TEST_P(AdoStatements, AStatementEndingInALineCommentRunsWithEitherCursorAndAfterAFailure)
+{
+    auto connection = Connect();
+    for (const TAdoCursorLocation location : {TAdoCursorLocation::Client, TAdoCursorLocation::Server}) {
+        SCOPED_TRACE(location == TAdoCursorLocation::Client ? "client" : "server");
+        TAdoDataSet dataSet;
+        dataSet.SetConnection(connection.get());
+        dataSet.SetCursorLocation(location);
+        dataSet.SetCommandText("SELECT 1 AS n -- note");
+        EXPECT_NO_THROW(dataSet.Open());
+        EXPECT_EQ(dataSet.Fields(0)->AsString(), "1");
+        dataSet.Close();
+
+        dataSet.SetCommandText("SELECT * FROM no_such_table_here");
+        EXPECT_THROW(dataSet.Open(), EAdoError);
+        // The next statement reports its own outcome, not the previous one's error.
+        dataSet.SetCommandText("SELECT 2 AS n\n-- first\n-- second");
+        EXPECT_NO_THROW(dataSet.Open());
+        EXPECT_EQ(dataSet.Fields(0)->AsString(), "2");
+        dataSet.Close();
+        EXPECT_NO_THROW(connection->Execute("CREATE TEMP TABLE line_comment_" + QString::number(int(location))
+                                            + " (id INTEGER) -- note"));
+    }
+}

@@ -317,6 +317,17 @@ size_t Utf16ToUtf8(const char16_t* in, size_t units, char* out)
     return size_t(o - out);
 }
 
+// psqlODBC wraps the text it is given (a cursor declaration with its fetch around it): a line
+// comment at the very end swallows the wrapper's closing part, the statement fails and its error
+// stays behind for the next one. A final line break ends the comment where the user ended it.
+QString WithCommentClosed(const QString& sql)
+{
+    const qsizetype lastLine = sql.lastIndexOf(u'\n') + 1;
+    if (sql.indexOf(QLatin1String("--"), lastLine) < 0)
+        return sql;
+    return sql + u'\n';
+}
+
 class TOdbcStatement : public TAdoDriverStatement {
 public:
     TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api) : m_dbc(dbc), m_source(std::move(source)), m_api(api) {}
@@ -326,7 +337,7 @@ public:
     {
         Allocate();
         BindParameters(parameters);
-        const SQLRETURN rc = CallWithSql(SQLExecDirectW, SQLExecDirect, sql);
+        const SQLRETURN rc = CallWithSql(SQLExecDirectW, SQLExecDirect, WithCommentClosed(sql));
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
         return AfterExecute();
@@ -335,7 +346,7 @@ public:
     void Prepare(const QString& sql) override
     {
         Allocate();
-        const SQLRETURN rc = CallWithSql(SQLPrepareW, SQLPrepare, sql);
+        const SQLRETURN rc = CallWithSql(SQLPrepareW, SQLPrepare, WithCommentClosed(sql));
         Check(rc);
         Describe();
     }
