@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds Quillet, its tests and benchmarks in build/ (Release).
+# Configures and builds Quillet, its tests and benchmarks in build/ (Release), or in
+# $QUILLET_BUILD_DIR.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUILLET_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# QUILLET_CMAKE_ARGS adds settings of an instrumented build (scripts/test-sanitizers.sh, fuzz.sh).
+read -ra extra_args <<< "${QUILLET_CMAKE_ARGS:-}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${extra_args[@]}" >/dev/null
 # Qt's moc step of an existing build folder can miss a header that appeared since the last
 # build; when the set of headers changed, let it scan everything again.
 headers_now="$(cd "$root" && find Source Tests bench -name '*.h' 2>/dev/null | sort | md5sum)"

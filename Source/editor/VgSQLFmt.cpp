@@ -143,7 +143,9 @@ void TVgSQLFormatter::FormatTokens(QString& text) const
             break;
         case skWord:
         case skComment:
-            if (prevKind == skWord)
+            // Inside arguments nothing else separates a word from a function name before it
+            // ("CAST(CURRENT_DATE AS text)").
+            if (prevKind == skWord || (inArgs && prevKind == skFunction))
                 text += u' ';
             else if (!prevParen && !(inArgs && !lineStart))
                 indent(depth + 1);
