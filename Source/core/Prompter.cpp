@@ -3,6 +3,10 @@
 #include "core/ExtSaveDialog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -74,6 +78,14 @@ QString TPrompter::SaveFileNameEx(const QString& caption, const QString& path,
 {
     return SaveFileName(caption, path, filter);
 }
+
+bool TPrompter::PrinterSetup(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TPrompter::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 TPrompter& Prompter() { return *g_prompter; }
 

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+class QUrl;
+
 // Every question, message box, input box and file dialog of the system goes through the one
 // prompter, so that tests can answer them. The default prompter shows the real Qt dialogs,
 // parented to the active window.
@@ -33,6 +36,10 @@ public:
                                    const QString& filter, const QString& defaultSuffix,
                                    const QString& comboLabel, const QStringList& comboItems,
                                    int& comboIndex);
+    // The printer set-up dialog on `printer`; false when cancelled or refused.
+    virtual bool PrinterSetup(QPrinter& printer);
+    // Hands a document (help pages) to the desktop's viewer; false when none took it.
+    virtual bool OpenUrl(const QUrl& url);
 };
 
 // The prompter in force (the default one unless a test installed its own).

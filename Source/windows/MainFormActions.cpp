@@ -1,307 +1,437 @@
-// The main window's actions: their names, captions, shortcuts and hints, the handlers they
-// run, and the rules that enable and check them.
+// The main window's actions: one table of every command (name, category, caption, shortcuts,
+// hint, glyph, handler and the rules that enable and check it), the actions made from it, and
+// the idle update that applies the rules.
+//
+// Adding a command: one row in ActionTable(), at its place in its category. Give it a handler
+// (a short lambda, or a call of a TMainForm operation in the file of its group) and a rule; the
+// menu table (MainFormMenus.cpp) lists where it shows.
+#include "windows/MainFormActionTable.h"
 #include "windows/MainFormM.h"
 
+#include "core/AppOption.h"
+#include "core/AppUtils.h"
 #include "core/MainDataM.h"
-#include "windows/WorkSpacePageControl.h"
 #include "documents/QueryContentFormM.h"
+#include "platform/editorpack/OleddEditor.h"
+#include "windows/WorkSpacePageControl.h"
 
+#include <QAbstractSpinBox>
 #include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QIcon>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace {
 
-const QString kFileCategory = QStringLiteral("ファイル");
-const QString kDBCategory = QStringLiteral("データベース");
-const QString kQueryCategory = QStringLiteral("クエリー");
-const QString kViewCategory = QStringLiteral("表示");
+using S = TActionState;
+using Check = std::optional<bool>;
+
+// A query-document command: runs on the active query document, does nothing without one.
+template <void (TQueryContentForm::*Command)()>
+void OnQueryForm(TMainForm& form)
+{
+    if (TQueryContentForm* query = form.GetActiveQueryForm())
+        (query->*Command)();
+}
 
 } // namespace
 
-QAction* TMainForm::NewAction(const char* name, const QString& category, const QString& caption,
-                              const QString& shortcut, const QString& hint,
-                              void (TMainForm::*handler)())
+std::span<const TActionDef> TMainForm::ActionTable()
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setProperty("category", category);
-    if (!shortcut.isEmpty())
-        action->setShortcut(QKeySequence(shortcut));
-    action->setToolTip(hint.isEmpty() ? caption : hint);
-    action->setStatusTip(hint);
-    connect(action, &QAction::triggered, this, [this, handler] {
-        (this->*handler)();
-        ActionListUpdate();
-    });
-    addAction(action);
-    return action;
+    // In the order of the options dialog's shortcut tree: by category, then as listed.
+    static const TActionDef table[] = {
+        // ---- ファイル ----
+        {.Name = "FileNewPrjAction", .Category = "ファイル", .Caption = "プロジェクトを作成",
+         .ShortCut = "Shift+Ctrl+N", .Hint = "新しいプロジェクトを作成します", .Glyph = "project-new",
+         .Execute = [](TMainForm& f) { f.NewProject(); },
+         .Enabled = [](const S& s) { return s.I; }},
+        {.Name = "FileOpenPrjAction", .Category = "ファイル", .Caption = "プロジェクトを開く...",
+         .ShortCut = "Shift+Ctrl+O", .Hint = "既存のプロジェクトを開きます", .Glyph = "project-open",
+         .Execute = [](TMainForm& f) { f.OpenProject(); },
+         .Enabled = [](const S& s) { return s.I; }},
+        {.Name = "FileSavePrjAction", .Category = "ファイル", .Caption = "プロジェクトを保存...",
+         .ShortCut = "Shift+Ctrl+S", .Hint = "プロジェクトを保存します", .Glyph = "project-save",
+         .Execute = [](TMainForm& f) { f.SaveProjectAs(); },
+         .Enabled = [](const S& s) { return s.P && s.I; }},
+        {.Name = "FileClosePrjAction", .Category = "ファイル", .Caption = "プロジェクトを閉じる",
+         .ShortCut = "Shift+Ctrl+X", .Hint = "プロジェクトを閉じます", .Glyph = "project-close",
+         .Execute = [](TMainForm& f) { bool cancelled = false; f.CloseProject(cancelled); },
+         .Enabled = [](const S& s) { return s.P && s.I; }},
+        {.Name = "FileChangePrjDirAction", .Category = "ファイル", .Caption = "プロジェクトフォルダの変更...",
+         .Glyph = "folder",
+         .Execute = [](TMainForm& f) { f.ChangeProjectFolder(); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "FilePrintAction", .Category = "ファイル", .Caption = "印刷...", .Glyph = "print",
+         .Execute = [](TMainForm& f) { f.PrintActiveQueryForm(); },
+         .Enabled = [](const S& s) { return s.P && s.Q; }},
+        {.Name = "FileShowLogAction", .Category = "ファイル", .Caption = "ログを表示...", .Glyph = "log",
+         .Execute = [](TMainForm&) { if (ApplicationOption.LogRecord) ShowLog(); },
+         .Enabled = [](const S&) { return ApplicationOption.LogRecord; }},
+        {.Name = "FileExitAction", .Category = "ファイル", .Caption = "終了",
+         .Hint = "アプリケーションを終了します", .Glyph = "exit",
+         .Execute = [](TMainForm& f) { f.close(); }},
+
+        // ---- 編集 ----  (rows of the editing commands come here)
+
+        // ---- 検索 ----  (rows of the search commands come here)
+
+        // ---- データベース ----
+        {.Name = "DBConnectAction", .Category = "データベース", .Caption = "データベースに接続...",
+         .ShortCut = "Shift+Ctrl+C", .Hint = "データベースに接続します", .Glyph = "db-connect",
+         .Execute = [](TMainForm& f) { f.ConnectDatabase(); },
+         .Enabled = [](const S& s) { return s.P && !s.C && s.I; }},
+        {.Name = "DBConnectUDLAction", .Category = "データベース", .Caption = "UDLファイルから接続...",
+         .Hint = "UDLファイルを使用してデータベースに接続します", .Glyph = "db-connect-file",
+         .Execute = [](TMainForm& f) { f.ConnectUdlFile(); },
+         .Enabled = [](const S& s) { return s.P && !s.C && s.I; }},
+        {.Name = "DBConnectAsAction", .Category = "データベース", .Caption = "別なデータベースに接続...",
+         .Hint = "別なデータベースに接続します",
+         .Execute = [](TMainForm& f) { f.ConnectWithDialog(); },
+         .Enabled = [](const S& s) { return s.P && s.I; }},
+        {.Name = "DBDisconnectAction", .Category = "データベース", .Caption = "データベースから切断",
+         .ShortCut = "Shift+Ctrl+D", .Hint = "データベースから切断します", .Glyph = "db-disconnect",
+         .Execute = [](TMainForm& f) { f.DisconnectDatabase(); },
+         .Enabled = [](const S& s) { return s.C && s.P && s.I; }},
+        {.Name = "DBSaveConnectionAction", .Category = "データベース", .Caption = "現在の接続をUDLファイルに保存...",
+         .Hint = "現在のデータベース接続をUDLファイルに保存します",
+         .Execute = [](TMainForm& f) { f.SaveConnectionToUdl(); },
+         .Enabled = [](const S& s) { return s.C; }},
+        {.Name = "DBShowConnStrAction", .Category = "データベース", .Caption = "接続文字列の表示...",
+         .Hint = "現在の接続の接続文字列を表示します",
+         .Execute = [](TMainForm& f) { f.ShowConnectionString(); },
+         .Enabled = [](const S& s) { return s.C; }},
+        {.Name = "DBODBCAdminAction", .Category = "データベース", .Caption = "ODBCアドミニストレータ...",
+         .Hint = "ODBC Administrator を起動します",
+         .Execute = [](TMainForm& f) { f.ShowOdbcAdministrator(); }},
+        {.Name = "DBBeginTransAction", .Category = "データベース", .Caption = "トランザクションの開始",
+         .ShortCut = "Shift+Alt+T", .Hint = "トランザクションを開始します", .Glyph = "trans-begin",
+         .Execute = [](TMainForm&) { MainData->BeginTrans(); },
+         .Enabled = [](const S& s) { return s.C && !s.X; }},
+        {.Name = "DBCommitTransAction", .Category = "データベース", .Caption = "トランザクションのコミット",
+         .ShortCut = "Shift+Alt+C", .Hint = "トランザクションをコミットします", .Glyph = "trans-commit",
+         .Execute = [](TMainForm&) { MainData->CommitTrans(); },
+         .Enabled = [](const S& s) { return s.X; }},
+        {.Name = "DBRollbackTransAction", .Category = "データベース", .Caption = "トランザクションのロールバック",
+         .ShortCut = "Shift+Alt+R", .Hint = "トランザクションをロールバックします", .Glyph = "trans-rollback",
+         .Execute = [](TMainForm&) { MainData->RollbackTrans(); },
+         .Enabled = [](const S& s) { return s.X; }},
+        {.Name = "DBUseClientCursorAction", .Category = "データベース", .Caption = "クライアントカーソル",
+         .Hint = "クライアントカーソルを使用します",
+         .Execute = [](TMainForm&) { MainData->SetCursorLocation(0); },
+         .Enabled = [](const S& s) { return s.C; },
+         .Checked = [](const S&) { return MainData->CursorLocation() == 0 ? Check(true) : std::nullopt; },
+         .Checkable = true, .RadioGroup = 3},
+        {.Name = "DBUseServerCursorAction", .Category = "データベース", .Caption = "サーバーカーソル",
+         .Hint = "サーバーカーソルを使用します",
+         .Execute = [](TMainForm&) { MainData->SetCursorLocation(1); },
+         .Enabled = [](const S& s) { return s.C; },
+         .Checked = [](const S&) { return MainData->CursorLocation() == 1 ? Check(true) : std::nullopt; },
+         .Checkable = true, .RadioGroup = 3},
+        {.Name = "DBAsyncExecuteAction", .Category = "データベース", .Caption = "クエリーを非同期実行する",
+         .Execute = [](TMainForm& f) { MainData->SetAsyncExecute(f.Action("DBAsyncExecuteAction")->isChecked()); },
+         .Enabled = [](const S& s) { return s.C; },
+         .Checked = [](const S&) { return Check(MainData->AsyncExecute()); },
+         .Checkable = true},
+
+        // ---- クエリー ----
+        {.Name = "QueryNewAction", .Category = "クエリー", .Caption = "クエリーを作成",
+         .ShortCut = "Ctrl+N", .Hint = "新しいクエリーを作成します", .Glyph = "query-new",
+         .Execute = [](TMainForm& f) { f.NewUntitledQuery(); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "QueryOpenAction", .Category = "クエリー", .Caption = "クエリーを開く",
+         .ShortCut = "Ctrl+O", .Hint = "クエリーを開きます", .Glyph = "query-open",
+         .Execute = [](TMainForm& f) { f.OpenQueryFileDialog(); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "QuerySaveAction", .Category = "クエリー", .Caption = "クエリーを保存",
+         .ShortCut = "Ctrl+S", .Hint = "クエリーを保存します", .Glyph = "query-save",
+         .Execute = [](TMainForm& f) { bool cancelled = false; f.SaveActiveQuery(cancelled); },
+         .Enabled = [](const S& s) { return s.P && s.Q && s.QueryForm->IsModified(); }},
+        {.Name = "QuerySaveAsAction", .Category = "クエリー", .Caption = "クエリーを別名で保存...",
+         .Hint = "クエリーを別名で保存します",
+         .Execute = [](TMainForm& f) { bool cancelled = false; f.SaveActiveQueryAs(cancelled); },
+         .Enabled = [](const S& s) { return s.P && s.Q; }},
+        {.Name = "QuerySaveAllAction", .Category = "クエリー", .Caption = "すべてのクエリーを保存",
+         .Glyph = "query-save-all",
+         .Execute = [](TMainForm& f) { f.SaveAllQueries(); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "QueryDeleteAction", .Category = "クエリー", .Caption = "削除",
+         .ShortCut = "Ctrl+D", .Hint = "フォルダまたはファイルを削除します", .Glyph = "delete",
+         .Execute = [](TMainForm& f) { f.QueryExplorerDeleteSelected(); },
+         .Enabled = [](const S& s) { return s.P && s.QueryExplorer; }},
+        {.Name = "QueryExecuteAction", .Category = "クエリー", .Caption = "実行",
+         .ShortCut = "Ctrl+E", .Hint = "選択しているクエリーを実行します", .Glyph = "execute",
+         .Execute = [](TMainForm& f) { f.ExecuteActiveQuery(); },
+         .Enabled = [](const S& s) { return s.P && s.I && s.B; }},
+        {.Name = "QueryExecuteAllAction", .Category = "クエリー", .Caption = "すべて実行",
+         .ShortCut = "Shift+Ctrl+E", .Hint = "クエリーを実行します", .Glyph = "execute-all",
+         .Execute = [](TMainForm& f) { f.ExecuteAllActiveQuery(); },
+         .Enabled = [](const S& s) { return s.P && s.I && s.Q; }},
+        {.Name = "QueryCancelAction", .Category = "クエリー", .Caption = "キャンセル",
+         .ShortCut = "Ctrl+Alt+C", .Hint = "実行中のクエリーをキャンセルします", .Glyph = "cancel",
+         .Execute = [](TMainForm& f) { f.CancelQuery(); },
+         .Enabled = [](const S& s) { return s.P && !s.I; }},
+        {.Name = "QueryCreateParamAction", .Category = "クエリー", .Caption = "パラメータの更新",
+         .Hint = "SQL文を解析し、パラメータを作成します", .Glyph = "param-refresh",
+         .Execute = [](TMainForm& f) {
+             if (TQueryContentForm* query = f.GetActiveQueryForm()) {
+                 query->DetectParameters();
+                 query->RestoreParamValues();
+             }
+         },
+         .Enabled = [](const S& s) { return s.P && s.I && s.Q; }},
+        {.Name = "QueryOpenHistoryAction", .Category = "クエリー", .Caption = "履歴からクエリーを開く",
+         .Execute = [](TMainForm& f) { f.OpenQueryFromHistory(); }},
+        {.Name = "QueryDesignAction", .Category = "クエリー", .Caption = "クエリーデザイナ...",
+         .ShortCut = "Ctrl+Q", .Hint = "クエリーデザイナを開きます", .Glyph = "designer",
+         .Execute = [](TMainForm& f) { f.RunQueryDesigner(); },
+         .Enabled = [](const S& s) { return s.C && s.Q && s.QueryDesigner; }},
+        {.Name = "QueryResultAction", .Category = "クエリー", .Caption = "実行結果の表示/非表示",
+         .ShortCut = "F6", .Hint = "実行結果パネルの表示/非表示を切り替えます", .Glyph = "result-pane",
+         // The check mark was inverted by the click; only a query document shows the change,
+         // though every document that runs SQL enables the command.
+         .Execute = [](TMainForm& f) {
+             if (TQueryContentForm* query = f.GetActiveQueryForm())
+                 query->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
+         },
+         .Enabled = [](const S& s) { return s.B; },
+         .Checked = [](const S& s) { return Check(s.B && s.BaseForm->IsResultPaneVisible()); },
+         .Checkable = true},
+
+        // ---- 表示 ----
+        {.Name = "ViewQueryExplorerAction", .Category = "表示", .Caption = "クエリーエクスプローラ",
+         .ShortCut = "F8", .Hint = "クエリーエクスプローラを表示します", .Glyph = "query-explorer",
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("QueryExplorer"); },
+         .Enabled = [](const S& s) { return s.QueryExplorer; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("QueryExplorer")); },
+         .Checkable = true},
+        {.Name = "ViewDatabaseExplorerAction", .Category = "表示", .Caption = "DBエクスプローラ",
+         .ShortCut = "F9", .Hint = "DBエクスプローラを表示します", .Glyph = "db-explorer",
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("DatabaseExplorer"); },
+         .Enabled = [](const S& s) { return s.DatabaseExplorer; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("DatabaseExplorer")); },
+         .Checkable = true},
+        {.Name = "ViewHistoryExplorerAction", .Category = "表示", .Caption = "履歴エクスプローラ",
+         .ShortCut = "F10", .Hint = "履歴エクスプローラを表示します", .Glyph = "history-explorer",
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("HistoryExplorer"); },
+         .Enabled = [](const S& s) { return s.HistoryExplorer; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("HistoryExplorer")); },
+         .Checkable = true},
+        {.Name = "ViewParamPanelAction", .Category = "表示", .Caption = "パラメータパネル",
+         .ShortCut = "F7", .Hint = "パラメータパネルの表示/非表示を切り替えます", .Glyph = "param-panel",
+         .Execute = [](TMainForm& f) {
+             if (TQueryContentForm* query = f.GetActiveQueryForm()) {
+                 const bool visible = f.Action("ViewParamPanelAction")->isChecked();
+                 query->SetParamGridVisible(visible);
+                 if (visible)
+                     query->DetectParameters();
+             }
+         },
+         .Enabled = [](const S& s) { return s.Q; },
+         .Checked = [](const S& s) { return Check(s.Q && s.QueryForm->IsParamGridVisible()); },
+         .Checkable = true},
+        {.Name = "ViewCloseSelectedTabAction", .Category = "表示", .Caption = "タブを閉じる",
+         .Glyph = "tab-close",
+         .Execute = [](TMainForm& f) { f.CloseActiveTab(); },
+         .Enabled = [](const S& s) { return s.T && s.I; }},
+        {.Name = "ViewCloseAllTabAction", .Category = "表示", .Caption = "すべてのタブを閉じる",
+         .Execute = [](TMainForm& f) { bool cancelled = false; f.CloseAllTabs(cancelled); },
+         .Enabled = [](const S& s) { return s.T && s.I; }},
+        {.Name = "ViewStandardToolBarAction", .Category = "表示", .Caption = "標準",
+         .Execute = [](TMainForm& f) { f.ToggleToolBar("StandardToolBar"); },
+         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("StandardToolBar") != nullptr; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("StandardToolBar")); },
+         .Checkable = true},
+        {.Name = "ViewEditToolBarAction", .Category = "表示", .Caption = "編集",
+         .Execute = [](TMainForm& f) { f.ToggleToolBar("EditToolBar"); },
+         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("EditToolBar") != nullptr; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("EditToolBar")); },
+         .Checkable = true},
+        {.Name = "ViewViewToolBarAction", .Category = "表示", .Caption = "表示",
+         .Execute = [](TMainForm& f) { f.ToggleToolBar("ViewToolBar"); },
+         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("ViewToolBar") != nullptr; },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("ViewToolBar")); },
+         .Checkable = true},
+        {.Name = "ViewSplitEditorAction", .Category = "表示", .Caption = "エディタの分割/解除",
+         .ShortCut = "F11", .Hint = "エディタを分割/解除します", .Glyph = "split-editor",
+         .Execute = [](TMainForm& f) {
+             QAction* action = f.Action("ViewSplitEditorAction");
+             TQueryContentForm* query = f.GetActiveQueryForm();
+             if (!query) {
+                 action->setChecked(!action->isChecked()); // the click changed nothing
+                 return;
+             }
+             if (query->IsEditorSplit()) {
+                 query->UnsplitEditor();
+                 action->setChecked(false);
+             } else {
+                 query->SplitEditor();
+                 action->setChecked(true);
+             }
+         },
+         .Enabled = [](const S& s) { return s.Q; },
+         .Checkable = true},
+        {.Name = "ViewPrevTabAction", .Category = "表示", .Caption = "前のタブ",
+         .ShortCut = "Shift+Ctrl+Tab", .Glyph = "tab-prev",
+         .Execute = [](TMainForm& f) { f.WorkSpacePageControl()->SelectNextPage(false); },
+         .Enabled = [](const S& s) { return s.T; }},
+        {.Name = "ViewNextTabAction", .Category = "表示", .Caption = "次のタブ",
+         .ShortCut = "Ctrl+Tab", .Glyph = "tab-next",
+         .Execute = [](TMainForm& f) { f.WorkSpacePageControl()->SelectNextPage(true); },
+         .Enabled = [](const S& s) { return s.T; }},
+        {.Name = "ViewResetLayoutAction", .Category = "表示", .Caption = "レイアウトの初期化",
+         .Execute = [](TMainForm& f) { f.ResetLayout(); }},
+
+        // ---- ツール ----
+        {.Name = "ToolDiffCmdAction", .Category = "ツール", .Caption = "テキストファイルの比較...",
+         .Glyph = "diff",
+         .Execute = [](TMainForm& f) { f.CompareFiles(f.QueryExplorerSelectedFiles()); },
+         .Enabled = [](const S& s) { return !ApplicationOption.ToolDiffCommandStr.isEmpty() && s.QueryExplorer; }},
+        {.Name = "ToolOptionAction", .Category = "ツール", .Caption = "オプション...",
+         .Hint = "オプション設定ダイアログを表示します", .Glyph = "options",
+         .Execute = [](TMainForm& f) { f.ShowOptionDialog(); },
+         .Enabled = [](const S& s) { return s.Form->OptionDialogExists(); }},
+
+        // ---- ヘルプ ----
+        {.Name = "HelpHelpAction", .Category = "ヘルプ", .Caption = "ヘルプ...",
+         .ShortCut = "F1", .Hint = "ヘルプを表示します", .Glyph = "help",
+         .Execute = [](TMainForm& f) { f.ShowHelp(); }},
+        {.Name = "HelpVersionAction", .Category = "ヘルプ", .Caption = "バージョン情報...",
+         .Execute = [](TMainForm& f) { f.ShowVersion(); }},
+
+        // ---- その他 ----  (rows of the completion and template keys come here)
+    };
+    return table;
+}
+
+QAction* TMainForm::Action(const char* name) const
+{
+    return m_actionsByName.value(QLatin1String(name));
 }
 
 void TMainForm::CreateActions()
 {
-    FileNewPrjAction = NewAction("FileNewPrjAction", kFileCategory, QStringLiteral("プロジェクトを作成"),
-                                 QStringLiteral("Shift+Ctrl+N"), QStringLiteral("新しいプロジェクトを作成します"),
-                                 &TMainForm::FileNewPrjActionExecute);
-    FileOpenPrjAction = NewAction("FileOpenPrjAction", kFileCategory, QStringLiteral("プロジェクトを開く..."),
-                                  QStringLiteral("Shift+Ctrl+O"), QStringLiteral("既存のプロジェクトを開きます"),
-                                  &TMainForm::FileOpenPrjActionExecute);
-    FileSavePrjAction = NewAction("FileSavePrjAction", kFileCategory, QStringLiteral("プロジェクトを保存..."),
-                                  QStringLiteral("Shift+Ctrl+S"), QStringLiteral("プロジェクトを保存します"),
-                                  &TMainForm::FileSavePrjActionExecute);
-    FileClosePrjAction = NewAction("FileClosePrjAction", kFileCategory, QStringLiteral("プロジェクトを閉じる"),
-                                   QStringLiteral("Shift+Ctrl+X"), QStringLiteral("プロジェクトを閉じます"),
-                                   &TMainForm::FileClosePrjActionExecute);
-    FileChangePrjDirAction = NewAction("FileChangePrjDirAction", kFileCategory,
-                                       QStringLiteral("プロジェクトフォルダの変更..."), QString(), QString(),
-                                       &TMainForm::FileChangePrjDirActionExecute);
-
-    DBConnectAction = NewAction("DBConnectAction", kDBCategory, QStringLiteral("データベースに接続..."),
-                                QStringLiteral("Shift+Ctrl+C"), QStringLiteral("データベースに接続します"),
-                                &TMainForm::DBConnectActionExecute);
-    DBConnectUDLAction = NewAction("DBConnectUDLAction", kDBCategory, QStringLiteral("UDLファイルから接続..."),
-                                   QString(), QStringLiteral("UDLファイルを使用してデータベースに接続します"),
-                                   &TMainForm::DBConnectUDLActionExecute);
-    DBConnectAsAction = NewAction("DBConnectAsAction", kDBCategory, QStringLiteral("別なデータベースに接続..."),
-                                  QString(), QStringLiteral("別なデータベースに接続します"),
-                                  &TMainForm::DBConnectAsActionExecute);
-    DBDisconnectAction = NewAction("DBDisconnectAction", kDBCategory, QStringLiteral("データベースから切断"),
-                                   QStringLiteral("Shift+Ctrl+D"), QStringLiteral("データベースから切断します"),
-                                   &TMainForm::DBDisconnectActionExecute);
-    DBSaveConnectionAction = NewAction("DBSaveConnectionAction", kDBCategory,
-                                       QStringLiteral("現在の接続をUDLファイルに保存..."), QString(),
-                                       QStringLiteral("現在のデータベース接続をUDLファイルに保存します"),
-                                       &TMainForm::DBSaveConnectionActionExecute);
-    DBShowConnStrAction = NewAction("DBShowConnStrAction", kDBCategory, QStringLiteral("接続文字列の表示..."),
-                                    QString(), QStringLiteral("現在の接続の接続文字列を表示します"),
-                                    &TMainForm::DBShowConnStrActionExecute);
-    DBODBCAdminAction = NewAction("DBODBCAdminAction", kDBCategory, QStringLiteral("ODBCアドミニストレータ..."),
-                                  QString(), QStringLiteral("ODBC Administrator を起動します"),
-                                  &TMainForm::DBODBCAdminActionExecute);
-    DBBeginTransAction = NewAction("DBBeginTransAction", kDBCategory, QStringLiteral("トランザクションの開始"),
-                                   QStringLiteral("Shift+Alt+T"), QStringLiteral("トランザクションを開始します"),
-                                   &TMainForm::DBBeginTransActionExecute);
-    DBCommitTransAction = NewAction("DBCommitTransAction", kDBCategory, QStringLiteral("トランザクションのコミット"),
-                                    QStringLiteral("Shift+Alt+C"), QStringLiteral("トランザクションをコミットします"),
-                                    &TMainForm::DBCommitTransActionExecute);
-    DBRollbackTransAction = NewAction("DBRollbackTransAction", kDBCategory,
-                                      QStringLiteral("トランザクションのロールバック"), QStringLiteral("Shift+Alt+R"),
-                                      QStringLiteral("トランザクションをロールバックします"),
-                                      &TMainForm::DBRollbackTransActionExecute);
-    DBUseClientCursorAction = NewAction("DBUseClientCursorAction", kDBCategory, QStringLiteral("クライアントカーソル"),
-                                        QString(), QStringLiteral("クライアントカーソルを使用します"),
-                                        &TMainForm::DBUseClientCursorActionExecute);
-    DBUseServerCursorAction = NewAction("DBUseServerCursorAction", kDBCategory, QStringLiteral("サーバーカーソル"),
-                                        QString(), QStringLiteral("サーバーカーソルを使用します"),
-                                        &TMainForm::DBUseServerCursorActionExecute);
-    m_cursorGroup = new QActionGroup(this);
-    for (QAction* action : {DBUseClientCursorAction, DBUseServerCursorAction}) {
-        action->setCheckable(true);
-        m_cursorGroup->addAction(action);
+    const std::span<const TActionDef> table = ActionTable();
+    m_actions.reserve(table.size());
+    QHash<int, QActionGroup*> radioGroups;
+    for (const TActionDef& def : table) {
+        auto* action = new QAction(QString::fromUtf8(def.Caption), this);
+        const QString name = QString::fromLatin1(def.Name);
+        Q_ASSERT_X(!m_actionsByName.contains(name), "CreateActions", def.Name);
+        action->setObjectName(name);
+        action->setProperty("category", QString::fromUtf8(def.Category));
+        action->setShortcuts(DefaultShortCuts(def));
+        const QString hint = QString::fromUtf8(def.Hint);
+        action->setToolTip(hint.isEmpty() ? action->text() : hint);
+        action->setStatusTip(hint);
+        if (*def.Glyph)
+            action->setIcon(QIcon(QStringLiteral(":/glyphs/%1.png").arg(QLatin1String(def.Glyph))));
+        action->setCheckable(def.Checkable);
+        if (def.RadioGroup != 0) {
+            QActionGroup*& group = radioGroups[def.RadioGroup];
+            if (!group)
+                group = new QActionGroup(this);
+            group->addAction(action);
+        }
+        const TActionHandler handler = def.Execute;
+        connect(action, &QAction::triggered, this, [this, handler] {
+            if (handler)
+                handler(*this);
+            ActionListUpdate();
+        });
+        addAction(action);
+        m_actions.push_back(action);
+        m_actionsByName.insert(name, action);
     }
-    DBAsyncExecuteAction = NewAction("DBAsyncExecuteAction", kDBCategory, QStringLiteral("クエリーを非同期実行する"),
-                                     QString(), QString(), &TMainForm::DBAsyncExecuteActionExecute);
-    DBAsyncExecuteAction->setCheckable(true);
-
-    QueryNewAction = NewAction("QueryNewAction", kQueryCategory, QStringLiteral("クエリーを作成"),
-                               QStringLiteral("Ctrl+N"), QStringLiteral("新しいクエリーを作成します"),
-                               &TMainForm::QueryNewActionExecute);
-    QueryOpenAction = NewAction("QueryOpenAction", kQueryCategory, QStringLiteral("クエリーを開く"),
-                                QStringLiteral("Ctrl+O"), QStringLiteral("クエリーを開きます"),
-                                &TMainForm::QueryOpenActionExecute);
-    QuerySaveAction = NewAction("QuerySaveAction", kQueryCategory, QStringLiteral("クエリーを保存"),
-                                QStringLiteral("Ctrl+S"), QStringLiteral("クエリーを保存します"),
-                                &TMainForm::QuerySaveActionExecute);
-    QuerySaveAsAction = NewAction("QuerySaveAsAction", kQueryCategory, QStringLiteral("クエリーを別名で保存..."),
-                                  QString(), QStringLiteral("クエリーを別名で保存します"),
-                                  &TMainForm::QuerySaveAsActionExecute);
-    QuerySaveAllAction = NewAction("QuerySaveAllAction", kQueryCategory, QStringLiteral("すべてのクエリーを保存"),
-                                   QString(), QString(), &TMainForm::QuerySaveAllActionExecute);
-    QueryExecuteAction = NewAction("QueryExecuteAction", kQueryCategory, QStringLiteral("実行"),
-                                   QStringLiteral("Ctrl+E"), QStringLiteral("選択しているクエリーを実行します"),
-                                   &TMainForm::QueryExecuteActionExecute);
-    QueryExecuteAllAction = NewAction("QueryExecuteAllAction", kQueryCategory, QStringLiteral("すべて実行"),
-                                      QStringLiteral("Shift+Ctrl+E"), QStringLiteral("クエリーを実行します"),
-                                      &TMainForm::QueryExecuteAllActionExecute);
-    QueryCancelAction = NewAction("QueryCancelAction", kQueryCategory, QStringLiteral("キャンセル"),
-                                  QStringLiteral("Ctrl+Alt+C"), QStringLiteral("実行中のクエリーをキャンセルします"),
-                                  &TMainForm::QueryCancelActionExecute);
-    QueryOpenHistoryAction = NewAction("QueryOpenHistoryAction", kQueryCategory, QStringLiteral("履歴からクエリーを開く"),
-                                       QString(), QString(), &TMainForm::QueryOpenHistoryActionExecute);
-    QueryDesignAction = NewAction("QueryDesignAction", kQueryCategory, QStringLiteral("クエリーデザイナ..."),
-                                  QStringLiteral("Ctrl+Q"), QStringLiteral("クエリーデザイナを開きます"),
-                                  &TMainForm::QueryDesignActionExecute);
-    QueryResultAction = NewAction("QueryResultAction", kQueryCategory, QStringLiteral("実行結果の表示/非表示"),
-                                  QStringLiteral("F6"), QStringLiteral("実行結果パネルの表示/非表示を切り替えます"),
-                                  &TMainForm::QueryResultActionExecute);
-    QueryResultAction->setCheckable(true);
-
-    ViewCloseSelectedTabAction = NewAction("ViewCloseSelectedTabAction", kViewCategory, QStringLiteral("タブを閉じる"),
-                                           QString(), QString(), &TMainForm::ViewCloseSelectedTabActionExecute);
-    ViewCloseAllTabAction = NewAction("ViewCloseAllTabAction", kViewCategory, QStringLiteral("すべてのタブを閉じる"),
-                                      QString(), QString(), &TMainForm::ViewCloseAllTabActionExecute);
-    ViewPrevTabAction = NewAction("ViewPrevTabAction", kViewCategory, QStringLiteral("前のタブ"),
-                                  QStringLiteral("Shift+Ctrl+Tab"), QString(), &TMainForm::ViewPrevTabActionExecute);
-    ViewNextTabAction = NewAction("ViewNextTabAction", kViewCategory, QStringLiteral("次のタブ"),
-                                  QStringLiteral("Ctrl+Tab"), QString(), &TMainForm::ViewNextTabActionExecute);
 }
 
-// The rules, evaluated at every idle moment. Commands that could free the running document, its
-// dataset or the connection (closing tabs or the project, opening another project, connecting
-// and disconnecting) wait until the run is over.
+QList<QKeySequence> TMainForm::DefaultShortCuts(const TActionDef& def)
+{
+    QList<QKeySequence> keys;
+    for (const char* text : {def.ShortCut, def.SecondShortCut})
+        if (*text)
+            keys << QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText);
+    return keys;
+}
+
+// Everything the rules read, in one pass over the window's state.
+TActionState TMainForm::CurrentActionState() const
+{
+    TActionState s;
+    s.Form = this;
+    s.P = MainData->IsProjectOpen();
+    s.C = MainData->IsConnected();
+    s.I = MainData->Idle();
+    s.X = s.C && MainData->InTransaction();
+    TContentTabSheet* contentTab = GetActiveContentTab();
+    s.T = contentTab != nullptr;
+    s.BaseForm = s.T ? qobject_cast<TBaseQueryForm*>(contentTab->Form()) : nullptr;
+    s.B = s.BaseForm != nullptr;
+    s.QueryForm = GetActiveQueryForm();
+    s.Q = s.QueryForm != nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this) {
+        s.F = true;
+        s.Focus = focus;
+        auto* editor = qobject_cast<TOleddEditor*>(focus);
+        s.E = editor != nullptr;
+        s.S = s.E && editor->textCursor().hasSelection();
+        s.D = s.E || qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+              || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
+              || (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
+    }
+    s.QueryExplorer = ToolWindowExists("QueryExplorer");
+    s.DatabaseExplorer = ToolWindowExists("DatabaseExplorer");
+    s.HistoryExplorer = ToolWindowExists("HistoryExplorer");
+    s.QueryDesigner = QueryDesignerExists();
+    return s;
+}
+
+// The rules, evaluated at every idle moment and after every command. Commands that could free
+// the running document, its dataset or the connection (closing tabs or the project, opening
+// another project, connecting and disconnecting) wait until the run is over.
 void TMainForm::ActionListUpdate()
 {
     if (!MainData)
         return;
-    const bool P = MainData->IsProjectOpen();
-    const bool C = MainData->IsConnected();
-    const bool I = MainData->Idle();
-    const bool X = C && MainData->InTransaction();
-    TContentTabSheet* contentTab = GetActiveContentTab();
-    const bool T = contentTab != nullptr;
-    auto* baseForm = T ? qobject_cast<TBaseQueryForm*>(contentTab->Form()) : nullptr;
-    const bool B = baseForm != nullptr;
-    TQueryContentForm* queryForm = GetActiveQueryForm();
-    const bool Q = queryForm != nullptr;
-
-    FileNewPrjAction->setEnabled(I);
-    FileOpenPrjAction->setEnabled(I);
-    FileSavePrjAction->setEnabled(P && I);
-    FileClosePrjAction->setEnabled(P && I);
-    m_recentPrjMenuItem->setEnabled(I);
-    FileChangePrjDirAction->setEnabled(P);
-    DBConnectAction->setEnabled(P && !C && I);
-    DBConnectUDLAction->setEnabled(P && !C && I);
-    DBConnectAsAction->setEnabled(P && I);
-    DBDisconnectAction->setEnabled(C && P && I);
-    DBSaveConnectionAction->setEnabled(C);
-    DBShowConnStrAction->setEnabled(C);
-    DBBeginTransAction->setEnabled(C && !X);
-    DBCommitTransAction->setEnabled(X);
-    DBRollbackTransAction->setEnabled(X);
-    DBUseClientCursorAction->setEnabled(C);
-    DBUseServerCursorAction->setEnabled(C);
-    DBAsyncExecuteAction->setEnabled(C);
-    QueryNewAction->setEnabled(P);
-    QueryOpenAction->setEnabled(P);
-    QuerySaveAction->setEnabled(P && Q && queryForm->IsModified());
-    QuerySaveAsAction->setEnabled(P && Q);
-    QuerySaveAllAction->setEnabled(P);
-    QueryExecuteAction->setEnabled(P && I && B);
-    QueryExecuteAllAction->setEnabled(P && I && Q);
-    QueryCancelAction->setEnabled(P && !I);
-    // The visual query designer is not built yet.
-    QueryDesignAction->setEnabled(C && Q && QueryDesignerExists());
-    QueryResultAction->setEnabled(B);
-    QueryResultAction->setChecked(B && baseForm->IsResultPaneVisible());
-    m_queryReOpenMenuItem->setEnabled(Q);
-    ViewCloseSelectedTabAction->setEnabled(T && I);
-    ViewCloseAllTabAction->setEnabled(T && I);
-    ViewPrevTabAction->setEnabled(T);
-    ViewNextTabAction->setEnabled(T);
-    m_selectTabMenuItem->setEnabled(T);
-    m_recentUdlMenuItem->setEnabled(P && !C && I);
-    m_recentQueryMenuItem->setEnabled(P);
-    if (MainData->CursorLocation() == 0)
-        DBUseClientCursorAction->setChecked(true);
-    else if (MainData->CursorLocation() == 1)
-        DBUseServerCursorAction->setChecked(true);
-    DBAsyncExecuteAction->setChecked(MainData->AsyncExecute());
+    const TActionState state = CurrentActionState();
+    const std::span<const TActionDef> table = ActionTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TActionDef& def = table[i];
+        QAction* action = m_actions[i];
+        if (def.Enabled)
+            action->setEnabled(def.Enabled(state));
+        if (def.Checked)
+            if (const std::optional<bool> checked = def.Checked(state))
+                action->setChecked(*checked);
+    }
+    for (const TMenuRuleDef& rule : MenuRuleTable())
+        if (QMenu* menu = m_menusByName.value(QLatin1String(rule.Name)))
+            menu->setEnabled(rule.Enabled(state));
+    UpdateStatusBar();
     // A tab's close button is one more way to close it.
     QTabBar* tabBar = m_workSpacePageControl->tabBar();
     for (int i = 0; i < tabBar->count(); ++i)
         for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
             if (QWidget* button = tabBar->tabButton(i, side))
-                button->setEnabled(I);
+                button->setEnabled(state.I);
 }
 
+// While a query runs the idle update may not come; the data module reports each statement and
+// fetch step here.
 void TMainForm::MainDataExecuteState(QObject*)
 {
     const bool C = MainData->IsConnected();
     const bool I = MainData->Idle();
-    QueryExecuteAction->setEnabled(C && I);
-    QueryExecuteAllAction->setEnabled(C && I);
-    QueryCancelAction->setEnabled(C && !I);
+    Action("QueryExecuteAction")->setEnabled(C && I);
+    Action("QueryExecuteAllAction")->setEnabled(C && I);
+    Action("QueryCancelAction")->setEnabled(C && !I);
+    UpdateStatusBar();
+    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->repaint();
 }
-
-void TMainForm::FileNewPrjActionExecute() { NewProject(); }
-void TMainForm::FileOpenPrjActionExecute() { OpenProject(); }
-void TMainForm::FileSavePrjActionExecute() { SaveProjectAs(); }
-
-void TMainForm::FileClosePrjActionExecute()
-{
-    bool cancelled = false;
-    CloseProject(cancelled);
-}
-
-void TMainForm::FileChangePrjDirActionExecute() { ChangeProjectFolder(); }
-
-void TMainForm::DBConnectActionExecute()
-{
-    if (!MainData->GetProjectConnectionString().isEmpty())
-        ConnectProjectDatabase();
-    else
-        ConnectWithDialog();
-}
-
-void TMainForm::DBConnectUDLActionExecute() { ConnectUdlFile(); }
-void TMainForm::DBConnectAsActionExecute() { ConnectWithDialog(); }
-void TMainForm::DBDisconnectActionExecute() { DisconnectDatabase(); }
-void TMainForm::DBSaveConnectionActionExecute() { SaveConnectionToUdl(); }
-void TMainForm::DBShowConnStrActionExecute() { ShowConnectionString(); }
-void TMainForm::DBODBCAdminActionExecute() { ShowOdbcAdministrator(); }
-void TMainForm::DBBeginTransActionExecute() { MainData->BeginTrans(); }
-void TMainForm::DBCommitTransActionExecute() { MainData->CommitTrans(); }
-void TMainForm::DBRollbackTransActionExecute() { MainData->RollbackTrans(); }
-void TMainForm::DBUseClientCursorActionExecute() { MainData->SetCursorLocation(0); }
-void TMainForm::DBUseServerCursorActionExecute() { MainData->SetCursorLocation(1); }
-
-void TMainForm::DBAsyncExecuteActionExecute()
-{
-    MainData->SetAsyncExecute(DBAsyncExecuteAction->isChecked());
-}
-
-void TMainForm::QueryNewActionExecute() { NewUntitledQuery(); }
-void TMainForm::QueryOpenActionExecute() { OpenQueryFileDialog(); }
-
-void TMainForm::QuerySaveActionExecute()
-{
-    bool cancelled = false;
-    SaveActiveQuery(cancelled);
-}
-
-void TMainForm::QuerySaveAsActionExecute()
-{
-    bool cancelled = false;
-    SaveActiveQueryAs(cancelled);
-}
-
-void TMainForm::QuerySaveAllActionExecute() { SaveAllQueries(); }
-void TMainForm::QueryExecuteActionExecute() { ExecuteActiveQuery(); }
-void TMainForm::QueryExecuteAllActionExecute() { ExecuteAllActiveQuery(); }
-void TMainForm::QueryCancelActionExecute() { CancelQuery(); }
-void TMainForm::QueryOpenHistoryActionExecute() { OpenQueryFromHistory(); }
-
-void TMainForm::QueryDesignActionExecute()
-{
-    // Runs the visual query designer on the selection once the designer is built; until then
-    // the action stays disabled.
-}
-
-void TMainForm::QueryResultActionExecute()
-{
-    // The check mark was inverted by the click; only a query document shows the change.
-    if (TQueryContentForm* form = GetActiveQueryForm())
-        form->SetResultPaneVisible(QueryResultAction->isChecked());
-}
-
-void TMainForm::ViewCloseSelectedTabActionExecute() { CloseActiveTab(); }
-
-void TMainForm::ViewCloseAllTabActionExecute()
-{
-    bool cancelled = false;
-    CloseAllTabs(cancelled);
-}
-
-void TMainForm::ViewPrevTabActionExecute() { m_workSpacePageControl->SelectNextPage(false); }
-void TMainForm::ViewNextTabActionExecute() { m_workSpacePageControl->SelectNextPage(true); }

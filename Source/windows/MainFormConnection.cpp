@@ -95,3 +95,11 @@ void TMainForm::ShowOdbcAdministrator()
     TOdbcAdminForm form(this);
     form.exec();
 }
+
+void TMainForm::ConnectDatabase()
+{
+    if (!MainData->GetProjectConnectionString().isEmpty())
+        ConnectProjectDatabase();
+    else
+        ConnectWithDialog();
+}

@@ -54,7 +54,7 @@ void TMainForm::RunActiveDocument(bool wholeText)
     if (!MainData->IsConnected()) {
         if (!ConfirmOkCancel(QStringLiteral("データベースに接続されていません。接続しますか？")))
             return;
-        DBConnectActionExecute();
+        ConnectDatabase();
         if (!MainData->IsConnected())
             return;
     }

@@ -48,6 +48,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     CreateActions();
     CreateWorkSpace();
     CreateMenus();
+    CreateMainMenu();
     ConnectHistories();
 
     if (MainData)
@@ -101,14 +102,14 @@ void TMainForm::CreateWorkSpace()
 
     m_tabPopupMenu = new QMenu(this);
     m_tabPopupMenu->setObjectName(QStringLiteral("TabPopupMenu"));
-    m_tabPopupMenu->addAction(ViewCloseSelectedTabAction);
-    m_tabPopupMenu->addAction(ViewCloseAllTabAction);
+    m_tabPopupMenu->addAction(Action("ViewCloseSelectedTabAction"));
+    m_tabPopupMenu->addAction(Action("ViewCloseAllTabAction"));
     m_tabPopupMenu->addSeparator();
-    m_tabPopupMenu->addAction(QueryExecuteAction);
-    m_tabPopupMenu->addAction(QueryExecuteAllAction);
+    m_tabPopupMenu->addAction(Action("QueryExecuteAction"));
+    m_tabPopupMenu->addAction(Action("QueryExecuteAllAction"));
     m_tabPopupMenu->addSeparator();
-    m_tabPopupMenu->addAction(QueryDesignAction);
-    m_tabPopupMenu->addAction(QueryResultAction);
+    m_tabPopupMenu->addAction(Action("QueryDesignAction"));
+    m_tabPopupMenu->addAction(Action("QueryResultAction"));
     tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabBar, &QWidget::customContextMenuRequested, this,
             [this, tabBar](const QPoint& position) {
@@ -147,6 +148,9 @@ void TMainForm::CreateMenus()
     m_recentQueryMenuItem->setObjectName(QStringLiteral("RecentQueryMenuItem"));
     m_recentUdlMenuItem = new QMenu(QStringLiteral("最近使ったUDLファイル"), this);
     m_recentUdlMenuItem->setObjectName(QStringLiteral("RecentUdlMenuItem"));
+    for (QMenu* menu : {m_selectTabMenuItem, m_queryReOpenMenuItem, m_recentPrjMenuItem, m_recentQueryMenuItem,
+                        m_recentUdlMenuItem})
+        m_menusByName.insert(menu->objectName(), menu);
 }
 
 void TMainForm::ConnectHistories()

@@ -2,8 +2,11 @@
 #include "Common/TextFileEncoding.h"
 #include "core/BaseFormM.h"
 #include "core/MainFormIntf.h"
+#include "windows/MainFormActionTable.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -99,6 +102,8 @@ public:
     void UpdateCaption();
 
     // Connection commands (MainFormConnection.cpp).
+    // With the project's stored connection string, else through the connect dialog.
+    void ConnectDatabase();
     void ConnectProjectDatabase();
     void ConnectWithDialog();
     void ConnectUdlFile();
@@ -127,40 +132,43 @@ public:
     static int SaveEncodingIndexOf(const QString& name);
     static TTextEncoding SaveEncodingOfIndex(int index);
 
-    // Actions (names as the shortcut settings store them).
-    QAction* FileNewPrjAction = nullptr;
-    QAction* FileOpenPrjAction = nullptr;
-    QAction* FileSavePrjAction = nullptr;
-    QAction* FileClosePrjAction = nullptr;
-    QAction* FileChangePrjDirAction = nullptr;
-    QAction* DBConnectAction = nullptr;
-    QAction* DBConnectUDLAction = nullptr;
-    QAction* DBConnectAsAction = nullptr;
-    QAction* DBDisconnectAction = nullptr;
-    QAction* DBSaveConnectionAction = nullptr;
-    QAction* DBShowConnStrAction = nullptr;
-    QAction* DBODBCAdminAction = nullptr;
-    QAction* DBBeginTransAction = nullptr;
-    QAction* DBCommitTransAction = nullptr;
-    QAction* DBRollbackTransAction = nullptr;
-    QAction* DBUseClientCursorAction = nullptr;
-    QAction* DBUseServerCursorAction = nullptr;
-    QAction* DBAsyncExecuteAction = nullptr;
-    QAction* QueryNewAction = nullptr;
-    QAction* QueryOpenAction = nullptr;
-    QAction* QuerySaveAction = nullptr;
-    QAction* QuerySaveAsAction = nullptr;
-    QAction* QuerySaveAllAction = nullptr;
-    QAction* QueryExecuteAction = nullptr;
-    QAction* QueryExecuteAllAction = nullptr;
-    QAction* QueryCancelAction = nullptr;
-    QAction* QueryOpenHistoryAction = nullptr;
-    QAction* QueryDesignAction = nullptr;
-    QAction* QueryResultAction = nullptr;
-    QAction* ViewCloseSelectedTabAction = nullptr;
-    QAction* ViewCloseAllTabAction = nullptr;
-    QAction* ViewPrevTabAction = nullptr;
-    QAction* ViewNextTabAction = nullptr;
+    // The actions, made from the action table in its order; Action() finds one by its name
+    // (nullptr for a name not in the table).
+    QAction* Action(const char* name) const;
+    const QList<QAction*>& Actions() const { return m_actions; }
+    // The table the actions are made from: one row per command (MainFormActions.cpp).
+    static std::span<const TActionDef> ActionTable();
+    // The shortcuts a row gives its action before the user's own replace them.
+    static QList<QKeySequence> DefaultShortCuts(const TActionDef& def);
+    // The menu bar's menus and their sub-menus (MainFormMenus.cpp); Menu() finds one by name.
+    static std::span<const TMenuDef> MenuTable();
+    static std::span<const TMenuRuleDef> MenuRuleTable();
+    QMenu* Menu(const char* name) const;
+    TActionState CurrentActionState() const;
+
+    // Commands of the file, tool and help menus (MainFormTools.cpp).
+    // Printer set-up through the prompter, then the active query document's picture, scaled
+    // onto one page.
+    void PrintActiveQueryForm();
+    // Starts the file comparison program on exactly two files.
+    void CompareFiles(const QStringList& paths);
+    void ShowHelp();
+    void ShowVersion();
+    void ShowOptionDialog();
+    bool OptionDialogExists() const;
+    void RunQueryDesigner();
+
+    // Tool windows and toolbars by object name ("QueryExplorer", "StandardToolBar" ...);
+    // a window or bar that does not exist yet is not shown and cannot be toggled.
+    bool ToolWindowExists(const char* name) const;
+    bool IsToolWindowShown(const char* name) const;
+    void ToggleToolWindow(const char* name);
+    class QToolBar* ToolBarNamed(const char* name) const;
+    bool IsToolBarShown(const char* name) const;
+    void ToggleToolBar(const char* name);
+    void ResetLayout();
+    // The status bar's panels (MainFormStatusBar.cpp).
+    void UpdateStatusBar();
 
     // --- Start-up and shut-down (MainFormStartup.cpp) ---
     // Set once the splash has been shown: it is never shown twice in one process.
@@ -190,45 +198,9 @@ private:
     // Layout and actions (MainFormM.cpp, MainFormActions.cpp).
     void CreateWorkSpace();
     void CreateMenus();
+    void CreateMainMenu();
     void CreateActions();
-    QAction* NewAction(const char* name, const QString& category, const QString& caption,
-                       const QString& shortcut, const QString& hint, void (TMainForm::*handler)());
     void ConnectHistories();
-
-    // Action handlers.
-    void FileNewPrjActionExecute();
-    void FileOpenPrjActionExecute();
-    void FileSavePrjActionExecute();
-    void FileClosePrjActionExecute();
-    void FileChangePrjDirActionExecute();
-    void DBConnectActionExecute();
-    void DBConnectUDLActionExecute();
-    void DBConnectAsActionExecute();
-    void DBDisconnectActionExecute();
-    void DBSaveConnectionActionExecute();
-    void DBShowConnStrActionExecute();
-    void DBODBCAdminActionExecute();
-    void DBBeginTransActionExecute();
-    void DBCommitTransActionExecute();
-    void DBRollbackTransActionExecute();
-    void DBUseClientCursorActionExecute();
-    void DBUseServerCursorActionExecute();
-    void DBAsyncExecuteActionExecute();
-    void QueryNewActionExecute();
-    void QueryOpenActionExecute();
-    void QuerySaveActionExecute();
-    void QuerySaveAsActionExecute();
-    void QuerySaveAllActionExecute();
-    void QueryExecuteActionExecute();
-    void QueryExecuteAllActionExecute();
-    void QueryCancelActionExecute();
-    void QueryOpenHistoryActionExecute();
-    void QueryDesignActionExecute();
-    void QueryResultActionExecute();
-    void ViewCloseSelectedTabActionExecute();
-    void ViewCloseAllTabActionExecute();
-    void ViewPrevTabActionExecute();
-    void ViewNextTabActionExecute();
 
     // Work-area events (MainFormTabs.cpp).
     void WorkSpaceTabSheetCanClose(int index);
@@ -277,6 +249,9 @@ private:
     void DatabaseExplorerClearColumns();
     void QueryDesignerReset();
     bool QueryDesignerExists() const;
+    // The paths selected in the query explorer's file list; its delete command.
+    QStringList QueryExplorerSelectedFiles() const;
+    void QueryExplorerDeleteSelected();
     // The connection string of the connect dialog; false when it was cancelled.
     bool AskConnectionString(QString& connectionString);
 
@@ -291,7 +266,9 @@ private:
     TOpenFileHistories* m_recentPrjHistories = nullptr;
     TOpenFileHistories* m_recentQueryHistories = nullptr;
     TOpenFileHistories* m_recentUdlHistories = nullptr;
-    QActionGroup* m_cursorGroup = nullptr;
+    QList<QAction*> m_actions;                // in table order
+    QHash<QString, QAction*> m_actionsByName;
+    QHash<QString, QMenu*> m_menusByName;
     QTimer* m_idleTimer = nullptr;
     QPointer<QWidget> m_currentPage;   // the page the tab-change gate last let through
     bool m_revertingPage = false;

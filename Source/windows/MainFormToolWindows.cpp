@@ -7,6 +7,8 @@
 #include "core/Prompter.h"
 #include "platform/ado/AdoCommand.h"
 
+#include <QDockWidget>
+
 void TMainForm::QueryExplorerSetRoot(const QString&)
 {
     // The query explorer is re-rooted here once it exists.
@@ -84,4 +86,39 @@ bool TMainForm::AskConnectionString(QString& connectionString)
 {
     return Prompter().InputText(QStringLiteral("データベースに接続"), QStringLiteral("接続文字列:"),
                                 connectionString, false);
+}
+
+void TMainForm::RunQueryDesigner()
+{
+    // The visual query designer runs on the active editor's selection here once it exists;
+    // until then its command stays disabled.
+}
+
+QStringList TMainForm::QueryExplorerSelectedFiles() const
+{
+    // The files selected in the query explorer's file list; none until the explorer exists.
+    return {};
+}
+
+void TMainForm::QueryExplorerDeleteSelected()
+{
+    // The query explorer's file list deletes its selected items here once it exists.
+}
+
+bool TMainForm::ToolWindowExists(const char* name) const
+{
+    return findChild<QDockWidget*>(QLatin1String(name)) != nullptr;
+}
+
+// A tool window tabbed behind another still counts as shown (it is not hidden).
+bool TMainForm::IsToolWindowShown(const char* name) const
+{
+    const QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name));
+    return dock && !dock->isHidden();
+}
+
+void TMainForm::ToggleToolWindow(const char* name)
+{
+    if (QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name)))
+        dock->setVisible(dock->isHidden());
 }

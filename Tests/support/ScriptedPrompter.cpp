@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
@@ -73,3 +74,24 @@ QString ScriptedPrompter::SaveFileName(const QString&, const QString&, const QSt
 }
 
 QString ScriptedPrompter::FolderName(const QString&, const QString&) { return NextFile("folder"); }
+
+bool ScriptedPrompter::PrinterSetup(QPrinter& printer)
+{
+    if (m_printers.empty()) {
+        ADD_FAILURE() << "unexpected printer dialog";
+        return false;
+    }
+    const QString path = m_printers.front();
+    m_printers.pop_front();
+    if (path.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
+bool ScriptedPrompter::OpenUrl(const QUrl& url)
+{
+    m_openedUrls << url;
+    return true;
+}

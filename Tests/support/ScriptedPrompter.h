@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 
 // A prompter that answers from a script and records what was asked. An unscripted question
@@ -23,9 +24,17 @@ public:
     // Answers for the open, save and folder dialogs; an empty string cancels.
     void AnswerFile(const QString& path) { m_files.push_back(path); }
 
+    // The printer set-up dialog: prints into this PDF file; an empty path cancels.
+    void AnswerPrinter(const QString& pdfPath) { m_printers.push_back(pdfPath); }
+    // The documents handed to the desktop's viewer.
+    const QList<QUrl>& OpenedUrls() const { return m_openedUrls; }
+
     const QList<Asked>& Messages() const { return m_messages; }
     QStringList MessageTexts() const;
-    bool AllAnswersUsed() const { return m_buttons.empty() && m_inputs.empty() && m_files.empty(); }
+    bool AllAnswersUsed() const
+    {
+        return m_buttons.empty() && m_inputs.empty() && m_files.empty() && m_printers.empty();
+    }
 
     QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons,
@@ -37,6 +46,8 @@ public:
                               const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString FolderName(const QString& caption, const QString& dir) override;
+    bool PrinterSetup(QPrinter& printer) override;
+    bool OpenUrl(const QUrl& url) override;
 
 private:
     QString NextFile(const QString& what);
@@ -44,5 +55,7 @@ private:
     std::deque<QMessageBox::StandardButton> m_buttons;
     std::deque<std::pair<bool, QString>> m_inputs;
     std::deque<QString> m_files;
+    std::deque<QString> m_printers;
+    QList<QUrl> m_openedUrls;
     QList<Asked> m_messages;
 };

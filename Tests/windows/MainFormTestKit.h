@@ -139,6 +139,8 @@ public:
     {
         return m_inner.FolderName(caption, dir);
     }
+    bool PrinterSetup(QPrinter& printer) override { return m_inner.PrinterSetup(printer); }
+    bool OpenUrl(const QUrl& url) override { return m_inner.OpenUrl(url); }
     QString SaveFileNameEx(const QString& caption, const QString& path, const QString& filter,
                            const QString&, const QString&, const QStringList&, int& comboIndex) override
     {

@@ -205,11 +205,11 @@ TEST_F(MainFormProject, ConnectTypesAStringOnceThenUsesTheStoredOneAndSavesUdlPr
     const QString connection = NativeConnectionString(MakeTargetDatabase(folder));
     prompter.AnswerInput(connection);
     form->ActionListUpdate();
-    form->DBConnectAction->trigger();
+    form->Action("DBConnectAction")->trigger();
     EXPECT_TRUE(data->IsConnected());
     form->DisconnectDatabase();
     form->ActionListUpdate();
-    form->DBConnectAction->trigger(); // no input box this time
+    form->Action("DBConnectAction")->trigger(); // no input box this time
     EXPECT_TRUE(data->IsConnected());
 
     const QString udl = folder + QStringLiteral("/saved.udl");

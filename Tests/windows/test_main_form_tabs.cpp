@@ -218,7 +218,7 @@ TEST_F(MainFormTabs, LeavingATabWhoseEditCannotBePostedIsRefusedWhicheverWayItIs
     query->MenuItem()->trigger();
     EXPECT_EQ(form->GetActiveContentTab(), stubborn);
     form->ActionListUpdate();
-    form->ViewNextTabAction->trigger();
+    form->Action("ViewNextTabAction")->trigger();
     EXPECT_EQ(form->GetActiveContentTab(), stubborn);
     EXPECT_EQ(prompter.MessageTexts(), QStringList(3, QStringLiteral("編集中のレコードを保存できません。")));
     EXPECT_EQ(prompter.Messages().first().icon, QMessageBox::Critical);
@@ -469,15 +469,15 @@ TEST_F(MainFormExecute, CtrlEReachesTheExecuteActionFromTheEditor)
     form->NewUntitledQuery();
     TQueryContentForm* query = QueryFormAt(0);
     query->SetSQLText(QStringLiteral("SELECT COUNT(*) FROM items"));
-    EXPECT_EQ(form->QueryExecuteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
-    EXPECT_EQ(form->QueryExecuteAction->shortcutContext(), Qt::WindowShortcut);
+    EXPECT_EQ(form->Action("QueryExecuteAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(form->Action("QueryExecuteAction")->shortcutContext(), Qt::WindowShortcut);
     // The editor leaves the key to the window's shortcut.
     QKeyEvent shortcutOverride(QEvent::ShortcutOverride, Qt::Key_E, Qt::ControlModifier);
     QApplication::sendEvent(query->ActiveEditor(), &shortcutOverride);
     EXPECT_FALSE(shortcutOverride.isAccepted());
     form->ActionListUpdate();
-    ASSERT_TRUE(form->QueryExecuteAction->isEnabled());
-    form->QueryExecuteAction->trigger();
+    ASSERT_TRUE(form->Action("QueryExecuteAction")->isEnabled());
+    form->Action("QueryExecuteAction")->trigger();
     EXPECT_EQ(History(), QStringList({QStringLiteral("SELECT COUNT(*) FROM items")}));
 }
 
@@ -506,11 +506,11 @@ TEST_F(MainFormExecute, ClosingCommandsWaitWhileAQueryRuns)
     QTimer::singleShot(100, [&] {
         form->ActionListUpdate();
         sawRunning = !data->Idle();
-        EXPECT_FALSE(form->ViewCloseSelectedTabAction->isEnabled());
-        EXPECT_FALSE(form->FileClosePrjAction->isEnabled());
-        EXPECT_FALSE(form->DBDisconnectAction->isEnabled());
-        EXPECT_FALSE(form->FileNewPrjAction->isEnabled());
-        EXPECT_TRUE(form->QueryCancelAction->isEnabled());
+        EXPECT_FALSE(form->Action("ViewCloseSelectedTabAction")->isEnabled());
+        EXPECT_FALSE(form->Action("FileClosePrjAction")->isEnabled());
+        EXPECT_FALSE(form->Action("DBDisconnectAction")->isEnabled());
+        EXPECT_FALSE(form->Action("FileNewPrjAction")->isEnabled());
+        EXPECT_TRUE(form->Action("QueryCancelAction")->isEnabled());
         form->CloseActiveTab(); // refused
         EXPECT_EQ(form->ContentTabs().size(), 1);
         prompter.AnswerMessage(QMessageBox::Ok);
@@ -524,7 +524,7 @@ TEST_F(MainFormExecute, ClosingCommandsWaitWhileAQueryRuns)
     EXPECT_TRUE(data->Cancelled());
     EXPECT_EQ(prompter.MessageTexts(), QStringList({QStringLiteral("キャンセルします。よろしいですか？")}));
     form->ActionListUpdate();
-    EXPECT_TRUE(form->ViewCloseSelectedTabAction->isEnabled());
+    EXPECT_TRUE(form->Action("ViewCloseSelectedTabAction")->isEnabled());
 }
 
 } // namespace

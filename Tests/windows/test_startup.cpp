@@ -217,8 +217,8 @@ TEST_F(Startup, AFailingStepShowsItsErrorAndLeavesAUsableWindow)
     // The recently-used lists were loaded before the failing step, and the commands work.
     EXPECT_EQ(form->RecentPrjHistories()->RegKey(), QStringLiteral("\\SOFTWARE\\VelgranoSoft\\Quillet"));
     form->ActionListUpdate();
-    ASSERT_TRUE(form->FileNewPrjAction->isEnabled());
-    form->FileNewPrjAction->trigger();
+    ASSERT_TRUE(form->Action("FileNewPrjAction")->isEnabled());
+    form->Action("FileNewPrjAction")->trigger();
     EXPECT_TRUE(data->IsProjectOpen());
     EXPECT_EQ(TabTitles(), QStringList{QStringLiteral("Untitled1")});
 }

@@ -1,0 +1,84 @@
+// Commands of the file, tool and help menus that are not about projects, documents or
+// connections: printing, file comparison, help, the version and options dialogs.
+#include "windows/MainFormM.h"
+
+#include "core/AppOption.h"
+#include "core/AppUtils.h"
+#include "core/Prompter.h"
+#include "Common/VgError.h"
+#include "documents/QueryContentFormM.h"
+#include "platform/jpeg/JpegImage.h"
+#include "windows/DiffCommand.h"
+#include "windows/VersionFormM.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
+#include <QUrl>
+
+void TMainForm::PrintActiveQueryForm()
+{
+    TQueryContentForm* form = GetActiveQueryForm();
+    if (!form)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!Prompter().PrinterSetup(printer))
+        return;
+    // The document's picture as it is on screen, scaled to the page with its proportions.
+    const QPixmap picture = form->grab();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EVgError(QStringLiteral("印刷を開始できません。"));
+    const QRect page = painter.viewport();
+    QSize size = picture.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(page.topLeft(), size), picture);
+    painter.end();
+}
+
+// The Part's program is started through the shell with the paths spliced into one parameter
+// text; here it gets an argument list instead, so no file name can change the command.
+void TMainForm::CompareFiles(const QStringList& paths)
+{
+    if (ApplicationOption.ToolDiffCommandStr.isEmpty())
+        return;
+    if (paths.size() != 2) {
+        ShowInfoMessage(QStringLiteral("ファイルを2つ選択してください。"));
+        return;
+    }
+    const QString program = DiffProgramPath(ApplicationOption.ToolDiffCommandStr);
+    const QStringList arguments = DiffArguments(ApplicationOption.ToolDiffParamStr, paths[0], paths[1]);
+    if (program.isEmpty() || !QProcess::startDetached(program, arguments))
+        ShowErrorMessage(QStringLiteral("ファイル比較プログラムを起動できません。\n%1").arg(program));
+}
+
+void TMainForm::ShowHelp()
+{
+    const QString path = GetResourceDirectory() + QStringLiteral("help/index.html");
+    if (!QFileInfo(path).isFile()) {
+        ShowErrorMessage(QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(path));
+        return;
+    }
+    if (!Prompter().OpenUrl(QUrl::fromLocalFile(path)))
+        ShowErrorMessage(QStringLiteral("ヘルプファイル %1 を表示できません。").arg(path));
+}
+
+void TMainForm::ShowVersion()
+{
+    TVersionForm form(LoadJpegImage(GetResourceDirectory() + QStringLiteral("about.jpg")), this);
+    form.exec();
+}
+
+bool TMainForm::OptionDialogExists() const
+{
+    // The options dialog is not part of the program yet; its command stays disabled.
+    return false;
+}
+
+void TMainForm::ShowOptionDialog()
+{
+    // The options dialog opens here, and ApplyOptions follows its OK, once it exists.
+}
