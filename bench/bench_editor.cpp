@@ -8,10 +8,16 @@
 // before each one). For the SQL editor it also reports the time until the whole text is
 // coloured, and how long a key press waits and takes (to the end of the repaint) while the
 // colouring still runs.
+//
+// Long lines: one screen of a line of 500,000 characters with find-hit marks, and of a
+// tab-separated line of 50,000 characters with tab marks, scrolled to the middle, repainted whole
+// and for the caret's blink on the row below, with the marks on and off; the marks may add at
+// most 20%.
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -226,8 +232,75 @@ void BM_WholeText_Coloured(benchmark::State &state) {
   }
 }
 
+enum LongLineCase { kFindHits = 0, kTabs = 1 };
+constexpr const char *kLongLineNames[] = {"500,000 characters with find hits", "50,000 characters with tabs"};
+// Mean repaint times of the long-line cases: [case][whole screen or caret row][marks off / on].
+double g_longLineMs[2][2][2] = {};
+
+QString LongLine(int longLineCase) {
+  const QString unit = longLineCase == kFindHits ? QStringLiteral("select old_name, 値 from t; ")
+                                                  : QStringLiteral("abc\t12\t");
+  const int length = longLineCase == kFindHits ? 500'000 : 50'000;
+  QString line;
+  line.reserve(length + unit.size());
+  while (line.size() < length) line += unit;
+  line.truncate(length);
+  return line + QStringLiteral("\nshort line\n");
+}
+
+// Arguments: the case, whole screen (0) or the caret's row (1), marks off (0) or on (1).
+void BM_LongLine_Repaint(benchmark::State &state) {
+  const int longLineCase = int(state.range(0));
+  const bool caretRowOnly = state.range(1) != 0;
+  const bool marks = state.range(2) != 0;
+  TVgEditor editor;
+  editor.resize(1000, 700);
+  editor.setPlainText(LongLine(longLineCase));
+  editor.show();
+  QApplication::processEvents();
+  editor.SetFindText(QStringLiteral("old"));
+  if (marks) {
+    if (longLineCase == kFindHits) editor.ExMarks()->FindMark()->SetVisible(true);
+    else editor.ExMarks()->TabMark()->SetVisible(true);
+  }
+  // The middle of the line, where every position is far from both ends.
+  editor.horizontalScrollBar()->setValue(editor.horizontalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  // The caret blinks on the short line below the long one.
+  editor.SetCaretPos(1, 2);
+  QApplication::processEvents();
+  const QRect caretRow(0, editor.YOfRow(1), editor.viewport()->width(), editor.RowHeight());
+  double totalMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    if (caretRowOnly) editor.viewport()->repaint(caretRow);
+    else editor.viewport()->repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1e3);
+    totalMs += ms;
+  }
+  g_longLineMs[longLineCase][caretRowOnly][marks] = totalMs / state.iterations();
+}
+
+void PrintLongLineComparison() {
+  for (int c : {kFindHits, kTabs})
+    for (int part : {0, 1}) {
+      const double off = g_longLineMs[c][part][0], on = g_longLineMs[c][part][1];
+      if (off > 0 && on > 0)
+        std::printf("long line, %s, %s: marks off %.1f ms, on %.1f ms, ratio %.2f (goal <= 1.20)\n",
+                    kLongLineNames[c], part ? "caret row" : "whole screen", off, on, on / off);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LongLine_Repaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->ArgsProduct({{kFindHits, kTabs}, {0, 1}, {0, 1}})
+    ->ArgNames({"case", "caret_row", "marks"});
 BENCHMARK(BM_FirstScreen_BarePlainTextEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FirstScreen_VgEditorColoured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WholeText_Coloured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -243,6 +316,7 @@ int main(int argc, char **argv) {
                 "whole text coloured after %.0f ms\n",
                 g_editorFirstScreenMs, g_bareFirstScreenMs, g_editorFirstScreenMs / g_bareFirstScreenMs,
                 g_wholeColouredMs);
+  PrintLongLineComparison();
   benchmark::Shutdown();
   return 0;
 }

@@ -213,9 +213,18 @@ class TEditorEx : public TOleddEditor {
   QStringList FHitGroups;
 
  private:
+  // The hits of a painted row's logical line, kept while its text and the find stay the same.
+  struct TPaintHits {
+    bool Valid = false;
+    QString Line;
+    QString FindText;
+    TExSearchOptions Options = 0;
+    QList<TFindHit> Hits;
+  };
   QColor RowBackground(const TRowPaint &row) const;
-  void DrawFindHits(const TRowPaint &row);
-  void DrawCharacterMarks(const TRowPaint &row);
+  const QList<TFindHit> &HitsForPainting(const TRowPaint &row);
+  void DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown);
+  void DrawCharacterMarks(const TRowPaint &row, const TShownRowPositions &shown);
   void RepaintParenRows();
   void ContinueParenSearch();
   void RepaintVisibleRows();
@@ -236,4 +245,5 @@ class TEditorEx : public TOleddEditor {
   int FCaretMoveCount = 0;
   QPainter *FCanvas = nullptr;
   int FRowHeightForDrawing = 0;
+  TPaintHits FPaintHits;
 };

@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+#include "editor/EditorExSearch.h"
+
 void TEditorEx::WithCanvas(QPainter *p, const std::function<void()> &step) {
   QPainter *saved = FCanvas;
   FCanvas = p;
@@ -39,9 +43,10 @@ void TEditorEx::DrawRowUnderText(const TRowPaint &row) {
 void TEditorEx::DrawTextRow(const TRowPaint &row) {
   TOleddEditor::DrawTextRow(row);
   if (!FExMarks->Indicated()) return;
+  const TShownRowPositions shown = ShownPositions(row, row.Rect.left(), row.Rect.right() + 1);
   WithCanvas(row.Canvas, [&] {
-    DrawFindHits(row);
-    DrawCharacterMarks(row);
+    DrawFindHits(row, shown);
+    DrawCharacterMarks(row, shown);
   });
 }
 
@@ -50,25 +55,51 @@ void TEditorEx::DrawOverlay(QPainter &p) {
   WithCanvas(&p, [&] { DrawVerticalLines(); });
 }
 
-void TEditorEx::DrawFindHits(const TRowPaint &row) {
+const QList<TFindHit> &TEditorEx::HitsForPainting(const TRowPaint &row) {
+  // Every paint of a row searches its whole logical line; a long line is searched again only
+  // when its text or the find changed.
+  const QString line = row.Pos.Block.text();
+  TPaintHits &cache = FPaintHits;
+  if (!cache.Valid || cache.FindText != FFindText || cache.Options != FExSearchOptions || cache.Line != line) {
+    cache.Valid = false;
+    cache.Hits.clear();
+    cache.Line = line;
+    cache.FindText = FFindText;
+    cache.Options = FExSearchOptions;
+    if (FOnigLoaded && !FFindText.isEmpty() && !IsMultiLineFind()) {
+      const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, false);
+      cache.Hits = EditorSearch::FindHitsInLine(pattern, line, EditorSearch::Has(FExSearchOptions, soWholeWord),
+                                                [this](const QString &text, int index) { return CharClass(text, index); });
+    }
+    cache.Valid = true;
+  }
+  return cache.Hits;
+}
+
+void TEditorEx::DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown) {
   if (!FExMarks->FindMark()->Visible()) return;
   try {
-    const int s = row.Pos.Start + 1;
-    const int e = s + row.Pos.Length;
-    FindInRow(row.Row);
-    const QString rowText = RowText(row.Row);
+    const QList<TFindHit> &hits = HitsForPainting(row);
+    // Hit starts are 1-based in the logical line; only the shown part of the row is drawn.
+    const int s = row.Pos.Start + 1 + shown.First;
+    const int e = row.Pos.Start + 1 + shown.End;
     const int left = row.Rect.left();
     const int limit = row.Rect.right() + 1;
-    for (const TFindHit &hit : std::as_const(FHits)) {
-      const int from = std::max(hit.Start, s);
-      const int to = std::min(hit.Start + hit.Length, e);
+    auto hit = std::lower_bound(hits.begin(), hits.end(), s,
+                                [](const TFindHit &h, int from) { return h.Start + h.Length <= from; });
+    for (; hit != hits.end() && hit->Start < e; ++hit) {
+      const int from = std::max(hit->Start, s);
+      const int to = std::min(hit->Start + hit->Length, e);
       if (from >= to) continue;
-      int x1 = XOfIndex(row.Row, from - s);
-      int x2 = XOfIndex(row.Row, to - s);
+      const int rowFrom = from - row.Pos.Start - 1;
+      const int rowTo = to - row.Pos.Start - 1;
+      int x1 = shown.X(rowFrom);
+      int x2 = shown.X(rowTo);
       if (x1 < left && left <= x2) x1 = left;
       if (x1 <= limit && limit < x2) x2 = limit;
       if (x1 < left || x2 > limit) continue;
-      if (!row.Selected) DrawHit(QRect(x1, row.Y, x2 - x1, row.Rect.height()), x1, rowText.mid(from - s, to - from));
+      if (!row.Selected)
+        DrawHit(QRect(x1, row.Y, x2 - x1, row.Rect.height()), x1, row.Pos.Block.text().mid(from - 1, to - from));
       DrawFindMark(x1, x2, row.Y);
     }
   } catch (...) {
@@ -76,14 +107,15 @@ void TEditorEx::DrawFindHits(const TRowPaint &row) {
   }
 }
 
-void TEditorEx::DrawCharacterMarks(const TRowPaint &row) {
+void TEditorEx::DrawCharacterMarks(const TRowPaint &row, const TShownRowPositions &shown) {
   const TEditorExMarks *m = FExMarks;
-  const QString text = RowText(row.Row);
+  const QString lineText = row.Pos.Block.text();
+  const QStringView text = QStringView(lineText).mid(row.Pos.Start, row.Pos.Length);
   const int left = row.Rect.left();
   const int limit = row.Rect.right() + 1;
   const int cw = CharWidth();
   const bool parens = m->ParenMark()->Visible() && FParenFound;
-  for (int i = 0; i < text.size(); ++i) {
+  for (int i = shown.First; i < shown.End; ++i) {
     const QChar c = text[i];
     const bool isOpen = parens && FParenOpen.Row == row.Row && FParenOpen.Col == i + 1;
     const bool isClose = parens && FParenClose.Row == row.Row && FParenClose.Col == i + 1;
@@ -91,8 +123,8 @@ void TEditorEx::DrawCharacterMarks(const TRowPaint &row) {
                            (c == u' ' && m->SpaceMark()->Visible()) || (c == u'\t' && m->TabMark()->Visible()) ||
                            isOpen || isClose;
     if (!candidate) continue;
-    const int x = XOfIndex(row.Row, i);
-    const int width = XOfIndex(row.Row, i + 1) - x;
+    const int x = shown.X(i);
+    const int width = shown.X(i + 1) - x;
     if (c == QChar(0x3000) && m->DBSpaceMark()->Visible()) {
       if (x >= left && x < limit) DrawDBSpaceMark(x, row.Y, true, width);
       else if (x + cw >= left && x + cw < limit) DrawDBSpaceMark(x, row.Y, false, width);

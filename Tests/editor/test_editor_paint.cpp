@@ -144,3 +144,51 @@ TEST(EditorPaint, CaretRowUnderlineFollowsTheCaret) {
   EXPECT_TRUE(underlined(img, 2));
   EXPECT_FALSE(underlined(img, 1));
 }
+
+// Marks of a long row are placed from positions added up over the shown part only: they must
+// land on the same cells as the layout's own positions, tabs and wide characters included.
+TEST(EditorPaint, MarksOnALongRowScrolledToItsMiddle) {
+  QString line;
+  while (line.size() < 60000) line += QStringLiteral("値\tx old ");
+  auto e = MakeEditor(line + "\nnext");
+  e->ExMarks()->TabMark()->SetVisible(true);
+  e->ExMarks()->TabMark()->SetColor(QColor(255, 0, 255));
+  e->ExMarks()->FindMark()->SetVisible(true);
+  e->ExMarks()->FindMark()->SetColor(QColor(0, 200, 0));
+  e->SetFindText("old");
+  e->horizontalScrollBar()->setValue(e->horizontalScrollBar()->maximum() / 2);
+  const QImage img = Grab(*e);
+
+  // A unit "値<TAB>x old " that lies wholly in the middle of the view.
+  int low = 0, high = int(line.size() / 8);
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (e->XOfIndex(0, middle * 8) < e->viewport()->width() / 2) low = middle + 1;
+    else high = middle;
+  }
+  const int unit = low * 8;
+  const int y = e->YOfRow(0);
+  const QRect tabCell(QPoint(e->XOfIndex(0, unit + 1), y), QPoint(e->XOfIndex(0, unit + 2) - 1, y + e->RowHeight() - 1));
+  EXPECT_TRUE(HasColor(img, tabCell, QColor(255, 0, 255)));
+  const QRect hitLine(QPoint(e->XOfIndex(0, unit + 4), y + e->RowHeight() - 1),
+                      QPoint(e->XOfIndex(0, unit + 7) - 2, y + e->RowHeight() - 1));
+  for (int x = hitLine.left(); x <= hitLine.right(); ++x)
+    EXPECT_EQ(img.pixelColor(x, hitLine.top()), QColor(0, 200, 0)) << "x " << x;
+  // Nothing of the hit mark under "x", the character before the hit.
+  const int xBefore = e->XOfIndex(0, unit + 2) + 1;
+  EXPECT_NE(img.pixelColor(xBefore, hitLine.top()), QColor(0, 200, 0));
+}
+
+TEST(EditorPaint, APartialUpdateDrawsOnlyTheRowsItReaches) {
+  auto e = MakeEditor("r0\nr1\nr2\nr3\nr4");
+  e->ExMarks()->TabMark()->SetVisible(true);
+  QList<int> drawn;
+  QObject::connect(e.get(), &TOleddEditor::DrawLine, [&](const TRowPaint &row) { drawn << row.Row; });
+  QApplication::processEvents();
+  drawn.clear();
+  e->viewport()->repaint(QRect(0, e->YOfRow(2) + 1, e->viewport()->width(), 2));
+  EXPECT_EQ(drawn, QList<int>({2}));
+  drawn.clear();
+  e->viewport()->repaint();
+  EXPECT_EQ(drawn, QList<int>({0, 1, 2, 3, 4}));
+}

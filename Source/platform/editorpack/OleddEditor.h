@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/editorpack/EditorMarks.h"
 #include "platform/editorpack/EditorSettings.h"
@@ -44,6 +46,16 @@ struct TRowPaint {
   QString Text;      // the row's text with tabs expanded to blanks
   bool Selected = false;  // the selection touches the row
   TRowPos Pos;
+};
+
+// x positions of the characters of a painted row that the text area shows, computed once per
+// row: marks on a row of hundreds of thousands of characters then cost only what is visible.
+struct TShownRowPositions {
+  int First = 0;         // the first row index with a visible part (0-based in the row)
+  int End = 0;           // one past the last
+  std::vector<int> Xs;   // x of the indexes First .. End
+  // x of an index, clamped into First .. End.
+  int X(int index) const { return Xs.empty() ? 0 : Xs[size_t(std::clamp(index, First, End) - First)]; }
 };
 
 class TOleddEditor : public QPlainTextEdit, public ITextView {
@@ -81,6 +93,8 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // x of UTF-16 index i of a row, from the text layout (viewport coordinates).
   int XOfIndex(int row, int index) const;
   int YOfRow(int row) const;  // top of a shown row, or -1
+  // The positions of the characters of a painted row between x = left and x = right.
+  TShownRowPositions ShownPositions(const TRowPaint &row, int left, int right) const;
 
   // --- repaint
   void InvalidateRow(int row);
@@ -164,8 +178,9 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   bool OtherViewHasFocus() const;
   bool InsertTabOrIndent(bool backwards);
   void InsertNewLineWithIndent();
-  // Calls f for every row that the viewport shows, top to bottom.
-  void ForEachShownRow(const std::function<void(TRowPaint &)> &f) const;
+  // Calls f for every row that the viewport shows, top to bottom; with an area, only for the
+  // rows that reach into it (a partial update such as the caret's blink repaints one row).
+  void ForEachShownRow(const std::function<void(TRowPaint &)> &f, const QRect &area = QRect()) const;
 
   TEditorSettings FSettings;
   TEditorMarks FMarks;

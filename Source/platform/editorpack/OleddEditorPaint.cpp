@@ -6,12 +6,13 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/editorpack/DisplayColumns.h"
 
 // --- painting -----------------------------------------------------------------------------
 
-void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f) const {
+void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, const QRect &area) const {
   QTextBlock block = firstVisibleBlock();
   if (!block.isValid()) return;
   const QPointF offset = contentOffset();
@@ -38,7 +39,8 @@ void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f) co
                                     : int(blockText.size());
       const int y = qRound(top + (line.isValid() ? line.y() : 0));
       const int h = line.isValid() ? qRound(line.height()) : qRound(blockHeight);
-      if (y >= height) break;
+      if (y >= height || (area.isValid() && y > area.bottom())) break;
+      if (area.isValid() && y + h <= area.top()) continue;
       r.Y = y;
       r.Rect = QRect(0, y, width, h);
       r.X = FTextLeft - HorzOffset();
@@ -58,18 +60,75 @@ void TOleddEditor::paintEvent(QPaintEvent *e) {
   if (FHighlighter) FHighlighter->ColourVisible();
   {
     QPainter p(viewport());
-    ForEachShownRow([&](TRowPaint &r) {
-      r.Canvas = &p;
-      DrawRowUnderText(r);
-    });
+    ForEachShownRow(
+        [&](TRowPaint &r) {
+          r.Canvas = &p;
+          DrawRowUnderText(r);
+        },
+        e->rect());
   }
   QPlainTextEdit::paintEvent(e);
   QPainter p(viewport());
-  ForEachShownRow([&](TRowPaint &r) {
-    r.Canvas = &p;
-    DrawTextRow(r);
-  });
+  ForEachShownRow(
+      [&](TRowPaint &r) {
+        r.Canvas = &p;
+        DrawTextRow(r);
+      },
+      e->rect());
   DrawOverlay(p);
+}
+
+TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, int right) const {
+  TShownRowPositions shown;
+  const int length = row.Pos.Length;
+  const QTextLine line = row.Pos.Block.isValid() ? row.Pos.Block.layout()->lineAt(row.Pos.Line) : QTextLine();
+  if (!line.isValid()) {
+    // Not laid out yet: columns of the font's digit width, as XOfIndex measures them.
+    const QString text = row.Pos.Block.text().mid(row.Pos.Start, length);
+    shown.First = 0;
+    shown.End = length;
+    int column = 0;
+    shown.Xs.push_back(row.X);
+    for (int i = 0; i < length; ++i) {
+      column += DisplayColumns::Width(QStringView(text).mid(i, 1), FSettings.TabSpaceCount, column);
+      shown.Xs.push_back(row.X + qRound(CharWidthF() * column));
+    }
+    return shown;
+  }
+  // A character partly shown at either edge counts, so one index of margin on each side.
+  const qreal offset = contentOffset().x();
+  const int first = line.xToCursor(left - offset, QTextLine::CursorBetweenCharacters) - row.Pos.Start - 1;
+  const int end = line.xToCursor(right - offset, QTextLine::CursorBetweenCharacters) - row.Pos.Start + 1;
+  shown.First = std::clamp(first, 0, length);
+  shown.End = std::clamp(end, shown.First, length);
+  shown.Xs.reserve(size_t(shown.End - shown.First + 1));
+  // Each position the layout is asked for walks the whole line, so the positions are added up
+  // from the characters' advances and tab stops, and the layout's own end position checks the
+  // sum; the layout is asked for every position only when they disagree.
+  const QString blockText = row.Pos.Block.text();
+  const QStringView text = QStringView(blockText).mid(row.Pos.Start, length);
+  const qreal origin = line.cursorToX(row.Pos.Start);
+  const qreal tabStop = tabStopDistance();
+  const QFontMetricsF metrics(font());
+  qreal x = line.cursorToX(row.Pos.Start + shown.First);
+  for (int i = shown.First; i <= shown.End; ++i) {
+    shown.Xs.push_back(qRound(offset + x));
+    if (i == shown.End) break;
+    const QChar c = text[i];
+    if (c == u'\t' && tabStop > 0) {
+      x = origin + (std::floor((x - origin) / tabStop + 1e-6) + 1) * tabStop;
+    } else if (c.isHighSurrogate() && i + 1 < length && text[i + 1].isLowSurrogate()) {
+      x += metrics.horizontalAdvance(text.mid(i, 2).toString());
+    } else if (!c.isLowSurrogate()) {
+      x += metrics.horizontalAdvance(c);
+    }
+  }
+  // Kerning and the layout's fixed-point rounding leave a pixel or two over a screen's width.
+  if (std::abs(x - line.cursorToX(row.Pos.Start + shown.End)) > CharWidthF() / 2) {
+    for (int i = shown.First; i <= shown.End; ++i)
+      shown.Xs[size_t(i - shown.First)] = qRound(offset + line.cursorToX(row.Pos.Start + i));
+  }
+  return shown;
 }
 
 void TOleddEditor::DrawTextRow(const TRowPaint &row) {
