@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScopeGuard>
+
+#include <utility>
 
 void TBaseQueryForm::ApplyFilterActionExecute()
 {
@@ -26,6 +29,8 @@ void TBaseQueryForm::ResetFilter()
 {
     m_filterEdit->clear();
     m_applyFilterAction->setChecked(false);
+    const bool held = std::exchange(m_holdRecordCount, true);
+    const auto release = qScopeGuard([&] { m_holdRecordCount = held; });
     ResultSource()->SetFilter(QString(), false);
 }
 

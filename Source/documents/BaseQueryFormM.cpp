@@ -513,7 +513,8 @@ void TBaseQueryForm::ResultPageControlChange()
 
 void TBaseQueryForm::ResultGridSelectionChange()
 {
-    UpdateRecordCount();
+    if (!m_holdRecordCount)
+        UpdateRecordCount();
     ActionListUpdate();
 }
 
@@ -528,8 +529,15 @@ void TBaseQueryForm::ResultGridDrawCell(qint64 row, int column, QString& text, Q
         }
         const TAdoFieldClass kind = AdoFieldClassOf(source->FieldDef(column).DataType);
         if (kind == TAdoFieldClass::Memo) {
-            TTextEncoding encoding = teAutoDetect;
-            text = DecodeTextBytes(source->Bytes(row, column), encoding, false);
+            // Text reaches the layer as Unicode and is shown as it is; only a value that came as
+            // bytes (a long binary in a memo column) is read like a text file of unknown code.
+            const QVariant value = source->Value(row, column);
+            if (value.typeId() == QMetaType::QByteArray) {
+                TTextEncoding encoding = teAutoDetect;
+                text = DecodeTextBytes(value.toByteArray(), encoding, false);
+            } else {
+                text = value.toString();
+            }
             color = Qt::darkGreen; // clGreen is $008000
         } else if (kind == TAdoFieldClass::Blob) {
             text = QStringLiteral("(BLOB)");

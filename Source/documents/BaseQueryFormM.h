@@ -159,6 +159,9 @@ private:
     QPointer<TBetterADODataSet> m_resultDataSet;
     QString m_sql;
     bool m_executing = false;
+    // While a filter is cleared, the rows it brings back move the grid's current cell; the
+    // counter keeps the filtered figures until the user next moves the selection.
+    bool m_holdRecordCount = false;
     std::function<void()> m_pendingClose;
     // The focus leaving the document stands in for the window's deactivation.
     QMetaObject::Connection m_deactivationWatch;

@@ -79,7 +79,7 @@ protected:
                                        "\"my col\" VARCHAR(10), memo TEXT, data %3, flag BOOLEAN)")
                             .arg(table, sqlite ? "DATETIME" : "TIMESTAMP", sqlite ? "BLOB" : "BYTEA"));
         target->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'O''Brien', '2024-01-02 10:00:00', 'a', "
-                                       "'メモ', %2, %3)")
+                                       "'A–B O’Brien', %2, %3)")
                             .arg(table, sqlite ? "X'0102'" : "'\\x0102'", sqlite ? "1" : "TRUE"));
         target->Execute(QStringLiteral("INSERT INTO %1 VALUES (2, 'apple', NULL, NULL, NULL, NULL, NULL)").arg(table));
         target->Execute(QStringLiteral("INSERT INTO %1 VALUES (3, 'cherry', '2023-05-06 00:00:00', 'c', 'x', NULL, %2)")
@@ -196,9 +196,24 @@ TEST_P(ResultPane, CellsShowNullMemoBlobAndCheckBoxes)
     EXPECT_EQ(cell(0, 6, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(cell(2, 6, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_EQ(cell(1, 6).toString(), "(NULL)");
-    if (Model()->Vision(4) == TGridColumnVision::OwnerDraw) { // a memo on engines that report TEXT as one
-        EXPECT_EQ(cell(0, 4).toString(), QStringLiteral("メモ"));
-        EXPECT_EQ(cell(0, 4, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    // Text the layer holds as Unicode is shown as it is, whatever the column's type: Japanese
+    // code detection would read the UTF-8 of "’" and "–" as Shift_JIS.
+    EXPECT_EQ(cell(0, 4).toString(), QStringLiteral("A–B O’Brien"));
+    form->ResultGrid()->selectRow(0);
+    EXPECT_TRUE(form->ResultGrid()->SelectionText().contains(QStringLiteral("\tA–B O’Brien\t")));
+
+    if (GetParam() == Engine::NativeSqlite) {
+        // A memo column: text as it is, and a value stored as bytes read as a text file of
+        // unknown code is (here Shift_JIS).
+        const QString memos = table + "_memo";
+        target->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, m MEMO)").arg(memos));
+        target->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'A–B O’Brien'), (2, X'82A082A282A4')").arg(memos));
+        Run(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(memos));
+        ASSERT_EQ(Model()->Vision(1), TGridColumnVision::OwnerDraw);
+        EXPECT_EQ(cell(0, 1).toString(), QStringLiteral("A–B O’Brien"));
+        EXPECT_EQ(cell(1, 1).toString(), QStringLiteral("あいう"));
+        EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        RunSelect();
     }
 
     // Copying: tab-separated, CR LF, NULL as nothing.
@@ -236,11 +251,14 @@ TEST_P(ResultPane, QuickFilterBuildsConditionsByFieldKind)
     EXPECT_EQ(Model()->rowCount(), 1);
     EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 1"));
 
-    // Clearing does not refresh the counter itself; it follows the grid's selection, which
-    // changes as the rows are replaced.
+    // Clearing does not refresh the counter: it keeps the filtered total until the user next
+    // moves the selection, also once the events of the reset grid have run.
     form->ClearFilterActionExecute();
+    QCoreApplication::processEvents();
     EXPECT_EQ(Model()->rowCount(), 3);
-    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 3"));
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 1 / 1"));
+    Focus(1, 0);
+    EXPECT_EQ(Counter(), QStringLiteral("レコード: 2 / 3"));
 }
 
 TEST_P(ResultPane, QuickFilterSelectsTheClickedValueNotItsRoundedText)

@@ -427,24 +427,36 @@ TEST_F(MainFormExecute, ExecutingOffersToConnectAndRecordsOneHistoryRow)
     EXPECT_EQ(History(), QStringList({QStringLiteral("SELECT name FROM items ORDER BY id")}));
 }
 
-TEST_F(MainFormExecute, AFailedRunRecordsNoHistory)
+TEST_F(MainFormExecute, ARunThatReturnsRecordsHistoryEvenWithFailedStatementsAndOneThatRaisesDoesNot)
 {
     form->ConnectProjectDatabase();
     form->NewUntitledQuery();
-    for (const bool async : {true, false}) {
-        data->SetAsyncExecute(async);
-        for (const char* sql : {"SELECT * FROM no_such_table", "UPDATE no_such_table SET x = 1; SELECT 1"}) {
-            QueryFormAt(0)->SetSQLText(QString::fromLatin1(sql));
-            try {
-                form->ExecuteActiveQuery();
-            } catch (const EVgError&) {
-            }
-            EXPECT_TRUE(History().isEmpty()) << sql << (async ? " async" : " sync");
+    // The database's errors go to the messages and the run returns, except a command that fails
+    // when run synchronously: that one raises.
+    const struct {
+        bool Async;
+        const char* Sql;
+        bool Raises;
+    } cases[] = {
+        {true, "SELECT * FROM no_such_table", false},
+        {true, "UPDATE no_such_table SET x = 1; SELECT 1", false},
+        {false, "SELECT * FROM no_such_table", false},
+        {false, "UPDATE no_such_table SET x = 1; SELECT 1", true},
+        {false, "UPDATE items SET name = name", false},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Sql) + (c.Async ? " async" : " sync"));
+        data->SetAsyncExecute(c.Async);
+        QueryFormAt(0)->SetSQLText(QString::fromLatin1(c.Sql));
+        if (c.Raises) {
+            EXPECT_THROW(form->ExecuteActiveQuery(), EVgError);
+        } else {
+            EXPECT_NO_THROW(form->ExecuteActiveQuery());
+            expected << QString::fromLatin1(c.Sql);
         }
+        EXPECT_EQ(History(), expected);
     }
-    QueryFormAt(0)->SetSQLText(QStringLiteral("UPDATE items SET name = name"));
-    form->ExecuteActiveQuery();
-    EXPECT_EQ(History(), QStringList({QStringLiteral("UPDATE items SET name = name")}));
 }
 
 TEST_F(MainFormExecute, ExecuteAllRunsTheWholeTextWhateverIsSelected)
