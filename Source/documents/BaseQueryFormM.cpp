@@ -63,13 +63,18 @@ TBaseQueryForm::TBaseQueryForm(QWidget* owner) : TContentForm(owner)
 
 TBaseQueryForm::~TBaseQueryForm()
 {
-    // Qt frees the children after this body; a focused one moves the focus as it goes, and the
-    // watch would then run on members already freed. Closing posts nothing: the main window
-    // posts a pending edit before it leaves the tab.
-    disconnect(m_deactivationWatch);
+    StopDeactivationWatch();
     // The document is freed only once its run is over (RequestClose); a dataset still open is
     // closed with the document.
     delete m_resultDataSet;
+}
+
+void TBaseQueryForm::StopDeactivationWatch()
+{
+    // Children freed from here on (by a descendant's destructor or by Qt after this one) move
+    // the focus as they go, and the watch would then run on members being freed. Closing posts
+    // nothing: the main window posts a pending edit before it leaves the tab.
+    disconnect(m_deactivationWatch);
 }
 
 QAction* TBaseQueryForm::NewAction(const QString& caption, const QString& hint, const QKeySequence& shortcut)

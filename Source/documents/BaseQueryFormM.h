@@ -124,6 +124,10 @@ public:
     // The filter of the BLOB file dialogs.
     static QString BlobFileFilter();
 
+protected:
+    // A descendant whose destructor frees children of its own calls this first.
+    void StopDeactivationWatch();
+
 private:
     void ShowFinalPage();
     void CreateLayout();

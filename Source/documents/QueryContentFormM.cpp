@@ -75,7 +75,9 @@ TQueryContentForm::TQueryContentForm(QWidget* owner) : TBaseQueryForm(owner)
 
 TQueryContentForm::~TQueryContentForm()
 {
-    // Freeing a focused editor or grid cell moves the focus; the grid is gone by then.
+    // Freeing a focused editor or grid cell moves the focus; the grid is gone by then, and the
+    // base's watch would post a pending result edit while the document goes.
+    StopDeactivationWatch();
     disconnect(m_paramGridEnterWatch);
     // The editors go before the colouring object they point at.
     delete m_editorParamSplitter;

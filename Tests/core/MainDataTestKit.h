@@ -87,14 +87,15 @@ public:
     }
 
     // Rows of the table as another session sees them (committed work only).
-    qint64 CommittedRows()
+    qint64 CommittedRows() { return CommittedRowsWhere(QStringLiteral("1 = 1")); }
+    qint64 CommittedRowsWhere(const QString& condition)
     {
         TAdoConnection connection;
         connection.SetConnectionString(m_connectionString);
         connection.Open();
         TAdoDataSet count;
         count.SetConnection(&connection);
-        count.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_table));
+        count.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table, condition));
         count.Open();
         return count.Fields(0)->AsLargeInt();
     }

@@ -1,5 +1,6 @@
 // The query document: its file in every encoding, its two editor views, the SQL it prepares,
 // the settings it applies and its parameter grid.
+#include "../core/MainDataTestKit.h"
 #include "Common/VgColor.h"
 #include "Common/VgError.h"
 #include "ScriptedPrompter.h"
@@ -8,6 +9,7 @@
 #include "core/MainFormIntf.h"
 #include "documents/QueryContentFormM.h"
 #include "documents/VgDataGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QUrl>
 #include <QSplitter>
@@ -605,19 +608,44 @@ TEST_F(QueryDocument, EnteringTheGridKeepsTypedAndRememberedValues)
 
 TEST_F(QueryDocument, ClosingWithTheFocusInTheResultPaneOrParameterGridTouchesNothingFreed)
 {
-    // Freeing the focused child moves the focus while the document is half destroyed; the
-    // grid's enter watch must not run then (checked under valgrind as well).
-    for (const bool memo : {true, false}) {
-        SCOPED_TRACE(memo ? "result memo" : "parameter grid");
+    // Freeing the focused child moves the focus while the document is half destroyed: neither
+    // the deactivation watch (which would post the result's pending edit from members being
+    // freed) nor the grid's enter watch may run then. Closing posts nothing: the main window
+    // posts before it leaves a tab.
+    using namespace MainDataTestKit;
+    TargetDatabase target(Engine::NativeSqlite);
+    DataModuleFixture fixture;
+    target.CreateTable(2);
+    fixture.data->Connect(target.connectionString());
+    ApplicationOption.QueryCanEditData = true;
+    const struct {
+        const char* Name;
+        std::function<QWidget*(TQueryContentForm*)> Focused;
+    } cases[] = {
+        {"result memo", [](TQueryContentForm* f) -> QWidget* { return f->ResultMemo(); }},
+        {"parameter grid", [](TQueryContentForm* f) -> QWidget* { return f->ParamGrid(); }},
+        {"editor", [](TQueryContentForm* f) -> QWidget* { return f->SQLEditor(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         form->SetParamGridVisible(true);
-        form->SetResultPaneVisible(true);
-        form->ResultPageControl()->setCurrentWidget(form->TextTabSheet());
-        QApplication::processEvents();
-        QWidget* focused = memo ? static_cast<QWidget*>(form->ResultMemo()) : form->ParamGrid();
+        form->SetSQLText(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(target.table()));
+        form->ExecuteQuery();
+        QAbstractItemModel* model = form->ResultGrid()->model();
+        ASSERT_TRUE(model->setData(model->index(0, 1), QString::fromLatin1(c.Name)));
+        if (c.Focused(form) == form->ResultMemo())
+            form->ResultPageControl()->setCurrentWidget(form->TextTabSheet());
+        QWidget* focused = c.Focused(form);
         Focus(focused);
         ASSERT_TRUE(focused->hasFocus() || focused->isAncestorOf(QApplication::focusWidget()));
-        delete tab; // the page control stays, and takes the focus
+        QPointer<TQueryContentForm> watched(form);
+        delete tab;
         QApplication::processEvents();
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_EQ(target.CommittedRowsWhere(QStringLiteral("name = '%1'").arg(c.Name)), 0);
+        // The focus rests on nothing or on the page control, never on something freed.
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(!now || now == pages.get() || pages->isAncestorOf(now));
         NewDocument();
     }
 }
