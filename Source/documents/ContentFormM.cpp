@@ -2,6 +2,7 @@
 
 #include "core/AppOption.h"
 #include "core/FormStorage.h"
+#include "Common/MenuText.h"
 
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -94,7 +95,7 @@ void TContentTabSheet::SetTitle(const QString& title)
     if (m_form)
         m_form->setWindowTitle(title);
     if (m_menuItem)
-        m_menuItem->setText(title);
+        m_menuItem->setText(LiteralMenuText(title));
     RefreshCaption();
 }
 
@@ -104,8 +105,9 @@ void TContentTabSheet::RefreshCaption()
     QTabWidget* pages = PageControl();
     const int index = pages ? pages->indexOf(const_cast<TContentTabSheet*>(this)) : -1;
     if (index >= 0) {
-        if (pages->tabText(index) != caption)
-            pages->setTabText(index, caption);
+        const QString shown = LiteralMenuText(caption);
+        if (pages->tabText(index) != shown)
+            pages->setTabText(index, shown);
     }
     m_caption = caption;
 }

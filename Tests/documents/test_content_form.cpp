@@ -84,6 +84,16 @@ TEST(ContentForm, TheCaptionCarriesTheModifiedMark)
     EXPECT_EQ(marked->MenuItem()->text(), "a.sql");
     marked->Form()->SetModified(false);
     EXPECT_EQ(pages.tabText(1), "a.sql");
+
+    // "&" is shown as it is, in the tab and in the tab-list menu, not as a shortcut mark.
+    marked->SetTitle("R&D.sql");
+    marked->Form()->SetModified(true);
+    EXPECT_EQ(pages.tabText(1), "R&&D.sql*");
+    EXPECT_EQ(marked->MenuItem()->text(), "R&&D.sql");
+    EXPECT_EQ(marked->MenuItem()->iconText(), "R&D.sql"); // the text without shortcut marks
+    EXPECT_EQ(marked->Title(), "R&D.sql");
+    EXPECT_EQ(marked->Caption(), "R&D.sql*");
+    EXPECT_EQ(marked->Form()->windowTitle(), "R&D.sql");
 }
 
 TEST(ContentForm, TheTabListEntryActivatesItsTabAndGoesWithIt)
