@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -130,6 +131,35 @@ TEST_F(ResultGridTest, EditingGoesThroughTheRecordViewAndStopsWhenReadOnly)
     navigator.SetReadOnly(true);
     EXPECT_FALSE(navigator.InsertAction()->isEnabled());
     EXPECT_FALSE(navigator.DeleteAction()->isEnabled());
+}
+
+TEST_F(ResultGridTest, ACellEditorBelongsToTheViewThatOpenedIt)
+{
+    // The fixed columns are a second view over the same model: an editor the grid opens must
+    // report its end to the grid alone (Qt warns when a view hears of an editor not its own).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    Open(TAdoCursorLocation::Client);
+    grid.setFocus();
+    for (const bool fixed : {false, true}) {
+        grid.SetColumnFixed(0, fixed);
+        const QModelIndex name = grid.model()->index(3, 1);
+        grid.setCurrentIndex(name);
+        grid.edit(name);
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(name));
+        ASSERT_TRUE(editor);
+        editor->setText(fixed ? "fixed" : "free");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+        grid.setCurrentIndex(grid.model()->index(5, 1)); // moving on posts
+        EXPECT_EQ(grid.model()->index(3, 1).data().toString(), fixed ? "fixed" : "free");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings.filter("does not belong to this view").join('\n').toStdString(), "");
 }
 
 TEST_F(ResultGridTest, ALongTextIsEditedWholeOrNotAtAll)

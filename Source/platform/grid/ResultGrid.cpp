@@ -32,12 +32,14 @@ TResultGrid::TResultGrid(QWidget* parent)
       m_recordView(new TAdoRecordView(this)),
       m_model(new TResultGridModel(m_recordView, this)),
       m_delegate(new TResultGridDelegate(this)),
+      m_frozenDelegate(new TResultGridDelegate(this)),
       m_frozenView(new QTableView(this)),
       m_searchEdit(new QLineEdit(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_delegate->SetSelectedRowColor(SelectedRowColor());
+    m_frozenDelegate->SetSelectedRowColor(SelectedRowColor());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -57,7 +59,9 @@ TResultGrid::TResultGrid(QWidget* parent)
     // The fixed columns: a second view over the same model and selection, laid over the left
     // edge and scrolled with the grid's rows only.
     m_frozenView->setModel(m_model);
-    m_frozenView->setItemDelegate(m_delegate);
+    // A delegate of its own: a view hears of every editor its delegate closes, and the grid's
+    // editors are not the fixed view's.
+    m_frozenView->setItemDelegate(m_frozenDelegate);
     m_frozenView->setSelectionModel(selectionModel());
     m_frozenView->setFocusPolicy(Qt::NoFocus);
     m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -92,7 +96,8 @@ TResultGrid::TResultGrid(QWidget* parent)
     });
     connect(m_recordView, &TAdoRecordView::CurrentChanged, this, [this](qint64 row) { FollowRecordView(row); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChange(); });
-    m_delegate->SetErrorHandler([this](const QString& message) { Report(message); });
+    for (TResultGridDelegate* delegate : {m_delegate, m_frozenDelegate})
+        delegate->SetErrorHandler([this](const QString& message) { Report(message); });
 
     m_searchEdit->hide();
     m_searchEdit->installEventFilter(this);

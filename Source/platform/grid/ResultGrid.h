@@ -99,6 +99,7 @@ private:
     TAdoRecordView* m_recordView;
     TResultGridModel* m_model;
     TResultGridDelegate* m_delegate;
+    TResultGridDelegate* m_frozenDelegate;
     QTableView* m_frozenView;
     QLineEdit* m_searchEdit;
     std::vector<bool> m_fixed; // by logical column
