@@ -10,10 +10,13 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 
+#include <limits>
+
 using namespace VgCellConversions;
 
 namespace {
-constexpr int kUnlimitedLength = 32767;
+// A line edit cuts at 32,767 characters unless told otherwise.
+constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
 }
 
 TVgDataGridInplaceEdit::TVgDataGridInplaceEdit(TVgDataGrid* grid)

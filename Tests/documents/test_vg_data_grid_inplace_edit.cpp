@@ -154,6 +154,17 @@ TEST(VgDataGridInplaceEdit, MaxLengthLimitsTyping)
     TVgDataGridInplaceEdit* editor = f.Edit(4);
     Type(editor, "abcdef");
     EXPECT_EQ(f.grid.Cells(4, 1), "abc");
+
+    // Without a maximum nothing is cut, however long the text (a parameter value may be a long
+    // list or a whole statement).
+    f.grid.Columns()[4]->SetMaxLength(0);
+    const QString longText(100000, u'v');
+    f.grid.SetCells(4, 2, longText);
+    editor = f.Edit(4, 2);
+    EXPECT_EQ(editor->text().size(), longText.size());
+    editor->end(false);
+    Type(editor, "w");
+    EXPECT_EQ(f.grid.Cells(4, 2), longText + "w");
 }
 
 TEST(VgDataGridInplaceEdit, PickListOpensChoosesAndCloses)
