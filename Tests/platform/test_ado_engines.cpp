@@ -260,7 +260,7 @@ TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
     EXPECT_EQ(dataSet.FieldByName("ID")->TypeClass(), TAdoFieldClass::Number);
     EXPECT_EQ(dataSet.FieldByName("amount")->TypeClass(), TAdoFieldClass::Number);
     EXPECT_EQ(dataSet.FieldByName("name")->TypeClass(), TAdoFieldClass::Text);
-    EXPECT_EQ(dataSet.FieldByName("note")->TypeClass(), TAdoFieldClass::Memo);
+    EXPECT_EQ(dataSet.FieldByName("note")->TypeClass(), TAdoFieldClass::Text); // the engines' ordinary string
     EXPECT_EQ(dataSet.FieldByName("day")->TypeClass(), TAdoFieldClass::Date);
     EXPECT_EQ(dataSet.FieldByName("stamp")->TypeClass(), TAdoFieldClass::Date);
     EXPECT_EQ(dataSet.FieldByName("data")->TypeClass(), TAdoFieldClass::Blob);
@@ -623,3 +623,4 @@ TEST_P(AdoStatements, AStatementEndingInALineCommentRunsWithEitherCursorAndAfter
                                             + " (id INTEGER) -- note"));
     }
 }
+

@@ -181,6 +181,45 @@ TEST_P(AdoRecordViewTest, TimestampsKeepTheirMillisecondsAsKeysAndAsTypedValues)
               QStringList({"2024-01-02 10:00:00.678 new", "2025-03-04 05:06:07.123 typed"}));
 }
 
+TEST_P(AdoRecordViewTest, TextColumnsEditAsStringsAndDatesKeepTheirColumnsForm)
+{
+    const QString table = Table("rv_kinds");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note TEXT, title VARCHAR, d DATE)").arg(table));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'first', 'a', '2024-01-05'), (2, 'second', 'b', '2024-01-06')")
+                              .arg(table));
+    Open(QString("SELECT id, note, title, d FROM %1 ORDER BY id").arg(table));
+    ASSERT_TRUE(m_view->CanModify());
+    for (int column : {1, 2})
+        EXPECT_EQ(AdoFieldClassOf(m_view->FieldDef(column).DataType), TAdoFieldClass::Text) << column;
+    EXPECT_EQ(m_view->FieldDef(1).Size, 0); // no limit (the SQLite ODBC driver gives VARCHAR 255)
+
+    m_view->SetCurrentRow(0);
+    m_view->SetFieldValue(1, QStringLiteral("edited"));
+    m_view->SetFieldValue(2, QStringLiteral("title"));
+    m_view->Post();
+    m_view->SetFieldValue(3, QStringLiteral("2024/02/03"));
+    m_view->Post();
+    m_view->Insert();
+    m_view->SetFieldValue(0, QStringLiteral("3"));
+    m_view->SetFieldValue(3, QStringLiteral("2024/03/04"));
+    m_view->Post();
+
+    // Stored as the dates the column held: "=" on the date text still finds them.
+    auto row = [](TAdoDataSet& r) { return r.Fields(0)->AsString() + " " + r.Fields(1)->AsString(); };
+    EXPECT_EQ(StoredRows(QString("SELECT id, d || '' FROM %1 ORDER BY id").arg(table), row),
+              QStringList({"1 2024-02-03", "2 2024-01-06", "3 2024-03-04"}));
+    EXPECT_EQ(StoredRows(QString("SELECT id, note || title FROM %1 WHERE d = '2024-02-03'").arg(table), row),
+              QStringList({"1 editedtitle"}));
+    // Edited and inserted rows show their dates like the rows read from the table.
+    const bool asStored = GetParam() == AdoEngine::NativeSqlite;
+    QStringList shown;
+    for (qint64 r = 0; r < m_view->RowCount(); ++r)
+        shown << m_view->Text(r, 0) + " " + m_view->Text(r, 3);
+    shown.sort();
+    EXPECT_EQ(shown, asStored ? QStringList({"1 2024-02-03", "2 2024-01-06", "3 2024-03-04"})
+                              : QStringList({"1 2024/02/03", "2 2024/01/06", "3 2024/03/04"}));
+}
+
 TEST_P(AdoRecordViewTest, ASchemaQualifiedSelectIsEditable)
 {
     Open(QString("SELECT id, name FROM %1.%2 ORDER BY id").arg(IsSqlite() ? "main" : "public", m_table));

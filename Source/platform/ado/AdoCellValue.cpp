@@ -58,6 +58,56 @@ QDateTime ParseWallClock(const QString& text, const QString& format)
     return date.isValid() && time.isValid() ? WallClock(date, time) : QDateTime();
 }
 
+QString InTextFormOf(const QVariant& value, const QString& sample)
+{
+    static const QRegularExpression dateForm(QStringLiteral(
+        "^\\d{4}([-/])(\\d{1,2})\\1(\\d{1,2})(?:([ T])\\d{1,2}:\\d{2}(:\\d{2})?(\\.\\d+)?)?$"));
+    static const QRegularExpression timeForm(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2})?(\\.\\d+)?$"));
+    const QString text = sample.trimmed();
+    QDate date;
+    QTime time(0, 0);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        date = value.toDate();
+        break;
+    case QMetaType::QDateTime:
+        date = value.toDateTime().date();
+        time = value.toDateTime().time();
+        break;
+    case QMetaType::QTime:
+        time = value.toTime();
+        break;
+    default:
+        return QString();
+    }
+    const bool hasTime = time != QTime(0, 0);
+    auto timeFormat = [&](bool sampleSeconds, bool sampleFraction) {
+        QString format = QStringLiteral("HH:mm");
+        if (sampleSeconds || time.second() != 0 || time.msec() != 0)
+            format += QStringLiteral(":ss");
+        if (sampleFraction || time.msec() != 0)
+            format += QStringLiteral(".zzz");
+        return format;
+    };
+    const QRegularExpressionMatch dateMatch = dateForm.match(text);
+    if (dateMatch.hasMatch() && date.isValid()) {
+        const QString separator = dateMatch.captured(1);
+        QString format = QStringLiteral("yyyy") + separator + (dateMatch.captured(2).size() == 2 ? "MM" : "M")
+                         + separator + (dateMatch.captured(3).size() == 2 ? "dd" : "d");
+        const bool sampleTime = !dateMatch.captured(4).isEmpty();
+        if (sampleTime || hasTime) {
+            const QString timeSeparator = sampleTime ? dateMatch.captured(4) : QStringLiteral(" ");
+            format += (timeSeparator == QLatin1String("T") ? QStringLiteral("'T'") : timeSeparator)
+                      + timeFormat(!dateMatch.captured(5).isEmpty(), !dateMatch.captured(6).isEmpty());
+        }
+        return QDateTime(date, time).toString(format);
+    }
+    const QRegularExpressionMatch timeMatch = timeForm.match(text);
+    if (timeMatch.hasMatch() && value.typeId() == QMetaType::QTime)
+        return time.toString(timeFormat(!timeMatch.captured(1).isEmpty(), !timeMatch.captured(2).isEmpty()));
+    return QString();
+}
+
 QString FloatText(double value)
 {
     QString text = QString::number(value, 'g', 15);

@@ -22,6 +22,13 @@ QDateTime WallClock(const QDate& date, const QTime& time);
 // wall-clock value; invalid when it does not match.
 QDateTime ParseWallClock(const QString& text, const QString& format);
 
+// A date, time or date-time value written as text in the form of `sample`, a value of the same
+// column held as text ("2024-01-05", "2024/01/05 10:00", "2024-01-05T10:00:00.250"): a column
+// that keeps its dates as text keeps one form. Whatever the value holds beyond the sample's
+// form (a time, seconds, milliseconds) is added rather than lost. A null QString when the
+// sample is no such text or the value is no such value.
+QString InTextFormOf(const QVariant& value, const QString& sample);
+
 // A double as Delphi's FloatToStr wrote it: 15 significant digits, "1E20" / "1.5E-7".
 QString FloatText(double value);
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -21,6 +22,24 @@ inline QString AdoDateTimeParameterText(const QDateTime& value)
 {
     return value.toString(value.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A parameter that travels as text: dates, times and date-times in the ISO forms both engines
+// read (a date stays a date: no time is added), everything else as its own text.
+inline QString AdoParameterText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return AdoDateTimeParameterText(value.toDateTime());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        return time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
 }
 
 // An ODBC catalog function (SQLTables, SQLColumns ...) and its arguments in the function's order;

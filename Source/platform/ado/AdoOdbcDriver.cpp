@@ -6,6 +6,7 @@
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoTypeTable.h"
 
 #include <QDateTime>
 #include <dlfcn.h>
@@ -49,6 +50,9 @@ SQLHENV Environment()
 struct TTextApi {
     bool Wide = true;
 };
+
+// The drivers whose own ways the layer knows; any other is taken as ODBC describes it.
+enum class TDriverFamily { Other, Sqlite, Postgres };
 
 TAdoErrorInfo Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& source, TTextApi api = {})
 {
@@ -114,6 +118,7 @@ struct TDriverIdentity {
     QString Name;
     QString Library;
     TTextApi Api;
+    TDriverFamily Family = TDriverFamily::Other;
 };
 
 // Whether the driver library has the wide functions (looked at without running its code).
@@ -137,6 +142,15 @@ bool LibraryHasWideFunctions(const QString& library)
     return wide;
 }
 
+bool IsDriverOf(const TDriverIdentity& identity, std::initializer_list<const char*> words)
+{
+    const QString text = (identity.Name + u' ' + identity.Library).toLower();
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
 TDriverIdentity IdentifyDriver(const TAdoConnectionString& cs)
 {
     TDriverIdentity identity;
@@ -153,16 +167,11 @@ TDriverIdentity IdentifyDriver(const TAdoConnectionString& cs)
         identity.Library = ProfileString(driver, "Driver", "odbcinst.ini");
     }
     identity.Api.Wide = LibraryHasWideFunctions(identity.Library);
+    if (IsDriverOf(identity, {"sqlite"}))
+        identity.Family = TDriverFamily::Sqlite;
+    else if (IsDriverOf(identity, {"psql", "postgres"}))
+        identity.Family = TDriverFamily::Postgres;
     return identity;
-}
-
-bool IsDriverOf(const TDriverIdentity& identity, std::initializer_list<const char*> words)
-{
-    const QString text = (identity.Name + u' ' + identity.Library).toLower();
-    for (const char* word : words)
-        if (text.contains(QLatin1String(word)))
-            return true;
-    return false;
 }
 
 // The string for the driver, with the options that make the drivers stream a result instead of
@@ -176,11 +185,14 @@ QString DriverConnectionString(const TAdoConnectionString& cs, const TDriverIden
                 return;
         odbc.append({QLatin1String(key), QLatin1String(value)});
     };
-    if (IsDriverOf(identity, {"sqlite"})) {
+    if (identity.Family == TDriverFamily::Sqlite) {
         addDefault("StepAPI", "1");
-    } else if (IsDriverOf(identity, {"psql", "postgres"})) {
+    } else if (identity.Family == TDriverFamily::Postgres) {
         addDefault("UseDeclareFetch", "1");
         addDefault("Fetch", "1000");
+        // A varchar without a length is then told apart from varchar(255): it is reported
+        // beyond any fixed size, as the unbounded string it is.
+        addDefault("MaxVarcharSize", "65535");
         // Booleans as SQL_BIT rather than the text "1"/"0".
         addDefault("BoolsAsChar", "0");
     }
@@ -284,6 +296,18 @@ void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
     }
 }
 
+// SQLite's and PostgreSQL's drivers report their ordinary unbounded strings (TEXT, text,
+// varchar without a length) as long character types: they are strings, not memos.
+void RetypeCharacterColumn(TAdoFieldDef& def, TDriverFamily family)
+{
+    if (family == TDriverFamily::Other || def.DataType != TAdoFieldType::WideMemo)
+        return;
+    if (AdoIsOrdinaryStringTypeName(def.DeclaredType)) {
+        def.DataType = TAdoFieldType::WideString;
+        def.Size = 0;
+    }
+}
+
 // UTF-16 to UTF-8 straight into the store; returns the bytes written (at most 3 per unit).
 size_t Utf16ToUtf8(const char16_t* in, size_t units, char* out)
 {
@@ -330,7 +354,10 @@ QString WithCommentClosed(const QString& sql)
 
 class TOdbcStatement : public TAdoDriverStatement {
 public:
-    TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api) : m_dbc(dbc), m_source(std::move(source)), m_api(api) {}
+    TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family)
+        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family)
+    {
+    }
     ~TOdbcStatement() override { Close(); }
 
     bool Execute(const QString& sql, const QVariantList& parameters) override
@@ -546,6 +573,7 @@ private:
             column.Def.Nullable = nullable != SQL_NO_NULLS;
             column.SqlType = type;
             MapSqlType(column, size, digits);
+            RetypeCharacterColumn(column.Def, m_family);
             m_columns.push_back(column);
         }
     }
@@ -888,9 +916,7 @@ private:
                     break;
                 }
                 default: {
-                    QString text = value.typeId() == QMetaType::QDateTime
-                                       ? AdoDateTimeParameterText(value.toDateTime())
-                                       : value.toString();
+                    QString text = AdoParameterText(value);
                     m_parameterText.push_back(std::move(text));
                     QString& stored = m_parameterText.back();
                     indicator = SQLLEN(stored.size() * sizeof(SQLWCHAR));
@@ -909,6 +935,7 @@ private:
     SQLHDBC m_dbc;
     QString m_source;
     TTextApi m_api;
+    TDriverFamily m_family;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     std::atomic<SQLHSTMT> m_cancelHandle{SQL_NULL_HSTMT};
     std::vector<TOdbcColumn> m_columns;
@@ -931,7 +958,10 @@ private:
 
 class TOdbcConnection : public TAdoDriverConnection {
 public:
-    TOdbcConnection(SQLHDBC dbc, QString source, TTextApi api) : m_dbc(dbc), m_source(std::move(source)), m_api(api) {}
+    TOdbcConnection(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family)
+        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family)
+    {
+    }
     ~TOdbcConnection() override { Close(); }
 
     void Close() override
@@ -945,7 +975,7 @@ public:
 
     std::unique_ptr<TAdoDriverStatement> CreateStatement() override
     {
-        return std::make_unique<TOdbcStatement>(m_dbc, m_source, m_api);
+        return std::make_unique<TOdbcStatement>(m_dbc, m_source, m_api, m_family);
     }
 
     QString Property(const QString& name) override
@@ -1033,6 +1063,7 @@ private:
     SQLHDBC m_dbc;
     QString m_source;
     TTextApi m_api;
+    TDriverFamily m_family;
 };
 
 // One attempt to connect; the diagnostics on failure.
@@ -1099,5 +1130,5 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
     }
     if (!dbc)
         throw EAdoError(error);
-    return std::make_unique<TOdbcConnection>(dbc, source, identity.Api);
+    return std::make_unique<TOdbcConnection>(dbc, source, identity.Api, identity.Family);
 }

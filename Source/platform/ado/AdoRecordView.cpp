@@ -26,6 +26,10 @@ QString TextOfValue(const QVariant& value, TAdoFieldType type)
         return AdoCellValue::FloatText(value.toDouble());
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         if (type == TAdoFieldType::Time)
@@ -423,7 +427,7 @@ void TAdoRecordView::Post()
     // Typed first: text that does not fit its field fails before anything is sent.
     QVariantList values = m_buffer;
     for (int column : m_changedFields)
-        values[column] = m_writer->TypedValue(column, values[column]);
+        values[column] = m_writer->StoredValue(column, values[column], FormSample(column));
     const qint64 source = SourceOf(m_current);
     if (m_state == TAdoDataSetState::Insert) {
         m_insertedRows[size_t(-1 - source)].Values = m_writer->Insert(values, m_changedFields);
@@ -438,6 +442,23 @@ void TAdoRecordView::Post()
     m_changedFields.clear();
     emit RowChanged(m_current);
     emit StateChanged();
+}
+
+// A value of the column as it is stored, whose form a new value follows: the edited row's own,
+// else the first one among the rows read so far.
+QVariant TAdoRecordView::FormSample(int column) const
+{
+    if (m_state == TAdoDataSetState::Edit && !m_original.value(column).isNull())
+        return m_original.value(column);
+    const qint64 rows = qMin<qint64>(m_dataSet->FetchedRowCount(), 1000);
+    for (qint64 source = 0; source < rows; ++source) {
+        if (m_deletedSources.count(source))
+            continue;
+        const QVariant value = SourceValue(source, column);
+        if (!value.isNull())
+            return value;
+    }
+    return QVariant();
 }
 
 void TAdoRecordView::Cancel()

@@ -115,6 +115,7 @@ private:
     QVariant SourceValue(qint64 source, int column) const;
     QVariantList SourceValues(qint64 source) const;
     void RequireModify() const;
+    QVariant FormSample(int column) const;
     const TAdoRowWriter& Writer() const;
     void ResetRows();
     void SetCurrentQuiet(qint64 row);

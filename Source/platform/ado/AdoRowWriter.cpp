@@ -15,9 +15,26 @@ QString TAdoRowWriter::TableName() const
                                      : AdoQuoteName(m_target.Schema) + u'.' + AdoQuoteName(m_target.Table);
 }
 
-QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
+QVariant TAdoRowWriter::StoredValue(int field, const QVariant& value, const QVariant& sample) const
 {
     const QVariant typed = TypedValue(field, value);
+    if (sample.typeId() != QMetaType::QString || AdoFieldClassOf(m_fields[size_t(field)].DataType) != TAdoFieldClass::Date)
+        return typed;
+    const QString text = AdoCellValue::InTextFormOf(typed, sample.toString());
+    return text.isNull() ? typed : QVariant(text);
+}
+
+QVariant TAdoRowWriter::KeptValue(int field, const QVariant& value) const
+{
+    // Text in a date field is already in its column's own form (StoredValue): kept as it is.
+    const bool columnFormText = value.typeId() == QMetaType::QString
+                                && AdoFieldClassOf(m_fields[size_t(field)].DataType) == TAdoFieldClass::Date;
+    return columnFormText ? value : TypedValue(field, value);
+}
+
+QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
+{
+    const QVariant typed = KeptValue(field, value);
     if (typed.typeId() == QMetaType::Bool && m_target.BooleansAsText)
         return typed.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return typed;
@@ -69,19 +86,20 @@ QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
+        QDateTime dateTime;
         for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
                                    "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
-            const QDateTime dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
+                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+            dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
             if (dateTime.isValid())
-                return dateTime;
+                break;
         }
-        for (const char* format : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-            const QDateTime date = AdoCellValue::ParseWallClock(text, QLatin1String(format));
-            if (date.isValid())
-                return date;
-        }
-        throw EVgError(mismatch);
+        if (!dateTime.isValid())
+            throw EVgError(mismatch);
+        // A date field stays a date: it gains a time only when one was typed.
+        if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
+            return dateTime.date();
+        return dateTime;
     }
     default:
         return value;
@@ -142,7 +160,7 @@ QVariantList TAdoRowWriter::Insert(const QVariantList& values, const QList<int>&
                                           .arg(TableName(), columns.join(u", "), markers.join(u", "));
     QVariantList stored = values;
     for (int field : assigned)
-        stored[field] = TypedValue(field, values.value(field));
+        stored[field] = KeptValue(field, values.value(field));
     if (!m_target.ReturningSupported) {
         Run(sql, parameters);
         return stored;

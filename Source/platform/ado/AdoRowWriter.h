@@ -33,10 +33,16 @@ public:
     // A value in the form its field holds (text typed into a grid becomes a number, a Boolean
     // or a date-time for fields of those kinds). Raises EVgError for text that does not fit.
     QVariant TypedValue(int field, const QVariant& value) const;
-    // The typed value in the form the server takes as a parameter.
+    // The typed value as the row keeps it: a date, time or date-time of a column that holds
+    // its values as text (`sample`: the field's value in this row before the edit, or in
+    // another row) becomes text in that same form, so the column keeps one form.
+    QVariant StoredValue(int field, const QVariant& value, const QVariant& sample) const;
+    // The value (typed, or text that StoredValue made) in the form the server takes as a
+    // parameter.
     QVariant BindValue(int field, const QVariant& value) const;
 
 private:
+    QVariant KeptValue(int field, const QVariant& value) const;
     QString TableName() const;
     QString KeyCondition(const QVariantList& original, QVariantList& parameters) const;
     int Run(const QString& sql, const QVariantList& parameters);

@@ -4,6 +4,7 @@
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoTypeTable.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -43,60 +44,6 @@ QString SqlStateOf(int code)
     info.SqlState = SqlStateOf(code);
     info.Description = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     throw EAdoError(info);
-}
-
-// The field type a declared column type stands for (SQLite's affinity words, and the names
-// other databases use for the same kinds).
-TAdoFieldDef DefFromDeclaredType(const QString& name, const QString& declared)
-{
-    TAdoFieldDef def;
-    def.Name = name;
-    def.DeclaredType = declared;
-    const QString upper = declared.toUpper();
-    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
-    const auto sizeMatch = sizePattern.match(upper);
-    const int size = sizeMatch.hasMatch() ? sizeMatch.captured(1).toInt() : 0;
-    auto has = [&](const char* word) { return upper.contains(QLatin1String(word)); };
-    if (upper.isEmpty()) {
-        def.DataType = TAdoFieldType::Unknown;
-    } else if (has("BOOL") || upper == QLatin1String("BIT")) {
-        def.DataType = TAdoFieldType::Boolean;
-    } else if (has("BIGINT") || has("INT8")) {
-        def.DataType = TAdoFieldType::Largeint;
-    } else if (has("SMALLINT") || has("TINYINT")) {
-        def.DataType = TAdoFieldType::Smallint;
-    } else if (has("INT")) {
-        def.DataType = TAdoFieldType::Integer;
-    } else if (has("GUID") || has("UUID")) {
-        def.DataType = TAdoFieldType::Guid;
-    } else if (has("CHAR") || has("CLOB") || has("TEXT") || has("MEMO") || has("STRING")) {
-        const bool fixed = has("CHAR") && !has("VARCHAR") && !has("VARYING");
-        if (size > 0 && has("CHAR")) {
-            def.DataType = fixed ? TAdoFieldType::FixedChar : TAdoFieldType::WideString;
-            def.Size = size;
-        } else {
-            def.DataType = TAdoFieldType::WideMemo;
-        }
-    } else if (has("BLOB") || has("BINARY") || has("IMAGE") || has("BYTEA")) {
-        def.DataType = TAdoFieldType::Blob;
-    } else if (has("REAL") || has("FLOA") || has("DOUB")) {
-        def.DataType = TAdoFieldType::Float;
-    } else if (has("MONEY") || has("CURRENCY")) {
-        def.DataType = TAdoFieldType::Currency;
-    } else if (has("NUMERIC") || has("DECIMAL")) {
-        def.DataType = TAdoFieldType::BCD;
-        def.Precision = size;
-        def.Scale = sizeMatch.hasMatch() ? sizeMatch.captured(2).toInt() : 0;
-    } else if (has("DATETIME") || has("TIMESTAMP")) {
-        def.DataType = TAdoFieldType::DateTime;
-    } else if (has("DATE")) {
-        def.DataType = TAdoFieldType::Date;
-    } else if (has("TIME")) {
-        def.DataType = TAdoFieldType::Time;
-    } else {
-        def.DataType = TAdoFieldType::Unknown;
-    }
-    return def;
 }
 
 TAdoFieldType TypeOfStorageClass(int storageClass)
@@ -196,7 +143,7 @@ public:
         const int count = sqlite3_column_count(m_statement);
         for (int i = 0; i < count; ++i) {
             const char* declared = sqlite3_column_decltype(m_statement, i);
-            TAdoFieldDef def = DefFromDeclaredType(QString::fromUtf8(sqlite3_column_name(m_statement, i)),
+            TAdoFieldDef def = AdoFieldDefFromDeclaredType(QString::fromUtf8(sqlite3_column_name(m_statement, i)),
                                                    QString::fromUtf8(declared ? declared : ""));
             if (def.DataType == TAdoFieldType::Unknown && m_pendingRow)
                 def.DataType = TypeOfStorageClass(sqlite3_column_type(m_statement, i));
@@ -291,12 +238,9 @@ private:
                                              SQLITE_TRANSIENT);
                     break;
                 }
-                case QMetaType::QDateTime:
-                    // Date-times are ISO 8601 text in the system's own databases.
-                    rc = BindText(index, AdoDateTimeParameterText(value.toDateTime()));
-                    break;
                 default:
-                    rc = BindText(index, value.toString());
+                    // Dates and date-times are ISO 8601 text, as the system's own databases keep them.
+                    rc = BindText(index, AdoParameterText(value));
                     break;
                 }
             }
