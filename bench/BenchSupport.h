@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <odbcinst.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,5 +131,80 @@ inline void NameTheApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 }
+
+// A value of a data source in the ODBC configuration in force.
+inline QString OdbcProfileValue(const QString& section, const char* key)
+{
+    char buffer[512] = {};
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    SQLGetPrivateProfileString(section.toUtf8().constData(), key, "", buffer, sizeof buffer, "odbc.ini");
+    return QString::fromUtf8(buffer);
+}
+
+// The PostgreSQL test server of scripts/test.sh (its QUILLET_TEST_PG_* variables), or a
+// throwaway one of our own started with scripts/test-postgres.sh in the work folder, reached
+// through a private ODBC configuration.
+struct PostgresServer {
+    QString Odbc;   // ODBC connection string
+    QString Host = QStringLiteral("127.0.0.1");
+    QString Port;
+    QString User;
+    QString Password;
+    QString Database;
+    QString Folder;
+    QString Script;
+    bool Started = false;
+
+    bool Start(const QString& workDir)
+    {
+        if (!qEnvironmentVariableIsEmpty("QUILLET_TEST_PG_ODBC")) {
+            Odbc = qEnvironmentVariable("QUILLET_TEST_PG_ODBC");
+            User = qEnvironmentVariable("QUILLET_TEST_PG_USER");
+            Password = qEnvironmentVariable("QUILLET_TEST_PG_PASSWORD");
+            const QString dsn = qEnvironmentVariable("QUILLET_TEST_PG_DSN");
+            Port = OdbcProfileValue(dsn, "Port");
+            Database = OdbcProfileValue(dsn, "Database");
+            const QString host = OdbcProfileValue(dsn, "Servername");
+            if (!host.isEmpty())
+                Host = host;
+            return !Port.isEmpty();
+        }
+        const QString source = qEnvironmentVariableIsEmpty("QUILLET_SOURCE_DIR")
+                                   ? QCoreApplication::applicationDirPath() + "/../.."
+                                   : qEnvironmentVariable("QUILLET_SOURCE_DIR");
+        Script = QDir(source).absoluteFilePath("scripts/test-postgres.sh");
+        if (!QFile::exists(Script))
+            return false;
+        Folder = workDir + "/pg";
+        Port = QString::number(20000 + getpid() % 20000);
+        User = "bench";
+        Password = "bench" + QString::number(getpid());
+        Database = "bench";
+        if (QProcess::execute("bash", {Script, "start", Folder, Port, User, Password}) != 0)
+            return false;
+        Started = true;
+        QDir().mkpath(workDir + "/odbc");
+        QFile::copy("/etc/odbcinst.ini", workDir + "/odbc/odbcinst.ini");
+        QFile ini(workDir + "/odbc/odbc.ini");
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QString("[QuilletBenchPG]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=bench\n")
+                      .arg(Port)
+                      .toUtf8());
+        ini.close();
+        QFile(workDir + "/odbc/user.ini").open(QIODevice::WriteOnly);
+        qputenv("ODBCSYSINI", (workDir + "/odbc").toUtf8());
+        qputenv("ODBCINI", (workDir + "/odbc/user.ini").toUtf8());
+        Odbc = QString("DSN=QuilletBenchPG;UID=%1;PWD=%2").arg(User, Password);
+        return true;
+    }
+
+    void Stop()
+    {
+        if (Started)
+            QProcess::execute("bash", {Script, "stop", Folder});
+        Started = false;
+    }
+};
 
 } // namespace BenchSupport

@@ -284,69 +284,19 @@ double FileMiB(const QString& path)
     return QFileInfo(path).size() / (1024.0 * 1024.0);
 }
 
-QString ProfileValue(const QString& section, const char* key)
-{
-    char buffer[512] = {};
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    SQLGetPrivateProfileString(section.toUtf8().constData(), key, "", buffer, sizeof buffer, "odbc.ini");
-    return QString::fromUtf8(buffer);
-}
-
-// The test server of scripts/test.sh, or one of our own.
-struct PostgresServer {
-    QString Folder;
-    QString Script;
-    bool Started = false;
-
+// The shared server, with this benchmark's table.
+struct PostgresServer : BenchSupport::PostgresServer {
     bool Start(const QString& workDir)
     {
-        if (!qEnvironmentVariableIsEmpty("QUILLET_TEST_PG_ODBC")) {
-            g_pgOdbc = qEnvironmentVariable("QUILLET_TEST_PG_ODBC");
-            g_pgUser = qEnvironmentVariable("QUILLET_TEST_PG_USER");
-            g_pgPassword = qEnvironmentVariable("QUILLET_TEST_PG_PASSWORD");
-            const QString dsn = qEnvironmentVariable("QUILLET_TEST_PG_DSN");
-            g_pgPort = ProfileValue(dsn, "Port");
-            g_pgDatabase = ProfileValue(dsn, "Database");
-            const QString host = ProfileValue(dsn, "Servername");
-            if (!host.isEmpty())
-                g_pgHost = host;
-            return !g_pgPort.isEmpty();
-        }
-        const QString source = qEnvironmentVariableIsEmpty("QUILLET_SOURCE_DIR")
-                                   ? QCoreApplication::applicationDirPath() + "/../.."
-                                   : qEnvironmentVariable("QUILLET_SOURCE_DIR");
-        Script = QDir(source).absoluteFilePath("scripts/test-postgres.sh");
-        if (!QFile::exists(Script))
+        if (!BenchSupport::PostgresServer::Start(workDir))
             return false;
-        Folder = workDir + "/pg";
-        g_pgPort = QString::number(20000 + getpid() % 20000);
-        g_pgUser = "bench";
-        g_pgPassword = "bench" + QString::number(getpid());
-        g_pgDatabase = "bench";
-        if (QProcess::execute("bash", {Script, "start", Folder, g_pgPort, g_pgUser, g_pgPassword}) != 0)
-            return false;
-        Started = true;
-        // A private ODBC configuration with a data source for the server.
-        QDir().mkpath(workDir + "/odbc");
-        QFile::copy("/etc/odbcinst.ini", workDir + "/odbc/odbcinst.ini");
-        QFile ini(workDir + "/odbc/odbc.ini");
-        if (!ini.open(QIODevice::WriteOnly))
-            return false;
-        ini.write(QString("[QuilletBenchPG]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=bench\n")
-                      .arg(g_pgPort)
-                      .toUtf8());
-        ini.close();
-        QFile(workDir + "/odbc/user.ini").open(QIODevice::WriteOnly);
-        qputenv("ODBCSYSINI", (workDir + "/odbc").toUtf8());
-        qputenv("ODBCINI", (workDir + "/odbc/user.ini").toUtf8());
-        g_pgOdbc = QString("DSN=QuilletBenchPG;UID=%1;PWD=%2").arg(g_pgUser, g_pgPassword);
+        g_pgOdbc = Odbc;
+        g_pgHost = Host;
+        g_pgPort = Port;
+        g_pgUser = User;
+        g_pgPassword = Password;
+        g_pgDatabase = Database;
         return true;
-    }
-
-    void Stop()
-    {
-        if (Started)
-            QProcess::execute("bash", {Script, "stop", Folder});
     }
 
     bool Fill()

@@ -20,6 +20,9 @@
 
 TMainForm* MainForm = nullptr;
 
+// The glyphs live in the static library of the windows; the call keeps them linked in.
+static void InitGlyphResources() { Q_INIT_RESOURCE(glyphs); }
+
 namespace {
 
 // The files of a drop, when it brings local files at all.
@@ -45,6 +48,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     JvFormStorage().SetActive(false);
     resize(800, 600);
 
+    InitGlyphResources();
     CreateActions();
     CreateWorkSpace();
     CreateMenus();

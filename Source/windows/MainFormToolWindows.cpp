@@ -107,18 +107,18 @@ void TMainForm::QueryExplorerDeleteSelected()
 
 bool TMainForm::ToolWindowExists(const char* name) const
 {
-    return findChild<QDockWidget*>(QLatin1String(name)) != nullptr;
+    return findChild<QDockWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
 // A tool window tabbed behind another still counts as shown (it is not hidden).
 bool TMainForm::IsToolWindowShown(const char* name) const
 {
-    const QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name));
+    const QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     return dock && !dock->isHidden();
 }
 
 void TMainForm::ToggleToolWindow(const char* name)
 {
-    if (QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name)))
+    if (QDockWidget* dock = findChild<QDockWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
         dock->setVisible(dock->isHidden());
 }

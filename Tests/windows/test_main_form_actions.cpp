@@ -94,7 +94,11 @@ TEST_F(MainFormActions, TheTableGivesEveryActionItsTextsAndKeysInCategoryOrder)
         EXPECT_GE(category, lastCategory) << "out of category order: " << action->objectName().toStdString();
         lastCategory = category;
         EXPECT_FALSE(action->text().isEmpty());
+        // A glyph named in the table is built in.
+        if (!action->icon().isNull())
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString();
     }
+    EXPECT_FALSE(form->Action("QueryExecuteAction")->icon().pixmap(16, 16).isNull());
     // The commands of the file, database, query, view, tool and help menus are all there.
     int firstHalf = 0;
     for (QAction* action : form->Actions()) {
