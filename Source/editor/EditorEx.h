@@ -158,6 +158,9 @@ class TEditorEx : public TOleddEditor {
   bool FindPrev();
   // Replaces the selection (normally the hit just found); false when nothing is selected.
   bool ReplaceHit(const QString &text);
+  // The capture groups of the match of the find text that is exactly the document range
+  // [start, end), found again where it stands; empty when the range is no such match.
+  QStringList GroupsOfSelectedMatch(int start, int end);
   void ClearHits() { FHits.clear(); }
   // The hit of row's logical line that begins at or after offset (0-based) / before it
   // becomes the current hit.

@@ -194,13 +194,58 @@ bool TEditorEx::FindPrevMultiLine() {
   return false;
 }
 
+QStringList TEditorEx::GroupsOfSelectedMatch(int start, int end) {
+  if (!FOnigLoaded || FFindText.isEmpty()) return {};
+  const QTextBlock block = document()->findBlock(start);
+  const int offset = start - block.position();
+  if (!IsMultiLineFind()) {
+    if (end > block.position() + block.length() - 1) return {};
+    const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, false);
+    const QList<TFindHit> hits =
+        EditorSearch::FindHitsInLine(pattern, block.text(), Has(FExSearchOptions, soWholeWord),
+                                     [this](const QString &text, int index) { return CharClass(text, index); });
+    for (const TFindHit &hit : hits)
+      if (hit.Start - 1 == offset && hit.Length == end - start) return hit.Groups;
+    return {};
+  }
+  const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, true);
+  if (!pattern.IsValid()) return {};
+  // The find that selected the match searched a window that began on its first line or up to
+  // FindLineFeedCount - 1 lines before it.
+  QTextBlock first = block;
+  int offsetInWindow = offset;
+  TOnigMatch match;
+  for (int back = 0; back < std::max(1, FFindLineFeedCount) && first.isValid(); ++back) {
+    const QString window = GetLogicalLines(FirstRowOfBlock(first), FFindLineFeedCount - 1);
+    if (pattern.Search(window, offsetInWindow, int(window.size()), &match) && match.Begin() == offsetInWindow &&
+        DocumentPositionInWindow(first, match.End(), true) == end) {
+      QStringList groups;
+      for (const TOnigMatch::TRange &g : std::as_const(match.Groups))
+        groups.append(g.Begin >= 0 ? window.mid(g.Begin, g.Length()) : QString());
+      return groups;
+    }
+    first = first.previous();
+    if (first.isValid()) offsetInWindow += first.length() - 1 + 2;  // the line and its CR LF
+  }
+  return {};
+}
+
 bool TEditorEx::ReplaceHit(const QString &text) {
   QTextCursor cursor = textCursor();
   if (!cursor.hasSelection()) return false;
+  // The groups are those of the match being replaced, found again where it stands: the hit
+  // found last may belong to another find, and a multi-line find keeps no hit at all.
   // Escapes first, so that a doubled backslash before a digit still forms a group reference.
-  const QString inserted = Has(FExSearchOptions, soEscSeq)
-                               ? ExpandGroupRefs(ExpandEscapes(text), TFindHit{FHitStart, FHitLength, FHitGroups})
-                               : text;
+  QString inserted = text;
+  if (Has(FExSearchOptions, soEscSeq)) {
+    TFindHit hit;
+    if (Has(FExSearchOptions, soRegexp)) {
+      hit.Start = cursor.selectionStart() - document()->findBlock(cursor.selectionStart()).position() + 1;
+      hit.Length = cursor.selectionEnd() - cursor.selectionStart();
+      hit.Groups = GroupsOfSelectedMatch(cursor.selectionStart(), cursor.selectionEnd());
+    }
+    inserted = ExpandGroupRefs(ExpandEscapes(text), hit);
+  }
   cursor.insertText(inserted);
   // The caret ends behind the inserted text, where a following FindNext goes on.
   setTextCursor(cursor);

@@ -187,6 +187,37 @@ TEST(EditorFind, ReplaceExpandsEscapesAndGroupReferences) {
   }
 }
 
+// The groups come from the match being replaced: not from an earlier find, also when the find
+// runs over several lines or the selection was moved onto another match.
+TEST(EditorFind, ReplaceUsesTheGroupsOfTheMatchItReplaces) {
+  auto editor = MakeEditor("old\nx\nname,\nvalue\nkey,\nid");
+  Find(*editor, "(o)(l)d", kRegexp | kEscSeq);
+  PutCaret(*editor, 0);
+  ASSERT_TRUE(editor->FindNext());
+  Find(*editor, "(\\w+),\\r\\n(\\w+)", kRegexp | kEscSeq);
+  ASSERT_TRUE(editor->FindNext());
+  ASSERT_EQ(SelectedText(*editor), "name,\nvalue");
+  ASSERT_TRUE(editor->ReplaceHit("\\2 AS \\1"));
+  EXPECT_EQ(editor->toPlainText(), "old\nx\nvalue AS name\nkey,\nid");
+  // Backward: the window begins on the match's own line.
+  Find(*editor, "^(\\w+),\\r\\n(\\w+)", kRegexp | kEscSeq);
+  PutCaret(*editor, int(editor->toPlainText().size()));
+  ASSERT_TRUE(editor->FindPrev());
+  ASSERT_TRUE(editor->ReplaceHit("\\2=\\1"));
+  EXPECT_EQ(editor->toPlainText(), "old\nx\nvalue AS name\nid=key");
+
+  auto single = MakeEditor("a=1 b=2");
+  Find(*single, "(\\w)=(\\d)", kRegexp | kEscSeq);
+  PutCaret(*single, 0);
+  ASSERT_TRUE(single->FindNext());
+  QTextCursor c = single->textCursor();
+  c.setPosition(4);
+  c.setPosition(7, QTextCursor::KeepAnchor);
+  single->setTextCursor(c);
+  ASSERT_TRUE(single->ReplaceHit("\\2\\1"));
+  EXPECT_EQ(single->toPlainText(), "a=1 2b");
+}
+
 TEST(EditorFind, ReplaceNeedsASelectionAndReplaceAllEnds) {
   auto editor = MakeEditor("a a\na");
   PutCaret(*editor, 1);
