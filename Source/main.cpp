@@ -41,9 +41,6 @@ int main(int argc, char* argv[])
 {
     EnsureUtf8CType();
     TQuilletApplication app(argc, argv);
-    QApplication::setOrganizationName("VelgranoSoft");
-    QApplication::setApplicationName("Quillet");
-    QApplication::setApplicationDisplayName("Velgrano Quillet");
 
     // Created in this order and destroyed in the reverse one, so the data module, which writes
     // the settings and the run log as it goes, outlives every window.

@@ -123,7 +123,6 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     BenchSupport::NameTheApplication();
-    QApplication::setApplicationDisplayName(QStringLiteral("Velgrano Quillet"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto none = g_meanMs.find("none");

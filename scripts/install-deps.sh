@@ -11,7 +11,7 @@ packages=(
   libonig5 libonig-dev
   libjpeg62-turbo-dev
   libxlsxwriter-dev
-  fonts-ipaexfont-gothic
+  fonts-ipaexfont-gothic fonts-ipafont-gothic qt6-translations-l10n
   # tests, benchmarks and screenshots
   postgresql googletest libgtest-dev libbenchmark-dev
   xvfb xauth imagemagick python3-openpyxl hyperfine

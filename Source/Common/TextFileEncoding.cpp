@@ -2,6 +2,7 @@
 
 #include "Common/Cp1252Codec.h"
 #include "Common/Cp932Codec.h"
+#include "Common/RegularFile.h"
 #include "Common/Utf7Codec.h"
 #include "Common/VgError.h"
 #include "Common/codeconv.h"
@@ -101,12 +102,15 @@ QByteArray WithNulBytesAsSpaces(QByteArray data)
     return data;
 }
 
+// Takes the bytes by value: a caller that hands its only reference over (LoadTextFile) lets the
+// NUL rule change them in place. Only const access below: a non-const index would detach and
+// copy a shared buffer of a whole file.
 QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul)
 {
     encoding = teShiftJIS;
     if (data.size() > 1) {
-        const auto b0 = static_cast<unsigned char>(data[0]);
-        const auto b1 = static_cast<unsigned char>(data[1]);
+        const auto b0 = static_cast<unsigned char>(data.at(0));
+        const auto b1 = static_cast<unsigned char>(data.at(1));
         if ((b0 >= 0xFE && b1 >= 0xFE) || b0 == 0 || b1 == 0) {
             // UTF-16; without a mark it is taken as little endian.
             const bool bigEndian = b0 == 0xFE && b1 == 0xFF;
@@ -157,29 +161,41 @@ QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-// UTF-8 cannot hold a surrogate without its partner (a UTF-16 file may bring one in).
-QByteArray EncodeUtf8(const QString& text, int& unmappable)
+// U+FFFD is what the decoders put where a file's bytes could not be read. Writing it back would
+// replace those bytes without a word, so every encoding reports it like a character it cannot
+// hold: saving an unchanged file asks the same question whatever its encoding. With
+// `loneSurrogates` a surrogate without its partner is reported too (UTF-8 cannot hold one;
+// UTF-16 and UTF-7 write it back as it came).
+QString WithUnwritableAsQuestionMarks(const QString& text, bool loneSurrogates, int& unmappable)
 {
     QString repaired;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text.at(i).unicode();
-        if (!QChar::isSurrogate(u))
-            continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
+        if (u != QChar::ReplacementCharacter) {
+            if (!loneSurrogates || !QChar::isSurrogate(u))
+                continue;
+            if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
         }
         if (repaired.isNull())
             repaired = text;
         repaired[i] = QLatin1Char('?');
         ++unmappable;
     }
-    return (repaired.isNull() ? text : repaired).toUtf8();
+    return repaired.isNull() ? text : repaired;
 }
 
-QByteArray EncodeUtf16(const QString& text, bool bigEndian)
+QByteArray EncodeUtf8(const QString& text, int& unmappable)
 {
+    return WithUnwritableAsQuestionMarks(text, true, unmappable).toUtf8();
+}
+
+QByteArray EncodeUtf16(const QString& source, bool bigEndian, int& unmappable)
+{
+    const QString text = WithUnwritableAsQuestionMarks(source, false, unmappable);
     QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
     const char16_t mark = 0xFEFF;
     if (bigEndian) {
@@ -204,15 +220,15 @@ QByteArray EncodeText(const QString& text, TTextEncoding encoding, int& unmappab
         WideToEucJp(text, data, &unmappable);
         return data;
     case teUTF16:
-        return EncodeUtf16(text, false);
+        return EncodeUtf16(text, false, unmappable);
     case teUTF16BE:
-        return EncodeUtf16(text, true);
+        return EncodeUtf16(text, true, unmappable);
     case teUTF8:
         return EncodeUtf8(text, unmappable);
     case teUTF8BOM:
         return Utf8Mark + EncodeUtf8(text, unmappable);
     case teUTF7:
-        return EncodeUtf7(text);
+        return EncodeUtf7(WithUnwritableAsQuestionMarks(text, false, unmappable));
     case teASCII:
         return EncodeCp1252(text, &unmappable);
     case teAutoDetect:
@@ -270,7 +286,7 @@ QByteArray ReadFileBytes(const QString& fileName, bool& failed)
 {
     failed = true;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         return QByteArray();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -279,12 +295,15 @@ QByteArray ReadFileBytes(const QString& fileName, bool& failed)
     return data;
 }
 
-QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
+namespace {
+
+// The decoding of DecodeTextBytes on bytes the callee may change (see DecodeDetected).
+QString DecodeOwnedBytes(QByteArray data, TTextEncoding& encoding, bool replaceNul)
 {
     QString text;
     switch (encoding) {
     case teAutoDetect:
-        return DecodeDetected(data, encoding, replaceNul);
+        return DecodeDetected(std::move(data), encoding, replaceNul);
     case teShiftJIS:
         text = DecodeCp932(data);
         break;
@@ -308,7 +327,7 @@ QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool re
         text = DecodeUtf7(data);
         break;
     case teASCII:
-        text = DecodeCp1252(WithNulBytesAsSpaces(data));
+        text = DecodeCp1252(WithNulBytesAsSpaces(std::move(data)));
         break;
     default:
         return QString();
@@ -317,12 +336,19 @@ QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool re
     return text;
 }
 
+} // namespace
+
+QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
+{
+    return DecodeOwnedBytes(data, encoding, replaceNul);
+}
+
 void LoadTextFile(const QString& fileName, TTextEncoding& encoding, bool replaceNul, QString& text, bool& failed)
 {
     text.clear();
-    const QByteArray data = ReadFileBytes(fileName, failed);
+    QByteArray data = ReadFileBytes(fileName, failed);
     if (!failed)
-        text = DecodeTextBytes(data, encoding, replaceNul);
+        text = DecodeOwnedBytes(std::move(data), encoding, replaceNul);
 }
 
 void DecodeText(const QString& data, TTextEncoding& encoding, bool replaceNul, QString& text, bool failed)

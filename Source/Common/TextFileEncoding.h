@@ -47,7 +47,8 @@ void DecodeText(const QString& data, TTextEncoding& encoding, bool replaceNul, Q
 
 // Encodes the text and writes the file, replacing an existing one only once the new content is
 // completely written (an old file survives any failure). teAutoDetect and values above 9 write
-// code page 932. Characters the encoding cannot hold are never turned into "?" unasked: unless
+// code page 932. Characters the encoding cannot hold (in every encoding also U+FFFD, the mark of
+// bytes a load could not read) are never turned into "?" unasked: unless
 // `allowSubstitutes` is set, nothing is written and false is returned; `unencodable` (when
 // given) receives those characters, each once, in the order they first occur (empty when there
 // are none). True when the file was written.

@@ -638,7 +638,8 @@ namespace {
 
 // Half-width katakana become full-width ones (ISO-2022-JP has no place for them), a kana with
 // its sound mark as one character; the single bytes of code page 932 that JIS cannot write
-// become "?".
+// become "?", and so do ESC, SO and SI: written as they are they would switch the character set
+// of what follows ("a ESC $ B 0 ! b" reads back as "a亜b").
 QString JisReadyText(const QString& text, int& unmappable)
 {
     QString result;
@@ -646,7 +647,7 @@ QString JisReadyText(const QString& text, int& unmappable)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text.at(i).unicode();
-        if (u == 0x0080 || (u >= 0xF8F0 && u <= 0xF8F3)) {
+        if (u == 0x0080 || (u >= 0xF8F0 && u <= 0xF8F3) || u == 0x1B || u == 0x0E || u == 0x0F) {
             result += QLatin1Char('?');
             ++unmappable;
             continue;

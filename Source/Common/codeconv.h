@@ -37,5 +37,6 @@ void WideToEucJp(const QString& text, QByteArray& data, int* unmappable = nullpt
 void JisToWide(const QByteArray& data, QString& text);
 // Writes ESC $ B ... ESC ( B runs, half-width katakana as their full-width forms (a voiced pair
 // as one character), user-defined characters in rows 95 to 114. Characters it cannot hold
-// become "?" and are counted in `unmappable` (when given).
+// (ESC, SO and SI included: they would switch the character set) become "?" and are counted in
+// `unmappable` (when given).
 void WideToJis(const QString& text, QByteArray& data, int* unmappable = nullptr);

@@ -3,7 +3,9 @@
 #include "core/AppUtils.h"
 #include "platform/storage/AppStorage.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <variant>
 
 TApplicationOption ApplicationOption;
@@ -22,9 +24,15 @@ struct TOptionField {
     TMember member;
     const char* defaultText;   // in the stored text form of the field's type
     TDefaultBase base = TDefaultBase::Literal;
+    // The range an integer is held to when read: a hand-edited 2147483647 tab width would build
+    // a string of that many blanks per painted tab.
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
 };
 
 #define QUILLET_OPTION(name, ...) TOptionField{#name, &TOption::name, __VA_ARGS__}
+#define QUILLET_NUMBER(name, defaultText, minimum, maximum)                                        \
+    TOptionField{#name, &TOption::name, defaultText, TDefaultBase::Literal, minimum, maximum}
 
 // Every setting in field order: name, member, default. Loading and saving walk this table only.
 const std::array<TOptionField, 83> kOptionFields{{
@@ -37,17 +45,17 @@ const std::array<TOptionField, 83> kOptionFields{{
     QUILLET_OPTION(DefaultEncoding, "日本語 Shift-JIS"),
     QUILLET_OPTION(GeneralShowCloseBox, "1"),
     QUILLET_OPTION(ViewGeneralFont, "MS UI Gothic"),
-    QUILLET_OPTION(ViewGeneralFontSize, "10"),
+    QUILLET_NUMBER(ViewGeneralFontSize, "10", 4, 96),
     QUILLET_OPTION(ViewEditorFont, "FixedSys"),
-    QUILLET_OPTION(ViewEditorFontSize, "10"),
+    QUILLET_NUMBER(ViewEditorFontSize, "10", 4, 96),
     QUILLET_OPTION(ViewResultFont, "MS UI Gothic"),
-    QUILLET_OPTION(ViewResultFontSize, "10"),
+    QUILLET_NUMBER(ViewResultFontSize, "10", 4, 96),
     QUILLET_OPTION(ViewParamPanelVisible, "0"),
     QUILLET_OPTION(ViewQueryExplorerVisible, "1"),
     QUILLET_OPTION(ViewDatabaseExplorerVisible, "1"),
     QUILLET_OPTION(ViewHistoryExplorerVisible, "1"),
     QUILLET_OPTION(ViewToolBarLayout, ""),
-    QUILLET_OPTION(QueryTimeout, "180"),
+    QUILLET_NUMBER(QueryTimeout, "180", 0, 604800),
     QUILLET_OPTION(QueryStorePamamValues, "1"),
     QUILLET_OPTION(QueryConfirmExecute, "0"),
     QUILLET_OPTION(QueryParamStartChar, "{"),
@@ -55,26 +63,26 @@ const std::array<TOptionField, 83> kOptionFields{{
     QUILLET_OPTION(QueryQuoteStartChar, "["),
     QUILLET_OPTION(QueryQuoteEndChar, "]"),
     QUILLET_OPTION(QueryDateTimeQuoteChar, "'"),
-    QUILLET_OPTION(QueryConnTimeout, "10"),
+    QUILLET_NUMBER(QueryConnTimeout, "10", 0, 3600),
     QUILLET_OPTION(QueryCanEditData, "1"),
     QUILLET_OPTION(QueryAsyncExecute, "1"),
     QUILLET_OPTION(QueryCursorType, "qcClient"),
     QUILLET_OPTION(QueryTransAutoStart, "0"),
     QUILLET_OPTION(QueryTransAutoCommit, "0"),
-    QUILLET_OPTION(QueryMaxRecords, "0"),
+    QUILLET_NUMBER(QueryMaxRecords, "0", 0, std::numeric_limits<int>::max()),
     QUILLET_OPTION(QueryCloseResultBoforeEdit, "0"),
     QUILLET_OPTION(EditDisableInputSupport, "0"),
-    QUILLET_OPTION(EditShowProposalInterval, "300"),
+    QUILLET_NUMBER(EditShowProposalInterval, "300", 0, 60000),
     QUILLET_OPTION(EditShowRowNo, "0"),
     QUILLET_OPTION(EditShowRuler, "0"),
     QUILLET_OPTION(EditAutoIndent, "1"),
     QUILLET_OPTION(EditShowUnderLine, "0"),
     QUILLET_OPTION(EditShowEditMark, "0"),
-    QUILLET_OPTION(EditTabCharCount, "4"),
+    QUILLET_NUMBER(EditTabCharCount, "4", 0, 64),
     QUILLET_OPTION(EditSoftTab, "0"),
     QUILLET_OPTION(EditFreeCaret, "0"),
-    QUILLET_OPTION(EditLineSpace, "0"),
-    QUILLET_OPTION(EditCharSpace, "0"),
+    QUILLET_NUMBER(EditLineSpace, "0", 0, 50),
+    QUILLET_NUMBER(EditCharSpace, "0", 0, 50),
     QUILLET_OPTION(EditCreateBackup, "1"),
     QUILLET_OPTION(EditDefaultFGColor, "clWindowText"),
     QUILLET_OPTION(EditDefaultBGColor, "clWindow"),
@@ -91,12 +99,12 @@ const std::array<TOptionField, 83> kOptionFields{{
     QUILLET_OPTION(EditFindFGColor, "$000066FF"),
     QUILLET_OPTION(EditFindBGColor, "$0099FFFF"),
     QUILLET_OPTION(EditWordWrap, "0"),
-    QUILLET_OPTION(EditWrapCharCount, "80"),
+    QUILLET_NUMBER(EditWrapCharCount, "80", 1, 9999),
     QUILLET_OPTION(ToolDiffCommandStr, ""),
     QUILLET_OPTION(ToolDiffParamStr, " %1 %2"),
     QUILLET_OPTION(LogRecord, "0"),
     QUILLET_OPTION(LogFileName, "trace.log", TDefaultBase::Documents),
-    QUILLET_OPTION(LogFileSize, "2048"),
+    QUILLET_NUMBER(LogFileSize, "2048", 0, 1048576),
     QUILLET_OPTION(QueryExpFileExt, "*.sql;*.txt"),
     QUILLET_OPTION(QueryExpAutoExpandTree, "1"),
     QUILLET_OPTION(QueryExpShowSQLHint, "1"),
@@ -106,7 +114,7 @@ const std::array<TOptionField, 83> kOptionFields{{
     QUILLET_OPTION(DBExpIncQuote, "0"),
     QUILLET_OPTION(DBExpIncComma, "0"),
     QUILLET_OPTION(DBExpIncReturn, "0"),
-    QUILLET_OPTION(HstryExpMaxRecord, "100"),
+    QUILLET_NUMBER(HstryExpMaxRecord, "100", 0, 10000000),
     QUILLET_OPTION(HstryExpShowSQLHint, "1"),
     QUILLET_OPTION(SearchHighlight, "0"),
     QUILLET_OPTION(QueryDesignerFilterSchema, "0"),
@@ -114,6 +122,7 @@ const std::array<TOptionField, 83> kOptionFields{{
 }};
 
 #undef QUILLET_OPTION
+#undef QUILLET_NUMBER
 
 QString DefaultTextOf(const TOptionField& field)
 {
@@ -148,6 +157,20 @@ bool TryParse(const QString& text, QString& value)
 
 bool TryParse(const QString& text, TColor& value) { return TryStringToColor(text, value); }
 
+// Only integers have a range; the other types are taken as they read.
+bool Clamp(const TOptionField& field, int& value)
+{
+    const int clamped = std::clamp(value, field.minimum, field.maximum);
+    const bool changed = clamped != value;
+    value = clamped;
+    return changed;
+}
+template <class T>
+bool Clamp(const TOptionField&, T&)
+{
+    return false;
+}
+
 QString TextOf(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 QString TextOf(int value) { return QString::number(value); }
 QString TextOf(const QString& value) { return value; }
@@ -172,6 +195,7 @@ void TApplicationOption::LoadFromRegistry(const QString& keyPath)
 {
     const TAppStorage storage;
     const QString key = OptionsKeyOf(keyPath);
+    m_outOfRangeTexts.clear();
     for (const TOptionField& field : kOptionFields) {
         const QString path = key + '/' + QLatin1String(field.name);
         // Presence, not emptiness, decides: a stored empty string stays empty.
@@ -179,8 +203,14 @@ void TApplicationOption::LoadFromRegistry(const QString& keyPath)
         std::visit(
             [&](auto member) {
                 auto& target = this->*member;
-                if (stored && TryParse(storage.ReadString(path), target))
-                    return;
+                if (stored) {
+                    const QString text = storage.ReadString(path);
+                    if (TryParse(text, target)) {
+                        if (Clamp(field, target))
+                            m_outOfRangeTexts.insert(QLatin1String(field.name), {TextOf(target), text});
+                        return;
+                    }
+                }
                 // A stored text that does not convert falls back to the default as well; for
                 // colours this keeps a hand-edited value from stopping the program.
                 TryParse(DefaultTextOf(field), target);
@@ -195,8 +225,12 @@ void TApplicationOption::SaveToRegistry(const QString& keyPath) const
     const QString key = OptionsKeyOf(keyPath);
     for (const TOptionField& field : kOptionFields) {
         const QString path = key + '/' + QLatin1String(field.name);
-        std::visit([&](auto member) { storage.WriteString(path, TextOf(this->*member)); },
-                   field.member);
+        QString text = std::visit([&](auto member) { return TextOf(this->*member); }, field.member);
+        // A value held to its range is stored as the user wrote it until it is changed.
+        const auto outOfRange = m_outOfRangeTexts.constFind(QLatin1String(field.name));
+        if (outOfRange != m_outOfRangeTexts.cend() && outOfRange->first == text)
+            text = outOfRange->second;
+        storage.WriteString(path, text);
     }
     storage.Flush();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "Common/VgColor.h"
 
+#include <QHash>
 #include <QString>
+#include <utility>
 
 // The user's settings: one plain field per setting, named exactly as its stored value. Fields
 // hold False, 0 and empty until LoadFromRegistry gives them their real values; every window
@@ -10,7 +12,9 @@
 // Stored form (sub-key "Options" of the key path): one text value per field, Booleans "1"/"0",
 // integers in decimal, strings as they are, colours as a name of the standard colour table or
 // "$" and 8 hexadecimal digits. A missing value gives the default; a Boolean or integer text
-// that is not a number gives the default too (so "yes" is not True, "2" is).
+// that is not a number gives the default too (so "yes" is not True, "2" is). An integer outside
+// its sane range (a tab width of 2147483647, a negative timeout) is held to the range; its
+// stored text is written back as it was unless the value is changed.
 class TApplicationOption {
 public:
     // The key the program keeps its settings under; the settings storage is rooted at it.
@@ -105,6 +109,10 @@ public:
     bool SearchHighlight{};
     bool QueryDesignerFilterSchema{};
     bool QueryDesignerAddRelations{};
+
+private:
+    // Setting name -> (the value as held to its range, in stored form; the text stored).
+    QHash<QString, std::pair<QString, QString>> m_outOfRangeTexts;
 };
 
 // The one settings object of the process.

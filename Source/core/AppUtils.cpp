@@ -83,6 +83,8 @@ void RefreshDesktopCaches()
 
 } // namespace
 
+const QString& ApplicationTitle() { return kProductTitle; }
+
 QString GetSpecialFolderPath(int folderId)
 {
     switch (folderId) {
@@ -117,6 +119,8 @@ QString GetResourceDirectory()
         return WithTrailingSeparator(shared);
     return appDirectory;
 }
+
+QString ApplicationIconPath() { return GetResourceDirectory() + QStringLiteral("Quillet.png"); }
 
 QString GetProjectTemplatePath() { return GetResourceDirectory() + QStringLiteral("Quillet.mdl"); }
 
@@ -163,7 +167,7 @@ void RegisterFileAssociation()
                        "NoDisplay=true\n")
             .arg(kProductTitle, description,
                  QuotedExecArgument(QCoreApplication::applicationFilePath()),
-                 GetResourceDirectory() + QStringLiteral("Quillet.ico"), kProjectMimeType);
+                 ApplicationIconPath(), kProjectMimeType);
     WriteWholeFile(FileAssociationMimeFile(), mime.toUtf8());
     WriteWholeFile(FileAssociationDesktopFile(), desktop.toUtf8());
     RefreshDesktopCaches();

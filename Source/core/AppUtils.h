@@ -8,6 +8,10 @@
 // project-file association, the run log, and the quoting of identifiers and parameter markers
 // with the brackets of the settings.
 
+// "Velgrano Quillet": the application's title, as captions, message boxes and run-log records
+// show it.
+const QString& ApplicationTitle();
+
 // Shell folder numbers the program asks for.
 constexpr int CSIDL_PERSONAL = 5;    // the user's documents
 constexpr int CSIDL_APPDATA = 26;    // the user's application data
@@ -24,6 +28,8 @@ QString GetAppDirectory();
 // trailing separator: $QUILLET_RESOURCE_DIR when set, else the program folder when the template
 // lies there, else the program folder's ../share/quillet/.
 QString GetResourceDirectory();
+// The program's icon "Quillet.png" in the resource folder (windows and the desktop entry).
+QString ApplicationIconPath();
 // The project template "Quillet.mdl" in the resource folder.
 QString GetProjectTemplatePath();
 // Creates a new empty file "vqsXXXXXX.tmp" in the temporary folder and returns its path;

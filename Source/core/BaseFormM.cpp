@@ -1,5 +1,6 @@
 #include "core/BaseFormM.h"
 
+#include "core/FontSubstitution.h"
 #include "core/FormStorage.h"
 
 #include <QFont>
@@ -8,9 +9,7 @@
 TBaseForm::TBaseForm(QWidget* form) : m_form(form), m_formStorage(new TFormStorage(form))
 {
     form->setWindowTitle(QStringLiteral("BaseForm"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    form->setFont(font);
+    form->setFont(FixedFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
 }
 
 TBaseForm::~TBaseForm()

@@ -1,11 +1,14 @@
 #include "core/LogFile.h"
 
 #include "Common/Cp932Codec.h"
+#include "Common/RegularFile.h"
 #include "Common/VgError.h"
 
 #include <QDateTime>
 #include <algorithm>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QRegularExpression>
 
@@ -29,6 +32,12 @@ QString DoubledTitle(const QString& title)
 {
     QString doubled = title;
     return doubled.replace('>', QStringLiteral(">>"));
+}
+
+// Why a file could not be used, in the user's language where the reason is a common one.
+QString ReasonOf(const QFileDevice& file)
+{
+    return file.error() == QFileDevice::PermissionsError ? QStringLiteral("アクセス権がありません。") : file.errorString();
 }
 
 } // namespace
@@ -98,8 +107,10 @@ bool TLogFile::ParseLine(const QString& line, TLogRecord& record)
 void TLogFile::LoadFromFile(const QString& path)
 {
     QFile file(path);
+    if (!IsRegularFile(path))
+        throw EVgError(QStringLiteral("ログファイル %1 を読み込めません。通常のファイルではありません。").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EVgError(QStringLiteral("ログファイル %1 を読み込めません。").arg(path));
+        throw EVgError(QStringLiteral("ログファイル %1 を読み込めません。%2").arg(path, ReasonOf(file)));
     const QString text = FromAnsi(file.readAll());
     m_records.clear();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
@@ -115,7 +126,11 @@ void TLogFile::SaveToFile(const QString& path) const
     QString text;
     for (const TLogRecord& record : m_records)
         text += LineOf(record) + QStringLiteral("\r\n");
+    // The default lies in the documents folder, which many Linux homes do not have.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EVgError(QStringLiteral("ログファイル %1 に書き込めません。フォルダ %2 を作成できません。").arg(path, folder));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ToAnsi(text)) < 0 || !file.commit())
-        throw EVgError(QStringLiteral("ログファイル %1 に書き込めません。").arg(path));
+        throw EVgError(QStringLiteral("ログファイル %1 に書き込めません。%2").arg(path, ReasonOf(file)));
 }

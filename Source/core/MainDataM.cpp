@@ -4,6 +4,7 @@
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
 #include "core/MainDataSupport.h"
+#include "core/Prompter.h"
 #include "core/PrivateFileCopy.h"
 #include "core/SQLParser.h"
 #include "platform/ado/AdoCommand.h"
@@ -68,10 +69,14 @@ TMainData::~TMainData()
         } catch (const std::exception&) {
         }
     }
-    // Nothing may escape a destructor: a log or settings file that cannot be written is lost.
-    if (ApplicationOption.LogRecord) {
+    // Nothing may escape a destructor. A log that was never read in (off at start, or its file
+    // unreadable) is not written either: that would replace a file nobody has seen.
+    if (ApplicationOption.LogRecord && RunLog.Active()) {
         try {
             RunLog.SaveToFile(ApplicationOption.LogFileName);
+        } catch (const EVgError& error) {
+            // The only write of the run: said once, so the lost records are not lost silently.
+            ShowErrorMessage(error.message());
         } catch (const std::exception&) {
         }
     }
@@ -136,8 +141,17 @@ void TMainData::EnsureSystemDatabase()
 void TMainData::ActivateRunLog()
 {
     const QString logFile = ApplicationOption.LogFileName;
-    if (QFileInfo::exists(logFile))
-        RunLog.LoadFromFile(logFile);
+    try {
+        if (QFileInfo::exists(logFile))
+            RunLog.LoadFromFile(logFile);
+    } catch (const EVgError& error) {
+        // A log file that cannot be read must not keep the program from starting; the log stays
+        // off for this run, so the file is not overwritten at exit either.
+        RunLog.Clear();
+        RunLog.SetActive(false);
+        ShowWarningMessage(error.message() + QStringLiteral("\nこの実行中はログを記録しません。"));
+        return;
+    }
     RunLog.SetSizeLimit(qint64(ApplicationOption.LogFileSize) * 1024);
     RunLog.SetActive(true);
 }

@@ -1,5 +1,6 @@
 #include "core/PrivateFileCopy.h"
 
+#include "Common/RegularFile.h"
 #include "Common/VgError.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ namespace {
 void CopyFilePrivately(const QString& source, const QString& target)
 {
     QFile input(source);
+    if (!IsRegularFile(source))
+        ThrowCopyError(source, target, QStringLiteral("通常のファイルではありません。"));
     if (!input.open(QIODevice::ReadOnly))
         ThrowCopyError(source, target, input.errorString());
     QSaveFile output(target);

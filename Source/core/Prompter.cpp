@@ -1,5 +1,6 @@
 #include "core/Prompter.h"
 
+#include "core/AppUtils.h"
 #include "core/ExtSaveDialog.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ public:
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override
     {
-        QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons,
+        QMessageBox box(icon, ApplicationTitle(), text, buttons,
                         QApplication::activeWindow());
         box.setDefaultButton(defaultButton);
         return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -1,6 +1,7 @@
 // The grid, column-title and BLOB commands of the result pane.
 #include "documents/BaseQueryFormM.h"
 
+#include "Common/RegularFile.h"
 #include "Common/TextFileEncoding.h"
 #include "Common/VgError.h"
 #include "core/AppUtils.h"
@@ -103,7 +104,7 @@ void TBaseQueryForm::BlobLoadFromFileActionExecute()
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(fileName));
     const QByteArray bytes = file.readAll();
     // A memo holds text: the file's bytes are decoded as a text file is.

@@ -4,6 +4,7 @@
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/MainDataM.h"
 #include "core/MessageLines.h"
 #include "core/Prompter.h"
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kResultPanelHeight = 200;
 constexpr int kSplitterHeight = 5;
-
-QFont FontOf(const QFont& base, const QString& family, int size)
-{
-    QFont font = base;
-    font.setFamily(family);
-    if (size > 0)
-        font.setPointSize(size);
-    return font;
-}
 
 } // namespace
 
@@ -407,9 +399,9 @@ void TBaseQueryForm::ShowResult()
         }
         m_resultGrid->EndUpdate();
 
-        m_resultMemo->setFont(FontOf(m_resultMemo->font(), ApplicationOption.ViewGeneralFont,
+        m_resultMemo->setFont(SettingFont(m_resultMemo->font(), ApplicationOption.ViewGeneralFont,
                                      ApplicationOption.ViewGeneralFontSize));
-        m_resultGrid->setFont(FontOf(m_resultGrid->font(), ApplicationOption.ViewResultFont,
+        m_resultGrid->setFont(SettingFont(m_resultGrid->font(), ApplicationOption.ViewResultFont,
                                      ApplicationOption.ViewResultFontSize));
     } catch (...) {
         ShowFinalPage();
@@ -441,7 +433,7 @@ void TBaseQueryForm::PostPendingEdits()
 void TBaseQueryForm::ApplyOptions()
 {
     TContentForm::ApplyOptions();
-    m_resultGrid->setFont(FontOf(m_resultGrid->font(), ApplicationOption.ViewResultFont,
+    m_resultGrid->setFont(SettingFont(m_resultGrid->font(), ApplicationOption.ViewResultFont,
                                  ApplicationOption.ViewResultFontSize));
 }
 

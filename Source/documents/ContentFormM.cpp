@@ -1,6 +1,7 @@
 #include "documents/ContentFormM.h"
 
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/FormStorage.h"
 #include "Common/MenuText.h"
 
@@ -37,11 +38,7 @@ void TContentForm::SetModified(bool value)
 
 void TContentForm::ApplyOptions()
 {
-    QFont font = this->font();
-    font.setFamily(ApplicationOption.ViewGeneralFont);
-    if (ApplicationOption.ViewGeneralFontSize > 0)
-        font.setPointSize(ApplicationOption.ViewGeneralFontSize);
-    setFont(font);
+    setFont(SettingFont(font(), ApplicationOption.ViewGeneralFont, ApplicationOption.ViewGeneralFontSize));
 }
 
 TContentMenuItem::TContentMenuItem(QObject* owner) : QAction(owner)

@@ -2,6 +2,7 @@
 
 #include "Common/VgError.h"
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/MainFormIntf.h"
 #include "core/Prompter.h"
 #include "documents/QueryCaretText.h"
@@ -94,7 +95,7 @@ TVgEditor* TQueryContentForm::CreateEditor(const QString& name)
     settings.ImageBarVisible = true;
     settings.WordWrap = false;
     editor->SetSettings(settings);
-    editor->SetEditorFont(QFont(QStringLiteral("FixedSys"), 9));
+    editor->SetEditorFont(SettingFont(editor->font(), QStringLiteral("FixedSys"), 9));
     editor->setTabChangesFocus(false);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,5 +1,6 @@
 #include "Common/VgColor.h"
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
@@ -50,11 +51,7 @@ void TQueryContentForm::ApplyEditorOptions(TVgEditor* editor)
     s.SelectBkColor = Color(o.EditSelectBGColor);
     editor->SetSettings(s);
     // After the settings: the font carries the character spacing.
-    QFont font = editor->font();
-    font.setFamily(o.ViewEditorFont);
-    if (o.ViewEditorFontSize > 0)
-        font.setPointSize(o.ViewEditorFontSize);
-    editor->SetEditorFont(font);
+    editor->SetEditorFont(SettingFont(editor->font(), o.ViewEditorFont, o.ViewEditorFontSize));
 
     const bool marks = o.EditShowEditMark;
     editor->Marks()->RetMark()->SetVisible(marks);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/FontSubstitution.h"
 #include "core/HistoryComboBox.h"
 
 TEditorSearchForm *EditorSearchForm = nullptr;
@@ -21,9 +22,7 @@ const QString TEditorSearchForm::kSearchWordsKey =
 
 TEditorSearchForm::TEditorSearchForm(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("検索"));
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPixelSize(12);
-  setFont(font);
+  setFont(FixedFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   SearchStringCombo = new THistoryComboBox(this);

@@ -65,6 +65,16 @@ void THotKeyEdit::keyReleaseEvent(QKeyEvent* event)
         SetHotKey(m_hotKey);
 }
 
+bool CaptureHotKey(QWidget* owner, QKeySequence& hotKey)
+{
+    THotKeyForm form(owner);
+    form.SetHotKey(hotKey);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    hotKey = form.GetHotKey();
+    return true;
+}
+
 THotKeyForm::THotKeyForm(QWidget* parent)
     : QDialog(parent)
 {

@@ -32,3 +32,8 @@ public:
 
     THotKeyEdit* HotKeyEdit = nullptr;
 };
+
+// The capture as the options dialog's shortcut edits run it: a form owned by `owner`, seeded with
+// `hotKey` and shown modally. On OK `hotKey` receives the captured combination and the result is
+// true; a cancelled capture leaves `hotKey` as it was. The form is freed before returning.
+bool CaptureHotKey(QWidget* owner, QKeySequence& hotKey);

@@ -4,6 +4,7 @@
 
 #include "Common/FileNameCnv.h"
 #include "core/AppOption.h"
+#include "core/AppUtils.h"
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
@@ -43,7 +44,7 @@ QString TMainForm::ProjectCaptionName() const
 
 void TMainForm::UpdateCaption()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationDisplayName(), ProjectCaptionName()));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(ApplicationTitle(), ProjectCaptionName()));
 }
 
 void TMainForm::ProjectTail()

@@ -1,8 +1,32 @@
 #include "windows/QuilletApplication.h"
 
 #include "Common/VgError.h"
+#include "core/AppUtils.h"
 
-TQuilletApplication::TQuilletApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+TQuilletApplication::TQuilletApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    ConfigureApplication();
+}
+
+bool ConfigureApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("VelgranoSoft"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setWindowIcon(QIcon(ApplicationIconPath()));
+    // The interface is Japanese whatever the system's locale is.
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 bool TQuilletApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -11,9 +11,17 @@
 class TQuilletApplication : public QApplication {
     Q_OBJECT
 public:
+    // Names the application and sets it up with ConfigureApplication.
     TQuilletApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// What every window of the process shares: organisation and application names for the
+// settings, the program icon, and Qt's own Japanese texts (standard buttons, file dialogs).
+// No display name is set: Qt would append it to every caption ("... — Velgrano Quillet"), and
+// the main window's caption already is the title and the project alone. True when Qt's
+// Japanese translation was found and installed.
+bool ConfigureApplication();
 
 // The standard error box for an exception: its own message for the system's failures, the
 // library's text for any other.

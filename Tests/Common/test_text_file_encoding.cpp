@@ -3,6 +3,9 @@
 #include "Common/Cp932Codec.h"
 
 #include "TestEnv.h"
+#include "TestFifo.h"
+
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <QFileDevice>
@@ -269,6 +272,67 @@ TEST(TextFileEncoding, UndecodableDataStaysVisibleInsteadOfEmptyingTheText)
         EXPECT_EQ(loaded.Text, c.text);
         EXPECT_FALSE(loaded.Failed);
     }
+}
+
+TEST(TextFileEncoding, AnUnchangedSaveOfUnreadableBytesAsksInEveryEncoding)
+{
+    // Bytes a load could not read show as U+FFFD (a JIS escape it does not know, as ESC): saving
+    // the text unchanged would rewrite them, so every encoding reports them before writing.
+    const struct {
+        const char* bytes;
+        TTextEncoding encoding;
+        QString unencodable;
+    } cases[] = {
+        {"41 c3 28 42", teUTF8, S(u"�")},
+        {"ef bb bf 41 ff", teUTF8BOM, S(u"�")},
+        {"ff fe 41 00 42", teUTF16, S(u"�")},
+        {"fe ff 00 41 42", teUTF16BE, S(u"�")},
+        {"41 1b 24 41 42", teJIS, S(u"")},
+        {"1b 24 42 74 7e 1b 28 42", teJIS, S(u"�")},
+        {"41 85 40 42", teShiftJIS, S(u"�")},
+        {"41 a9 a1 42", teEUC, S(u"�")},
+        {"41 e9 42", teUTF7, S(u"�")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = NewPath();
+        WriteBytes(path, Hex(c.bytes));
+        const TLoaded loaded = Load(path, c.encoding);
+        ASSERT_FALSE(loaded.Failed);
+        QString unencodable;
+        EXPECT_FALSE(SaveTextFile(path, loaded.Text, c.encoding, &unencodable));
+        EXPECT_EQ(unencodable, c.unencodable);
+        EXPECT_EQ(ReadBytes(path), Hex(c.bytes));
+    }
+}
+
+TEST(TextFileEncoding, JisReportsTheControlsThatSwitchCharacterSets)
+{
+    // Written as they are, ESC $ B would turn the "0!" after it into 亜 on the next load.
+    QString unencodable;
+    const QString path = NewPath();
+    EXPECT_FALSE(SaveTextFile(path, S(u"a$B0!b"), teJIS, &unencodable));
+    EXPECT_EQ(unencodable, S(u""));
+    ASSERT_TRUE(SaveTextFile(path, S(u"a$B0!b"), teJIS, nullptr, true));
+    EXPECT_EQ(ReadBytes(path), QByteArray("a?$B0!b"));
+    EXPECT_EQ(Load(path, teJIS).Text, S(u"a?$B0!b"));
+}
+
+TEST(TextFileEncoding, FifosAndFoldersAreRefusedAtOnce)
+{
+    TestFifo fifo;
+    for (const QString& path : {fifo.Path(), TestEnv::NewTempDir()}) {
+        QElapsedTimer clock;
+        clock.start();
+        const TLoaded loaded = Load(path, teAutoDetect);
+        EXPECT_TRUE(loaded.Failed) << path.toStdString();
+        EXPECT_EQ(loaded.Text, QString());
+        EXPECT_LT(clock.elapsed(), 1000);
+        bool failed = false;
+        EXPECT_EQ(ReadFileBytes(path, failed), QByteArray());
+        EXPECT_TRUE(failed);
+    }
+    EXPECT_FALSE(fifo.ReaderWasStuck());
 }
 
 TEST(TextFileEncoding, Utf7DetectionNeedsAWellFormedRun)

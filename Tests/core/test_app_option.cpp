@@ -180,3 +180,44 @@ TEST(AppOption, SavedValuesLoadBackUnchanged)
     EXPECT_EQ(a.value("EditDefaultFGColor"), "$0012ABCD");
     EXPECT_EQ(a.value("QueryTimeout"), "-1");
 }
+
+TEST(AppOption, IntegersOutOfRangeAreHeldToItAndTheirStoredTextStays)
+{
+    TAppStorage storage;
+    const QString group = "OptionTest/Ranges/Options/";
+    const QString key = kTestKey + "\\Ranges";
+    const struct {
+        const char* name;
+        const char* stored;
+        int TApplicationOption::*member;
+        int held;
+    } cases[] = {
+        {"EditTabCharCount", "2147483647", &TApplicationOption::EditTabCharCount, 64},
+        {"EditWrapCharCount", "2147483647", &TApplicationOption::EditWrapCharCount, 9999},
+        {"EditWrapCharCount", "0", &TApplicationOption::EditWrapCharCount, 1},
+        {"EditLineSpace", "-3", &TApplicationOption::EditLineSpace, 0},
+        {"EditCharSpace", "100000", &TApplicationOption::EditCharSpace, 50},
+        {"ViewEditorFontSize", "100000", &TApplicationOption::ViewEditorFontSize, 96},
+        {"QueryTimeout", "-5", &TApplicationOption::QueryTimeout, 0},
+        {"QueryMaxRecords", "-1", &TApplicationOption::QueryMaxRecords, 0},
+        {"LogFileSize", "2147483647", &TApplicationOption::LogFileSize, 1048576},
+        {"EditShowProposalInterval", "-2147483648", &TApplicationOption::EditShowProposalInterval, 0},
+        {"EditTabCharCount", "8", &TApplicationOption::EditTabCharCount, 8},   // in range: as stored
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.stored);
+        storage.WriteString(group + c.name, c.stored);
+        TApplicationOption options;
+        options.LoadFromRegistry(key);
+        EXPECT_EQ(options.*c.member, c.held);
+
+        // Unchanged, the stored text is written back as the user wrote it ...
+        options.SaveToRegistry(key);
+        EXPECT_EQ(storage.ReadString(group + c.name), c.stored);
+        // ... and a value changed since is written as it is now.
+        options.*c.member = 3;
+        options.SaveToRegistry(key);
+        EXPECT_EQ(storage.ReadString(group + c.name), "3");
+        storage.DeleteSubTree("OptionTest/Ranges");
+    }
+}

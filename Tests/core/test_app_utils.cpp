@@ -90,7 +90,7 @@ TEST(AppUtils, FileAssociationWritesAndRemovesTheTypeAndTheEntry)
     EXPECT_TRUE(mime.contains("Velgrano Quillet プロジェクトファイル"));
     EXPECT_TRUE(desktop.contains("MimeType=application/x-velgrano-quillet-project;\n"));
     EXPECT_TRUE(desktop.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" %f\n"));
-    EXPECT_TRUE(desktop.contains("Icon=" + GetResourceDirectory() + "Quillet.ico\n"));
+    EXPECT_TRUE(desktop.contains("Icon=" + GetResourceDirectory() + "Quillet.png\n"));
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
         const QString globs = ReadAll(qEnvironmentVariable("XDG_DATA_HOME") + "/mime/globs2");
         EXPECT_TRUE(globs.contains("application/x-velgrano-quillet-project:*.vqp"));

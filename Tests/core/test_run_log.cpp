@@ -2,7 +2,15 @@
 #include "core/AppUtils.h"
 #include "core/LogFile.h"
 #include "core/LogViewDialog.h"
+#include "core/MainDataM.h"
+#include "platform/storage/AppStorage.h"
+#include "ScriptedPrompter.h"
 #include "TestEnv.h"
+#include "TestFifo.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <memory>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -179,4 +187,111 @@ TEST(RunLog, ViewerListsEveryRecordInThreeColumns)
     EXPECT_EQ(list->topLevelItem(1)->text(0), "t2");
     EXPECT_EQ(list->topLevelItem(1)->text(1), "Velgrano Quillet");
     EXPECT_EQ(list->topLevelItem(1)->text(2), "二");
+}
+
+TEST(RunLog, SavingCreatesAMissingFolder)
+{
+    TLogFile log = ActiveLog();
+    log.Add("t", "Q", "one");
+    const QString path = TestEnv::NewTempDir() + "/Documents/deeper/trace.log";
+    log.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), "[t]Q>one\r\n");
+}
+
+TEST(RunLog, TheDefaultFileLiesInTheDesktopsDocumentsFolder)
+{
+    // The folder the desktop names (xdg-user-dirs), not a fixed ~/Documents.
+    const QString documents = TestEnv::NewTempDir() + "/書類";
+    const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
+    WriteBytes(userDirs, "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    TApplicationOption option;
+    option.LoadFromRegistry(TApplicationOption::ProductKey);
+    QFile::remove(userDirs);
+    EXPECT_EQ(option.LogFileName, documents + "/trace.log");
+}
+
+namespace {
+
+// A data module started with the run log on and the given log file, as the settings name it.
+class LoggingDataModule {
+public:
+    explicit LoggingDataModule(const QString& logFile) : m_saved(ApplicationOption)
+    {
+        TAppStorage storage;
+        storage.WriteString("Options\\LogRecord", "1");
+        storage.WriteString("Options\\LogFileName", logFile);
+        storage.Flush();
+        RunLog.Clear();
+        RunLog.SetActive(false);
+        data = std::make_unique<TMainData>();
+    }
+    ~LoggingDataModule()
+    {
+        data.reset();
+        TAppStorage().DeleteSubTree("Options");
+        RunLog.Clear();
+        RunLog.SetActive(false);
+        ApplicationOption = m_saved;
+    }
+    std::unique_ptr<TMainData> data;
+
+private:
+    TApplicationOption m_saved;
+};
+
+} // namespace
+
+TEST(RunLog, ALogFileThatCannotBeReadLeavesTheLogOffForTheRunAndSaysWhy)
+{
+    // A FIFO would block the start for good, a folder is no file; neither stops the program.
+    TestFifo fifo;
+    const QString folder = TestEnv::NewTempDir();
+    for (const QString& logFile : {fifo.Path(), folder}) {
+        ScriptedPrompter prompter;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            LoggingDataModule module(logFile);
+            EXPECT_FALSE(RunLog.Active());
+            WriteLog("not recorded");
+            EXPECT_TRUE(RunLog.Records().isEmpty());
+        }
+        EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_EQ(prompter.Messages().size(), 1) << logFile.toStdString();
+        EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(prompter.Messages()[0].text,
+                  "ログファイル " + logFile + " を読み込めません。通常のファイルではありません。\n"
+                                              "この実行中はログを記録しません。");
+    }
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    EXPECT_FALSE(QFileInfo(fifo.Path()).isFile());   // still the FIFO: nothing was written over it
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(RunLog, ALogThatCannotBeWrittenAtExitIsReportedOnce)
+{
+    const QString blocker = TestEnv::NewTempDir() + "/not-a-folder";
+    WriteBytes(blocker, "x");
+    const QString logFile = blocker + "/trace.log";
+    ScriptedPrompter prompter;
+    {
+        LoggingDataModule module(logFile);
+        ASSERT_TRUE(RunLog.Active());
+        WriteLog("one");
+        WriteLog("two");
+    }
+    ASSERT_EQ(prompter.Messages().size(), 1);
+    EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(prompter.Messages()[0].text.startsWith("ログファイル " + logFile + " に書き込めません。"))
+        << prompter.Messages()[0].text.toStdString();
+}
+
+TEST(RunLog, ALogInAMissingDocumentsFolderIsWrittenAtExit)
+{
+    const QString logFile = TestEnv::NewTempDir() + "/Documents/trace.log";
+    {
+        LoggingDataModule module(logFile);
+        WriteLog("kept");
+    }
+    EXPECT_TRUE(ReadBytes(logFile).endsWith("Velgrano Quillet>kept\r\n"));
 }

@@ -26,6 +26,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "TestFifo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
+
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
@@ -231,6 +239,19 @@ TEST_F(QueryDocument, AFileThatCannotBeReadRaisesAndLeavesTheDocumentAlone)
     EXPECT_EQ(Caption(), "Untitled1*");
 }
 
+TEST_F(QueryDocument, AFifoOpensWithTheErrorAtOnce)
+{
+    // Ctrl+O, a drop or a recent file naming a FIFO: the read must not wait for a writer.
+    TestFifo fifo;
+    form->SetSQLText("select 1");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(form->LoadFromFile(fifo.Path()), EVgError);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    EXPECT_EQ(form->SQLEditor()->toPlainText(), "select 1");
+}
+
 TEST_F(QueryDocument, AFailedSaveIsReportedAndKeepsTheDocumentModified)
 {
     WriteBytes(Path("old.sql"), "old");
@@ -247,6 +268,39 @@ TEST_F(QueryDocument, AFailedSaveIsReportedAndKeepsTheDocumentModified)
     EXPECT_EQ(form->FileName(), Path("old.sql"));
     EXPECT_EQ(Caption(), "old.sql*");
     EXPECT_EQ(ReadBytes(Path("old.sql")), "old");
+}
+
+// A write that fails part-way (a full disk, a quota) must leave the old file as it was. Tests run
+// as root, where no permission makes a write fail: this test runs itself again in a child with a
+// file-size limit (and SIGXFSZ ignored, so the write fails instead of killing the child).
+TEST_F(QueryDocument, ASaveWhoseWriteFailsPartWayKeepsTheOldFile)
+{
+    const QString childFile = qEnvironmentVariable("QUILLET_PARTIAL_WRITE_FILE");
+    if (!childFile.isEmpty()) {
+        form->LoadFile(childFile, teUTF8);
+        form->SetSQLText(QString(256 * 1024, u'x'));
+        EXPECT_THROW(form->SaveToFile(childFile), EVgError);
+        EXPECT_TRUE(form->IsModified());
+        return;
+    }
+    const QString path = Path("big.sql");
+    WriteBytes(path, "old contents\r\n");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUILLET_PARTIAL_WRITE_FILE", path);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=QueryDocument.ASaveWhoseWriteFailsPartWayKeepsTheOldFile"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_EQ(ReadBytes(path), "old contents\r\n");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"big.sql"});   // no half-written leftover
 }
 
 TEST_F(QueryDocument, CharactersTheEncodingCannotHoldAreWrittenOnlyWhenTheUserAgrees)

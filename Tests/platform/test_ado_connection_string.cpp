@@ -1,10 +1,12 @@
 // Connection strings in the ADO form, and UDL files.
 #include "TestEnv.h"
+#include "TestFifo.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoUdlFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <random>
@@ -218,4 +220,14 @@ TEST(AdoUdlFile, TheMissingFileMessageNamesThePathWithoutThePassword)
     } catch (const EAdoError& error) {
         EXPECT_EQ(error.message(), "UDL ファイル " + path + " を開けません。");
     }
+}
+
+TEST(UdlFile, AFifoIsRefusedAtOnce)
+{
+    TestFifo fifo;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(ReadUdlFile(fifo.Path()), EAdoError);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(fifo.ReaderWasStuck());
 }

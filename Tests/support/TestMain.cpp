@@ -34,7 +34,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("VelgranoSoft");
     QApplication::setApplicationName("Quillet");
-    QApplication::setApplicationDisplayName("Velgrano Quillet");
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     return RUN_ALL_TESTS();
 }

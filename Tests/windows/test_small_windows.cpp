@@ -53,7 +53,10 @@ TEST(JpegImage, DecodesTheArtworkAndRefusesGarbage)
     const QImage splash = LoadJpegImage(ResourcePath("splash.jpg"));
     EXPECT_EQ(splash.size(), QSize(500, 200));
     EXPECT_EQ(LoadJpegImage(ResourcePath("about.jpg")).size(), QSize(80, 80));
-    EXPECT_TRUE(DecodeJpegImage(QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24)).isNull());
+    // The length comes from the literal itself, so the bytes handed over all belong to it.
+    static constexpr char garbage[] = "\xFF\xD8\xFF\xE0 not really a jpeg";
+    EXPECT_TRUE(DecodeJpegImage(QByteArray(garbage, sizeof garbage - 1)).isNull());
+    EXPECT_TRUE(DecodeJpegImage(QByteArray("\xFF\xD8", 2)).isNull());
     EXPECT_TRUE(LoadJpegImage(ResourcePath("missing.jpg")).isNull());
 }
 
@@ -105,12 +108,26 @@ TEST(HotKeyForm, CapturesOneCombinationAndCancelKeepsTheCallersKey)
     QApplication::sendEvent(form.HotKeyEdit, &shiftF5);
     EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+Shift+F5"));
 
-    // The caller takes the key only on OK; a cancelled dialog leaves its edit alone.
-    QKeySequence callersKey("Ctrl+E");
-    QTimer::singleShot(0, &form, &QDialog::reject);
-    if (form.exec() == QDialog::Accepted)
-        callersKey = form.GetHotKey();
-    EXPECT_EQ(callersKey, QKeySequence("Ctrl+E"));
+}
+
+TEST(HotKeyForm, TheCallersKeyChangesOnOkOnlyAndTheFormIsFreed)
+{
+    // The capture the options dialog runs: keys typed into the shown form, then OK or cancel.
+    QWidget owner;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "cancel");
+        QKeySequence callersKey("Ctrl+E");
+        QTimer::singleShot(0, [ok] {
+            auto* form = qobject_cast<THotKeyForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier);
+            QApplication::sendEvent(form->HotKeyEdit, &press);
+            ok ? form->accept() : form->reject();
+        });
+        EXPECT_EQ(CaptureHotKey(&owner, callersKey), ok);
+        EXPECT_EQ(callersKey, ok ? QKeySequence("Ctrl+Shift+F5") : QKeySequence("Ctrl+E"));
+        EXPECT_TRUE(owner.findChildren<THotKeyForm*>().isEmpty());
+    }
 }
 
 TEST(ConnStrForm, ShowsTheTextReadOnly)

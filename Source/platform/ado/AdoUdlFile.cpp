@@ -1,5 +1,6 @@
 #include "platform/ado/AdoUdlFile.h"
 
+#include "Common/RegularFile.h"
 #include "platform/ado/AdoError.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 QString ReadUdlFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         ThrowFileError(QStringLiteral("UDL ファイル %1 を開けません。").arg(path));
     QByteArray bytes = file.readAll();
     QString text;

@@ -1,5 +1,7 @@
 #include "platform/jpeg/JpegImage.h"
 
+#include "Common/RegularFile.h"
+
 #include <QFile>
 #include <csetjmp>
 #include <cstdio>
@@ -76,7 +78,7 @@ QImage DecodeJpegImage(const QByteArray& data)
 QImage LoadJpegImage(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         return QImage();
     return DecodeJpegImage(file.readAll());
 }

@@ -1,0 +1,15 @@
+#pragma once
+#include <QFont>
+#include <QString>
+
+// The font settings and the windows name Windows faces ("FixedSys", "ＭＳ ゴシック", "MS UI Gothic",
+// "ＭＳ Ｐゴシック"). Each is drawn with an installed face that holds half-width Latin and full-width
+// Japanese in one design: a missing face would leave Qt to pick a fallback per script, and a
+// line would change font after its first kana. The settings keep the names they were given.
+
+// The installed family to draw `family` with; names without a substitute come back unchanged.
+QString InstalledFontFamily(const QString& family);
+// `base` with the family and point size of a font setting; a size of 0 or less keeps base's.
+QFont SettingFont(const QFont& base, const QString& family, int pointSize);
+// `base` in the installed face of `family` with a pixel size, for the windows' fixed fonts.
+QFont FixedFont(const QString& family, int pixelSize);
