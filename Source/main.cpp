@@ -7,6 +7,7 @@
 #include "windows/TerminationRequests.h"
 #include "editor/EditorReplaceFormM.h"
 #include "editor/EditorSearchFormM.h"
+#include "explorers/DatabaseExplorerFormM.h"
 
 #include <exception>
 #include <memory>
@@ -53,8 +54,9 @@ int main(int argc, char* argv[])
         ShowStandardError(error);
         return 1;
     }
-    // Their places in the order, as they join the program: QueryExplorerForm,
-    // DatabaseExplorerForm, HistoryExplorerForm.
+    // Its place in the order, as it joins the program: QueryExplorerForm.
+    TLongLivedInstance<TDatabaseExplorerForm> databaseExplorerForm(DatabaseExplorerForm);
+    // Its place in the order, as it joins the program: HistoryExplorerForm.
     TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm);
     TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm);
     // Their places in the order, as they join the program: TextSearchForm, QueryDesignerForm,

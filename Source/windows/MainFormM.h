@@ -122,6 +122,11 @@ public:
     void ActionListUpdate();
     void MainDataExecuteState(QObject* sender);
 
+    // Docks the tool windows that exist in the default arrangement: the query explorer on the
+    // left, the database and history explorers as tabs of one group on the right, 200 pixels
+    // wide (MainFormToolWindows.cpp).
+    void DockToolWindows();
+
     // The caption's second half: "No Project", "Untitled Project" or the project file.
     QString ProjectCaptionName() const;
     // "a.b.sql" -> "a.b.bak": the file with its last extension replaced by ".bak".
@@ -252,6 +257,7 @@ private:
     // The paths selected in the query explorer's file list; its delete command.
     QStringList QueryExplorerSelectedFiles() const;
     void QueryExplorerDeleteSelected();
+    void DockExplorer(class TExplorerForm* form, Qt::DockWidgetArea area);
     // The connection string of the connect dialog; false when it was cancelled.
     bool AskConnectionString(QString& connectionString);
 

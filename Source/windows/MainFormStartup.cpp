@@ -32,11 +32,11 @@ void TMainForm::InitializeWorkspace(const QStringList& arguments)
     try {
         // Dock layout: the stored "DockingLayout" or the default arrangement of the query,
         // database and history explorers, with drawing held so that the window appears once,
-        // in its final layout. The explorers are not part of the program yet, so the step only
-        // shows the main window.
+        // in its final layout. Until the layout is stored, the default arrangement.
         {
             setUpdatesEnabled(false);
             const auto release = qScopeGuard([this] { setUpdatesEnabled(true); });
+            DockToolWindows();
             show();
         }
 

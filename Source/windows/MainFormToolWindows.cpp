@@ -5,6 +5,7 @@
 
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
+#include "explorers/DatabaseExplorerFormM.h"
 #include "platform/ado/AdoCommand.h"
 
 #include <QDockWidget>
@@ -62,12 +63,37 @@ int TMainForm::HistoryExplorerSelectedHistoryID() const
 
 void TMainForm::DatabaseExplorerClearTrees()
 {
-    // The database explorer empties its trees here once it exists.
+    if (DatabaseExplorerForm)
+        DatabaseExplorerForm->ClearTrees();
 }
 
 void TMainForm::DatabaseExplorerClearColumns()
 {
-    // The database explorer empties its column list here once it exists.
+    if (DatabaseExplorerForm)
+        DatabaseExplorerForm->ClearColumns();
+}
+
+void TMainForm::DockToolWindows()
+{
+    DockExplorer(DatabaseExplorerForm, Qt::RightDockWidgetArea);
+}
+
+// A window joins the area's first docked window as a tab, so the right side holds one group.
+void TMainForm::DockExplorer(TExplorerForm* form, Qt::DockWidgetArea area)
+{
+    if (!form || dockWidgetArea(form) != Qt::NoDockWidgetArea)
+        return;
+    QDockWidget* group = nullptr;
+    for (QDockWidget* docked : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (docked != form && !docked->isFloating() && dockWidgetArea(docked) == area) {
+            group = docked;
+            break;
+        }
+    addDockWidget(area, form);
+    if (group)
+        tabifyDockWidget(group, form);
+    else
+        resizeDocks({form}, {200}, Qt::Horizontal);
 }
 
 void TMainForm::QueryDesignerReset()

@@ -269,6 +269,16 @@ bool TAdoConnection::IsExecuting() const
     return m_session->Running.load() > 0;
 }
 
+bool TAdoConnection::IsBusy() const
+{
+    if (IsExecuting())
+        return true;
+    for (const QPointer<TAdoDataSet>& dataSet : m_dataSets)
+        if (dataSet && (dataSet->IsExecuting() || dataSet->IsFetching()))
+            return true;
+    return false;
+}
+
 void TAdoConnection::NotifyExecuteComplete(const TAdoExecuteCompleteEvent& event)
 {
     emit ExecuteComplete(event);

@@ -89,6 +89,9 @@ public:
     // A statement of this connection is running (executing) on its worker thread or on the
     // calling thread.
     bool IsExecuting() const;
+    // A statement runs, or a dataset of this connection executes or fetches rows: a call that
+    // needs the driver now would wait for it.
+    bool IsBusy() const;
 
     // The layer's own session object shared with commands and datasets (internal).
     std::shared_ptr<TAdoSession> Session() const { return m_session; }
