@@ -43,9 +43,9 @@ QVariant Row(int column)
     }
 }
 
-bool Matches(const char* text)
+bool Matches(const QString& text)
 {
-    return TAdoFilter::Compile(QString::fromUtf8(text), Fields()).Matches(Row);
+    return TAdoFilter::Compile(text, Fields()).Matches(Row);
 }
 
 // Whether `filter` on a single field of `type` keeps a row holding `value`.
@@ -86,11 +86,32 @@ TEST(AdoFilter, EvaluatesConditionsByFieldKind)
         {"[my col] = 'x'", false},               // NULL satisfies no comparison
         {"[my col] <> 'x'", false},
         {"(ID = 1 OR ID = 7) AND NAME LIKE 'O%'", true},
-        {"ID = 1 OR ID = 2 AND NAME = 'x'", false},
+        // AND binds tighter than OR: read from left to right (or right to left) these are false.
+        {"ID = 7 OR ID = 2 AND NAME = 'x'", true},
+        {"ID = 2 AND NAME = 'x' OR ID = 7", true},
         {"BRAND = 'ANDES'", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Matches(c.Text), c.Expected) << c.Text;
+}
+
+TEST(AdoFilter, DeepNestingIsRefusedAndLongChainsWork)
+{
+    auto nested = [](int depth) { return QString(depth, u'(') + "ID = 7" + QString(depth, u')'); };
+    EXPECT_TRUE(Matches(nested(100)));
+    for (int depth : {101, 10000}) {
+        try {
+            TAdoFilter::Compile(nested(depth), Fields());
+            FAIL() << depth;
+        } catch (const EVgError& error) {
+            EXPECT_EQ(error.message(), "フィルタ条件が正しくありません: 括弧の入れ子が深すぎます (100 段まで)。");
+        }
+    }
+    QStringList many(100000, "ID = 7");
+    EXPECT_TRUE(Matches(many.join(" AND ")));
+    EXPECT_TRUE(Matches(many.join(" OR ")));
+    many.last() = "ID = 8";
+    EXPECT_FALSE(Matches(many.join(" AND ")));
 }
 
 TEST(AdoFilter, InvalidFiltersRaise)

@@ -229,7 +229,8 @@ QRegularExpression LikePattern(const QString& pattern)
 
 struct TAdoFilter::TNode {
     enum class TKind { And, Or, Condition } Kind = TKind::Condition;
-    std::shared_ptr<const TNode> Left, Right;
+    // And / Or: every operand of one run of the joiner, so that a long chain is flat.
+    std::vector<std::shared_ptr<const TNode>> Operands;
     // Condition.
     int Column = -1;
     TAdoFieldClass FieldClass = TAdoFieldClass::Text;
@@ -270,42 +271,38 @@ private:
         return token;
     }
 
-    std::shared_ptr<const TNode> Expression()
-    {
-        auto left = Term();
-        while (IsKeyword(Peek(), "OR")) {
-            Take();
-            auto node = std::make_shared<TNode>();
-            node->Kind = TNode::TKind::Or;
-            node->Left = left;
-            node->Right = Term();
-            left = node;
-        }
-        return left;
-    }
+    std::shared_ptr<const TNode> Expression() { return Joined("OR", TNode::TKind::Or, &TParser::Term); }
 
-    std::shared_ptr<const TNode> Term()
+    std::shared_ptr<const TNode> Term() { return Joined("AND", TNode::TKind::And, &TParser::Factor); }
+
+    // operand { joiner operand }, as one node however long the chain.
+    std::shared_ptr<const TNode> Joined(const char* joiner, TNode::TKind kind, std::shared_ptr<const TNode> (TParser::*operand)())
     {
-        auto left = Factor();
-        while (IsKeyword(Peek(), "AND")) {
+        auto first = (this->*operand)();
+        if (!IsKeyword(Peek(), joiner))
+            return first;
+        auto node = std::make_shared<TNode>();
+        node->Kind = kind;
+        node->Operands.push_back(first);
+        while (IsKeyword(Peek(), joiner)) {
             Take();
-            auto node = std::make_shared<TNode>();
-            node->Kind = TNode::TKind::And;
-            node->Left = left;
-            node->Right = Factor();
-            left = node;
+            node->Operands.push_back((this->*operand)());
         }
-        return left;
+        return node;
     }
 
     std::shared_ptr<const TNode> Factor()
     {
         if (Peek().Kind == TTokenKind::Open) {
+            // Each level costs the parser and the evaluator stack: a depth no one types is refused.
+            if (++m_depth > kMaxNesting)
+                Fail(QStringLiteral("括弧の入れ子が深すぎます (%1 段まで)。").arg(kMaxNesting));
             Take();
             auto inner = Expression();
             if (Peek().Kind != TTokenKind::Close)
                 Fail(QStringLiteral("')' がありません。"));
             Take();
+            --m_depth;
             return inner;
         }
         return Condition();
@@ -424,6 +421,8 @@ private:
 
     std::vector<TToken> m_tokens;
     size_t m_index = 0;
+    int m_depth = 0;
+    static constexpr int kMaxNesting = 100;
     const std::vector<TAdoFieldDef>& m_fields;
 };
 
@@ -512,9 +511,15 @@ bool Evaluate(const TNode& node, const TAdoFilter::TValueReader& row)
 {
     switch (node.Kind) {
     case TNode::TKind::And:
-        return Evaluate(*node.Left, row) && Evaluate(*node.Right, row);
+        for (const auto& operand : node.Operands)
+            if (!Evaluate(*operand, row))
+                return false;
+        return true;
     case TNode::TKind::Or:
-        return Evaluate(*node.Left, row) || Evaluate(*node.Right, row);
+        for (const auto& operand : node.Operands)
+            if (Evaluate(*operand, row))
+                return true;
+        return false;
     case TNode::TKind::Condition:
         break;
     }
