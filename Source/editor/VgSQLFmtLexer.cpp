@@ -19,12 +19,16 @@ bool IsOneLineBreak(QStringView text)
     return text == u"\r\n" || text == u"\n" || text == u"\r";
 }
 
-// The position of the quote that closes the quoted text opened at `open` (a doubled quote is
-// part of the text), or -1 when it never closes.
-qsizetype ClosingQuote(QStringView sql, qsizetype open)
+// The position of the character that closes the quoted text opened at `open` (a doubled
+// closing character is part of the text; with backslashEscapes a backslash takes the
+// character after it into the text), or -1 when it never closes.
+qsizetype ClosingQuote(QStringView sql, qsizetype open, QChar quote, bool backslashEscapes = false)
 {
-    const QChar quote = sql[open];
     for (qsizetype i = open + 1; i < sql.size(); ++i) {
+        if (backslashEscapes && sql[i] == u'\\') {
+            ++i;
+            continue;
+        }
         if (sql[i] != quote)
             continue;
         if (i + 1 < sql.size() && sql[i + 1] == quote) {
@@ -34,6 +38,12 @@ qsizetype ClosingQuote(QStringView sql, qsizetype open)
         return i;
     }
     return -1;
+}
+
+// The closing character of a quoted name: "name", [name] or `name`; none for other characters.
+QChar NameCloser(QChar c)
+{
+    return c == u'"' ? u'"' : c == u'[' ? u']' : c == u'`' ? u'`' : QChar();
 }
 
 // A word written directly before a literal that forms one value with it (N'...', X'...',
@@ -64,7 +74,10 @@ public:
                 continue;
             }
             if (c == u'\'') {
-                const qsizetype close = ClosingQuote(m_sql, i);
+                // In E'...' (PostgreSQL) a backslash escapes the next character, quotes too.
+                const bool escapes = m_wordStart >= 0 && i - m_wordStart == 1
+                                     && (m_sql[m_wordStart] == u'E' || m_sql[m_wordStart] == u'e');
+                const qsizetype close = ClosingQuote(m_sql, i, c, escapes);
                 if (close >= 0) {
                     if (!RunStandsAlone(i))
                         return false;
@@ -74,8 +87,9 @@ public:
                 // An unclosed quote is an ordinary character of the words that follow it.
             }
             m_runHasText = true;
-            if (c == u'"') {
-                const qsizetype close = ClosingQuote(m_sql, i);
+            if (const QChar closer = NameCloser(c); !closer.isNull()) {
+                // A quoted name is part of its word, blanks, commas and brackets included.
+                const qsizetype close = ClosingQuote(m_sql, i, closer);
                 if (close >= 0) {
                     StartWord(i);
                     i = close + 1;
@@ -98,7 +112,8 @@ public:
             ++i;
         }
         EndWord(m_sql.size());
-        return RunStandsAlone(m_sql.size());
+        // Blanks after the last literal end the text; only a text of nothing but blanks fails.
+        return RunStandsAlone(m_sql.size()) || m_runStart > 0;
     }
 
 private:

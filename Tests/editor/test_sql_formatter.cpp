@@ -117,6 +117,20 @@ const FormatCase LayoutCases[] = {
      {"SELECT", "  *", "FROM", "  (-- inner", "  SELECT", "    a", "  FROM", "    t", "  ) x"}},
     {"UnclosedBlockCommentRunsToTheEnd", "select a /* b from t", {"SELECT", "  a /* b from t"}},
     {"CommentsBesideLiteralsNeedNoWords", "'a' /* x */ 'b'", {"  'a' /* x */ 'b'"}},
+    {"BracketedNamesAreOneTokenAndUnchanged",
+     "select [Unit  Price], [a,b], [x]]y] from [my (table)]",
+     {"SELECT", "  [Unit  Price], ", "  [a,b], ", "  [x]]y]", "FROM", "  [my (table)]"}},
+    {"BacktickNamesAreOneTokenAndUnchanged",
+     "select `my  col`, `a,b` from `t`",
+     {"SELECT", "  `my  col`, ", "  `a,b`", "FROM", "  `t`"}},
+    {"EscapeStringKeepsItsBackslashEscapes",
+     "select E'it\\'s, (x)  y' from t",
+     {"SELECT", "  E'it\\'s, (x)  y'", "FROM", "  t"}},
+    {"BackslashEndsNoOrdinaryLiteral",
+     "select 'C:\\', a from t",
+     {"SELECT", "  'C:\\', ", "  a", "FROM", "  t"}},
+    {"BlanksAfterTheLastLiteral", "select 'a'  ", {"SELECT", "  'a'"}},
+    {"EmptyLinesAfterTheLastLiteral", "select 'a' \r\n\r\n", {"SELECT", "  'a'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatSQLLayout, testing::ValuesIn(LayoutCases),
@@ -131,7 +145,6 @@ TEST(FormatSQL, TextsWithABlankStretchBesideALiteralFail)
         "  'a'",          // blanks, then a literal
         "'a' 'b'",        // two literals with only a space between them
         "'a'\t'b'",       // ... or a tab
-        "select 'a'  ",   // a literal followed by nothing but spaces
         "'a' \r\n'b'",    // more than exactly one line break
     };
     for (const char* sql : failing) {
