@@ -104,8 +104,9 @@ void TMainData::CreateComponents()
     m_keywordQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
     m_shortcutQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
     m_templateQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_TEMPLATE\r\nORDER BY TemplateName"));
-    m_connectionQuery =
-        NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_CONNECTION\r\nORDER BY ConnectionName"));
+    // The rowid makes the rows editable through the connect dialog: names may repeat.
+    m_connectionQuery = NewQuery(
+        this, m_sysConn, QStringLiteral("SELECT rowid, * FROM SQL_LIB_CONNECTION\r\nORDER BY ConnectionName"));
 
     m_schemaDataSet = new TAdoDataSet(this);
     m_fieldsDataSet = new TAdoDataSet(this);

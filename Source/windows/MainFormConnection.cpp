@@ -1,13 +1,13 @@
-// The connection commands: connect with the stored string or a typed one, through a UDL file,
-// disconnect, save the connection as a UDL file, show the connection string, and the ODBC
-// data-source editor.
+// The connection commands: connect with the stored string or one chosen in the connect dialog,
+// through a UDL file, disconnect, save the connection as a UDL file, show the connection
+// string, and the ODBC data-source editor.
 #include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
 #include "windows/ConnStrFormM.h"
-#include "windows/OdbcAdminFormM.h"
+#include "explorers/OdbcAdminFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 
 #include <QFileInfo>

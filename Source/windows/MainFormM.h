@@ -2,6 +2,7 @@
 #include "Common/TextFileEncoding.h"
 #include "core/BaseFormM.h"
 #include "core/MainFormIntf.h"
+#include "explorers/LoginPromptFormM.h"
 #include "windows/MainFormActionTable.h"
 
 #include <QDateTime>
@@ -280,6 +281,8 @@ private:
     bool m_revertingPage = false;
     bool m_tabDragging = false;
     bool m_batchingRecentQueries = false; // files are added; the list is written afterwards
+    // The connections this window opens ask for missing credentials in the login prompt.
+    TLoginPromptInstaller m_loginPrompt;
 };
 
 // The main window of the process (set while it exists).

@@ -5,10 +5,12 @@
 
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
+#include "explorers/DatabaseConnFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "platform/ado/AdoCommand.h"
 
 #include <QDockWidget>
+#include <memory>
 
 void TMainForm::QueryExplorerSetRoot(const QString&)
 {
@@ -106,12 +108,14 @@ bool TMainForm::QueryDesignerExists() const
     return false;
 }
 
-// The connect dialog asks for the connection here once it exists; until then the string is
-// typed in a plain input box.
+// The connect dialog, made for this one question and gone afterwards whatever happened.
 bool TMainForm::AskConnectionString(QString& connectionString)
 {
-    return Prompter().InputText(QStringLiteral("データベースに接続"), QStringLiteral("接続文字列:"),
-                                connectionString, false);
+    const std::unique_ptr<TDatabaseConnForm> dialog = std::make_unique<TDatabaseConnForm>(this);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    connectionString = dialog->GetConnectionString();
+    return true;
 }
 
 void TMainForm::RunQueryDesigner()

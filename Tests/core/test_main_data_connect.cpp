@@ -1,5 +1,6 @@
 // Connecting and disconnecting the target database: names, properties, events, the string the
 // project keeps, the login prompt, UDL files and what the run log may show.
+#include "CredentialsAnswer.h"
 #include "MainDataTestKit.h"
 
 #include "Common/VgError.h"
@@ -12,23 +13,6 @@
 using namespace MainDataTestKit;
 
 namespace {
-
-// Keeps a credentials answer installed for one test.
-class CredentialsAnswer {
-public:
-    explicit CredentialsAnswer(std::function<bool(TAdoCredentials&)> answer)
-    {
-        m_previous = SetAdoCredentialsPrompt([this, answer](const TAdoCredentialsRequest&, TAdoCredentials& credentials) {
-            ++asked;
-            return answer(credentials);
-        });
-    }
-    ~CredentialsAnswer() { SetAdoCredentialsPrompt(m_previous); }
-    int asked = 0;
-
-private:
-    TAdoCredentialsPrompt m_previous;
-};
 
 class TargetConnection : public DataModuleOnEngine {};
 

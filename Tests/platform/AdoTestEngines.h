@@ -2,6 +2,7 @@
 // The three engines the data-access tests run on, as a parameterised fixture: native SQLite,
 // SQLite through its ODBC driver, and PostgreSQL through psqlODBC.
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
@@ -29,20 +30,6 @@ inline std::string AdoEngineName(const ::testing::TestParamInfo<AdoEngine>& info
         return "OdbcPostgres";
     }
     return "Unknown";
-}
-
-// Processes events until the condition holds or the time is up; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 class AdoEngineTest : public ::testing::TestWithParam<AdoEngine> {

@@ -198,19 +198,13 @@ TEST_F(MainFormProject, ConnectingThroughAUdlFileWithASemicolonInItsPath)
     EXPECT_FALSE(data->IsConnected());
 }
 
-TEST_F(MainFormProject, ConnectTypesAStringOnceThenUsesTheStoredOneAndSavesUdlPrivately)
+TEST_F(MainFormProject, TheConnectionSavesAsAPrivateUdlFile)
 {
     ScriptedPrompter prompter;
     form->NewProject();
     const QString connection = NativeConnectionString(MakeTargetDatabase(folder));
-    prompter.AnswerInput(connection);
-    form->ActionListUpdate();
-    form->Action("DBConnectAction")->trigger();
-    EXPECT_TRUE(data->IsConnected());
-    form->DisconnectDatabase();
-    form->ActionListUpdate();
-    form->Action("DBConnectAction")->trigger(); // no input box this time
-    EXPECT_TRUE(data->IsConnected());
+    data->Connect(connection);
+    ASSERT_TRUE(data->IsConnected());
 
     const QString udl = folder + QStringLiteral("/saved.udl");
     prompter.AnswerFile(udl);

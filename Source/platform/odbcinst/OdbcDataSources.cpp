@@ -95,8 +95,9 @@ void WriteOdbcDataSource(TOdbcDsnScope scope, const QString& name, const QString
 {
     if (name.trimmed().isEmpty())
         throw EVgError(QStringLiteral("データソース名を入力してください。"));
-    if (name.contains(u'[') || name.contains(u']') || name.contains(u'='))
-        throw EVgError(QStringLiteral("データソース名 %1 には [ ] = を使えません。").arg(name));
+    // The driver manager's own rule, so that every name written here can be connected to.
+    if (!SQLValidDSN(name.toUtf8().constData()))
+        throw EVgError(QStringLiteral("データソース名 %1 には [ ] { } ( ) , ; ? * = ! @ \\ を使えません。").arg(name));
     TConfigModeScope mode(scope);
     const QByteArray section = name.toUtf8();
     const QString failure = QStringLiteral("データソース %1 を保存できません。").arg(name);

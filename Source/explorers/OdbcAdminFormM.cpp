@@ -1,4 +1,4 @@
-#include "windows/OdbcAdminFormM.h"
+#include "explorers/OdbcAdminFormM.h"
 
 #include "core/Prompter.h"
 

@@ -1,7 +1,8 @@
 // The ODBC data-source editor over a private configuration (user and system files of its own).
+#include "PrivateOdbcConfig.h"
 #include "ScriptedPrompter.h"
 #include "TestEnv.h"
-#include "windows/OdbcAdminFormM.h"
+#include "explorers/OdbcAdminFormM.h"
 #include "platform/odbcinst/OdbcDataSources.h"
 #include "Common/VgError.h"
 
@@ -14,31 +15,7 @@ namespace {
 
 class OdbcAdmin : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QString dir = TestEnv::NewTempDir();
-        m_savedIni = qgetenv("ODBCINI");
-        m_savedSysIni = qgetenv("ODBCSYSINI");
-        userIni = dir + QStringLiteral("/user.ini");
-        QFile(userIni).open(QIODevice::WriteOnly);
-        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), dir + QStringLiteral("/odbcinst.ini"));
-        QFile system(dir + QStringLiteral("/odbc.ini"));
-        system.open(QIODevice::WriteOnly);
-        system.write("[SystemOne]\nDriver=SQLite3\nDatabase=/tmp/one.sqlite\n");
-        system.close();
-        qputenv("ODBCINI", userIni.toUtf8());
-        qputenv("ODBCSYSINI", dir.toUtf8());
-    }
-    void TearDown() override
-    {
-        qputenv("ODBCINI", m_savedIni);
-        qputenv("ODBCSYSINI", m_savedSysIni);
-    }
-    QString userIni;
-
-private:
-    QByteArray m_savedIni;
-    QByteArray m_savedSysIni;
+    PrivateOdbcConfig odbc{"[SystemOne]\nDriver=SQLite3\nDatabase=/tmp/one.sqlite\n"};
 };
 
 QStringList Names(QTreeWidget* list)
@@ -77,7 +54,10 @@ TEST_F(OdbcAdmin, AddsEditsAndRemovesUserDataSourcesBesideTheSystemOnes)
     form.RemoveButtonClick();
     EXPECT_TRUE(Names(form.UserDsnList).isEmpty());
     EXPECT_EQ(Names(form.SystemDsnList).size(), 1);
-    EXPECT_THROW(WriteOdbcDataSource(TOdbcDsnScope::User, QStringLiteral("bad]name"), QStringLiteral("SQLite3"), {}), EVgError);
+    for (const char* refused : {"bad]name", "a;b", "x{y}", "why?"})
+        EXPECT_THROW(WriteOdbcDataSource(TOdbcDsnScope::User, QLatin1String(refused), QStringLiteral("SQLite3"), {}), EVgError)
+            << refused;
+    EXPECT_TRUE(OdbcDataSources(TOdbcDsnScope::User).isEmpty());
 }
 
 TEST(OdbcDsnEditForm, ReadsKeyValueLinesAndIgnoresTheRest)

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The ODBC data sources of the driver manager's two files, as the connect dialog lists them:
+// one entry per data source, "name;driver".
+
+// Bits of GetDSNList's roots.
+inline constexpr quint8 kDsnUserRoot = 0x01;   // the user's file ($ODBCINI)
+inline constexpr quint8 kDsnSystemRoot = 0x02; // the system file ($ODBCSYSINI/odbc.ini)
+
+// The entries of the roots asked for, sorted by name without regard to case (the locale's
+// order). An entry whose driver does not contain driverFilter (letter case counts) is left out;
+// an empty filter keeps every entry. A missing file gives no entries.
+QStringList GetDSNList(quint8 roots, const QString& driverFilter = QString());
