@@ -4,7 +4,6 @@
 #include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
-#include "core/Prompter.h"
 #include "explorers/DatabaseConnFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "platform/ado/AdoCommand.h"
