@@ -8,6 +8,7 @@
 #include "core/AppUtils.h"
 #include "core/MainDataSupport.h"
 #include "core/PrivateFileCopy.h"
+#include "core/ProjectFileCheck.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoField.h"
@@ -54,6 +55,9 @@ void TMainData::NewProject()
 
 void TMainData::OpenProject(const QString& path)
 {
+    // Another program's database (or any other file) is refused before anything can write to
+    // it, and before the project that is open now is closed.
+    CheckProjectFile(path);
     if (IsProjectOpen())
         CloseProject();
     try {

@@ -3,7 +3,9 @@
 #include "MainDataTestKit.h"
 
 #include "Common/VgError.h"
+#include "platform/ado/AdoCommand.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -216,6 +218,56 @@ TEST_F(Project, AProjectPathThatDoesNotExistCreatesNothing)
     EXPECT_EQ(data.GetProjectDirectory(), "");
 }
 
+TEST_F(Project, AFileThatIsNotAProjectIsRefusedAndLeftByteForByte)
+{
+    const QString dir = TestEnv::NewTempDir();
+    struct Case {
+        QString name;
+        std::function<void(const QString&)> make;
+    };
+    auto sqlite = [](const QStringList& statements) {
+        return [statements](const QString& path) {
+            CreateEmptySqliteFile(path);
+            for (const QString& sql : statements)
+                SqliteValue(path, sql);
+        };
+    };
+    auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+    };
+    const Case cases[] = {
+        {"foreign.sqlite", sqlite({"CREATE TABLE customers (id INTEGER, name TEXT)", "INSERT INTO customers VALUES (1, 'a')"})},
+        {"empty.vqp", bytes({})},
+        {"text.vqp", bytes("not a database at all\n")},
+        {"columns.vqp", sqlite({"CREATE TABLE PROJECT_INFO (ProjectID INTEGER PRIMARY KEY)",
+                                "CREATE TABLE DBEXP_FVRT (ObjectName TEXT, ObjectType TEXT, SchemaName TEXT)",
+                                "CREATE TABLE HTEXP_HSTRY (HistoryID INTEGER PRIMARY KEY, SQL TEXT, ExecuteTime TEXT)"})},
+    };
+    const QString open = CopyOfTemplate("open.vqp");
+    data.OpenProject(open);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir + "/" + c.name;
+        c.make(path);
+        const QByteArray before = ReadBytes(path);
+        try {
+            data.OpenProject(path);
+            FAIL() << "opened";
+        } catch (const EVgError& error) {
+            EXPECT_EQ(error.message(), path + " はプロジェクトファイルではありません。");
+        }
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).filter(c.name).size(), 1); // no journal left beside it
+        // The project that was open stays open.
+        EXPECT_TRUE(data.IsProjectOpen());
+        EXPECT_EQ(data.ProjectFileName(), open);
+    }
+}
+
 TEST_F(Project, ClosingKeepsTheNewestHistoryRows)
 {
     struct Case {
@@ -227,17 +279,17 @@ TEST_F(Project, ClosingKeepsTheNewestHistoryRows)
         SCOPED_TRACE(c.maxRecords);
         const QString path = CopyOfTemplate("history.vqp");
         data.OpenProject(path);
-        // Inserted out of time order, so that the trim must go by ExecuteTime.
-        QString insert = "INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES ";
+        // Inserted out of time order, so that the trim must go by ExecuteTime, and stored as the
+        // program stores an execution time: a date-time parameter, some with milliseconds.
+        TAdoCommand insert;
+        insert.SetConnection(data.PrjConn());
+        insert.SetCommandText("INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES (?, ?)");
         for (int i = 0; i < 150; ++i) {
             const int minute = (i * 7) % 150;
-            insert += QStringLiteral("%1('SELECT %2', '2026-01-01T%3:%4:00')")
-                          .arg(i ? "," : "")
-                          .arg(minute)
-                          .arg(10 + minute / 60, 2, 10, QChar('0'))
-                          .arg(minute % 60, 2, 10, QChar('0'));
+            insert.SetParameters({QStringLiteral("SELECT %1").arg(minute),
+                                  QDateTime(QDate(2026, 1, 1), QTime(9 + minute / 60, minute % 60, 0, i % 2 ? 250 : 0))});
+            insert.Execute();
         }
-        data.PrjConn()->Execute(insert);
         ApplicationOption.HstryExpMaxRecord = c.maxRecords;
         RunLog.Clear();
         data.CloseProject();

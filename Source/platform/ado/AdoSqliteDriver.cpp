@@ -330,8 +330,10 @@ std::unique_ptr<TAdoDriverConnection> OpenSqliteConnection(const TAdoConnectRequ
     sqlite3* db = nullptr;
     // One thread at a time uses a connection (the layer serialises), so SQLite's own mutexes
     // are not needed; sqlite3_interrupt is safe from any thread.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    // "Mode=Read", as ADO's read-only mode: nothing can be written, not even a journal.
+    const bool readOnly = cs.Value(QStringLiteral("Mode")).trimmed().compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         TAdoErrorInfo info;
