@@ -8,6 +8,7 @@
 #include "editor/EditorReplaceFormM.h"
 #include "editor/EditorSearchFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
+#include "explorers/HistoryExplorerFormM.h"
 
 #include <exception>
 #include <memory>
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
     }
     // Its place in the order, as it joins the program: QueryExplorerForm.
     TLongLivedInstance<TDatabaseExplorerForm> databaseExplorerForm(DatabaseExplorerForm);
-    // Its place in the order, as it joins the program: HistoryExplorerForm.
+    TLongLivedInstance<THistoryExplorerForm> historyExplorerForm(HistoryExplorerForm);
     TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm);
     TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm);
     // Their places in the order, as they join the program: TextSearchForm, QueryDesignerForm,

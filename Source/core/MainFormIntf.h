@@ -16,6 +16,8 @@ public:
     virtual void OpenQueryFileAndFind(const QString& path, const QString& phrase) = 0;
     // A new query tab counting the rows of the table or view, run at once (database explorer).
     virtual void OpenRecordCount(const QString& schema, const QString& name) = 0;
+    // The history explorer's focused entry in a new query tab "履歴%d" (the open-history command).
+    virtual void OpenQueryFromHistory() = 0;
 };
 
 // The main window while it exists, else nullptr.

@@ -206,21 +206,21 @@ std::span<const TActionDef> TMainForm::ActionTable()
         // ---- 表示 ----
         {.Name = "ViewQueryExplorerAction", .Category = "表示", .Caption = "クエリーエクスプローラ",
          .ShortCut = "F8", .Hint = "クエリーエクスプローラを表示します", .Glyph = "query-explorer",
-         .Execute = [](TMainForm& f) { f.ToggleToolWindow("QueryExplorer"); },
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("QueryExplorerForm"); },
          .Enabled = [](const S& s) { return s.QueryExplorer; },
-         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("QueryExplorer")); },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("QueryExplorerForm")); },
          .Checkable = true},
         {.Name = "ViewDatabaseExplorerAction", .Category = "表示", .Caption = "DBエクスプローラ",
          .ShortCut = "F9", .Hint = "DBエクスプローラを表示します", .Glyph = "db-explorer",
-         .Execute = [](TMainForm& f) { f.ToggleToolWindow("DatabaseExplorer"); },
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("DatabaseExplorerForm"); },
          .Enabled = [](const S& s) { return s.DatabaseExplorer; },
-         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("DatabaseExplorer")); },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("DatabaseExplorerForm")); },
          .Checkable = true},
         {.Name = "ViewHistoryExplorerAction", .Category = "表示", .Caption = "履歴エクスプローラ",
          .ShortCut = "F10", .Hint = "履歴エクスプローラを表示します", .Glyph = "history-explorer",
-         .Execute = [](TMainForm& f) { f.ToggleToolWindow("HistoryExplorer"); },
+         .Execute = [](TMainForm& f) { f.ToggleToolWindow("HistoryExplorerForm"); },
          .Enabled = [](const S& s) { return s.HistoryExplorer; },
-         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("HistoryExplorer")); },
+         .Checked = [](const S& s) { return Check(s.Form->IsToolWindowShown("HistoryExplorerForm")); },
          .Checkable = true},
         {.Name = "ViewParamPanelAction", .Category = "表示", .Caption = "パラメータパネル",
          .ShortCut = "F7", .Hint = "パラメータパネルの表示/非表示を切り替えます", .Glyph = "param-panel",
@@ -385,9 +385,9 @@ TActionState TMainForm::CurrentActionState() const
               || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
               || (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
     }
-    s.QueryExplorer = ToolWindowExists("QueryExplorer");
-    s.DatabaseExplorer = ToolWindowExists("DatabaseExplorer");
-    s.HistoryExplorer = ToolWindowExists("HistoryExplorer");
+    s.QueryExplorer = ToolWindowExists("QueryExplorerForm");
+    s.DatabaseExplorer = ToolWindowExists("DatabaseExplorerForm");
+    s.HistoryExplorer = ToolWindowExists("HistoryExplorerForm");
     s.QueryDesigner = QueryDesignerExists();
     return s;
 }

@@ -79,7 +79,7 @@ public:
     void OpenQueryFileDialog();
     void OpenQueryFiles(const QStringList& paths) override;
     void OpenQueryFileAndFind(const QString& path, const QString& phrase) override;
-    void OpenQueryFromHistory();
+    void OpenQueryFromHistory() override;
     void OpenRecordCount(const QString& schema, const QString& name) override;
     void SaveActiveQuery(bool& cancelled);
     void SaveActiveQueryAs(bool& cancelled);

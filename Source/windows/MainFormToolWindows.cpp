@@ -6,7 +6,7 @@
 #include "core/MainDataM.h"
 #include "explorers/DatabaseConnFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
-#include "platform/ado/AdoCommand.h"
+#include "explorers/HistoryExplorerFormM.h"
 
 #include <QDockWidget>
 #include <memory>
@@ -29,37 +29,30 @@ QString TMainForm::QueryExplorerSelectedFolder() const
 
 void TMainForm::HistoryExplorerLoadHistory()
 {
-    // The history explorer lists the project's history here once it exists.
+    if (HistoryExplorerForm)
+        HistoryExplorerForm->LoadHistory();
 }
 
 void TMainForm::HistoryExplorerCloseHistory()
 {
-    // The history explorer empties its list here once it exists.
+    if (HistoryExplorerForm)
+        HistoryExplorerForm->CloseHistory();
 }
 
-// The history explorer appends the entry to the project's history table and to its list. Until
-// that window exists the entry is still stored, so the project's history is complete when the
-// explorer first lists it.
 void TMainForm::HistoryExplorerAddHistory(const QString& sql, const QDateTime& executeTime)
 {
-    if (!MainData->IsProjectOpen())
-        return;
-    TAdoCommand insert;
-    insert.SetConnection(MainData->PrjConn());
-    insert.SetCommandText(QStringLiteral("INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES (?, ?)"));
-    insert.SetParameters({sql, executeTime});
-    insert.Execute();
+    if (HistoryExplorerForm && MainData->IsProjectOpen())
+        HistoryExplorerForm->AddHistory(sql, executeTime);
 }
 
 QString TMainForm::HistoryExplorerSelectedSQL() const
 {
-    // The focused history entry's SQL; none until the history explorer exists.
-    return QString();
+    return HistoryExplorerForm ? HistoryExplorerForm->SelectedSQL() : QString();
 }
 
 int TMainForm::HistoryExplorerSelectedHistoryID() const
 {
-    return -1;
+    return HistoryExplorerForm ? HistoryExplorerForm->SelectedHistoryID() : -1;
 }
 
 void TMainForm::DatabaseExplorerClearTrees()
@@ -77,6 +70,10 @@ void TMainForm::DatabaseExplorerClearColumns()
 void TMainForm::DockToolWindows()
 {
     DockExplorer(DatabaseExplorerForm, Qt::RightDockWidgetArea);
+    DockExplorer(HistoryExplorerForm, Qt::RightDockWidgetArea);
+    // The database explorer is the tab in front.
+    if (DatabaseExplorerForm)
+        DatabaseExplorerForm->raise();
 }
 
 // A window joins the area's first docked window as a tab, so the right side holds one group.

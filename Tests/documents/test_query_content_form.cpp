@@ -554,6 +554,7 @@ TEST_F(QueryDocument, DroppedFilesOpenThroughTheMainWindowAndNeverBecomeText)
         void OpenQueryFiles(const QStringList& paths) override { opened << paths; }
         void OpenQueryFileAndFind(const QString&, const QString&) override {}
         void OpenRecordCount(const QString&, const QString&) override {}
+        void OpenQueryFromHistory() override {}
     } opener;
     MainFormIntf = &opener;
     form->SetSQLText("select 1");

@@ -10,6 +10,7 @@
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
 #include "windows/MainFormM.h"
+#include "explorers/HistoryExplorerFormM.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/VgEditor.h"
 
@@ -144,10 +145,14 @@ protected:
         ApplicationOption.QueryTransAutoCommit = false;
         data->SetAsyncExecute(true);
         form = std::make_unique<TMainForm>();
+        // The history explorer records the runs, as in the program.
+        historyExplorer = std::make_unique<THistoryExplorerForm>();
         form->LoadRecentHistories();
     }
     void TearDown() override
     {
+        // Tool windows go before the window they may be docked in, as at the program's end.
+        historyExplorer.reset();
         form.reset();
         data.reset();
         ApplicationOption = m_saved;
@@ -173,6 +178,7 @@ protected:
 
     std::unique_ptr<TMainData> data;
     std::unique_ptr<TMainForm> form;
+    std::unique_ptr<THistoryExplorerForm> historyExplorer;
     QString folder;
 
 private:

@@ -4,6 +4,10 @@
 
 #include "core/FormStorage.h"
 #include "explorers/DatabaseExplorerFormM.h"
+#include "explorers/HistoryExplorerFormM.h"
+
+#include <QPlainTextEdit>
+#include <QTreeView>
 
 #include <QTreeWidget>
 
@@ -27,15 +31,17 @@ protected:
     std::unique_ptr<TDatabaseExplorerForm> explorer;
 };
 
-TEST_F(MainFormToolWindows, TheDatabaseExplorerDocksOnTheRight)
+TEST_F(MainFormToolWindows, TheDatabaseAndHistoryExplorersShareTheRightSide)
 {
     form->DockToolWindows();
     EXPECT_EQ(form->dockWidgetArea(explorer.get()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(form->dockWidgetArea(historyExplorer.get()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(form->tabifiedDockWidgets(explorer.get()), QList<QDockWidget*>{historyExplorer.get()});
     EXPECT_EQ(explorer->objectName(), QStringLiteral("DatabaseExplorerForm"));
     EXPECT_EQ(explorer->JvFormStorage().AppStoragePath(), QStringLiteral("Forms\\DatabaseExplorerForm\\"));
     // Docking twice changes nothing.
     form->DockToolWindows();
-    EXPECT_EQ(form->findChildren<QDockWidget*>().size(), 1);
+    EXPECT_EQ(form->findChildren<QDockWidget*>().size(), 2);
 }
 
 TEST_F(MainFormToolWindows, ConnectingFillsAndDisconnectingEmptiesTheTree)
@@ -47,6 +53,68 @@ TEST_F(MainFormToolWindows, ConnectingFillsAndDisconnectingEmptiesTheTree)
     form->DisconnectDatabase();
     EXPECT_EQ(explorer->TreeModel()->RootCount(), 0);
     EXPECT_EQ(explorer->ColumnTree()->topLevelItemCount(), 0);
+}
+
+class MainFormHistory : public MainFormToolWindows {
+protected:
+    void SetUp() override
+    {
+        MainFormToolWindows::SetUp();
+        form->NewProject();
+        data->SetProjectConnectionString(NativeConnectionString(MakeTargetDatabase(folder)));
+        form->ConnectProjectDatabase();
+    }
+    THistoryListModel& List() const { return *historyExplorer->HistoryModel(); }
+    void Run(const QString& sql)
+    {
+        TQueryContentForm* query = form->GetActiveQueryForm();
+        query->SetSQLText(sql);
+        form->ExecuteActiveQuery();
+    }
+};
+
+TEST_F(MainFormHistory, ARunIsListedOnTopWithItsStoredIDAndOpensAgainWhole)
+{
+    Run(QStringLiteral("SELECT 1"));
+    const QString sql = QStringLiteral("SELECT '𠮷' AS \"名\"\nFROM items");
+    Run(sql);
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().Entry(0).SQL, sql);
+    const QStringList ids = QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT max(HistoryID) FROM HTEXP_HSTRY"));
+    EXPECT_EQ(QString::number(List().Entry(0).HistoryID), ids.value(0));
+
+    // A run that raises leaves no entry.
+    data->SetAsyncExecute(false);
+    try {
+        Run(QStringLiteral("UPDATE no_such_table SET x = 1; SELECT 1"));
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(List().Count(), 2);
+
+    QTreeView* tree = historyExplorer->HistoryTree();
+    tree->setCurrentIndex(List().index(0, 0));
+    emit tree->doubleClicked(List().index(0, 0));
+    TQueryContentForm* opened = form->GetActiveQueryForm();
+    EXPECT_EQ(form->GetActiveQueryTab()->Title(), QStringLiteral("履歴%1").arg(List().Entry(0).HistoryID));
+    EXPECT_EQ(opened->ActiveEditor()->toPlainText(), sql);
+}
+
+TEST_F(MainFormHistory, SaveAsKeepsTheEntriesAndClosingEmptiesListAndMemo)
+{
+    Run(QStringLiteral("SELECT 1"));
+    Run(QStringLiteral("SELECT 2"));
+    historyExplorer->HistoryTree()->setCurrentIndex(List().index(0, 0));
+    ScriptedPrompter prompter;
+    prompter.AnswerFile(folder + QStringLiteral("/saved.vqp"));
+    form->SaveProjectAs();
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().Entry(0).SQL, QStringLiteral("SELECT 2"));
+
+    bool cancelled = false;
+    prompter.AnswerMessage(QMessageBox::No); // save the untitled query?
+    form->CloseProject(cancelled);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_TRUE(historyExplorer->HistoryMemo()->toPlainText().isEmpty());
 }
 
 } // namespace

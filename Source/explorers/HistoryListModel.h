@@ -1,0 +1,47 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+// One executed statement of the project's history.
+struct THistoryData {
+    int HistoryID = -1;
+    QString SQL;
+    QDateTime ExecuteTime; // invalid when the stored text is not a date-time
+};
+
+// The history list: entries ordered by execution time alone, newest first (an entry without a
+// valid time counts as the oldest), two columns "SQL" and "実行時刻". Cells show one line: the
+// first 256 characters with line breaks as blanks; the tooltip the first 512 characters.
+class THistoryListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit THistoryListModel(QObject* parent = nullptr);
+
+    // Replaces every entry; equal times keep the given order.
+    void Reset(std::vector<THistoryData>&& entries);
+    void Clear();
+    // Inserts the entry at its place in the order (before entries of the same time); returns
+    // its row.
+    int Add(THistoryData entry);
+    void RemoveRow(int row);
+    const THistoryData& Entry(int row) const { return m_entries[size_t(row)]; }
+    int Count() const { return int(m_entries.size()); }
+
+    bool ShowHints = true;
+
+    static QString CellText(const QString& sql);
+    static QString HintText(const QString& sql);
+    static QString TimeText(const QDateTime& time);
+    // a before b in the list: a is later (an invalid time is the earliest).
+    static bool Newer(const QDateTime& a, const QDateTime& b);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<THistoryData> m_entries;
+};

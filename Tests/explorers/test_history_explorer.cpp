@@ -1,0 +1,157 @@
+// The history explorer: cells, hints and times, the order by execution time, adding with the
+// stored ID, deleting, loading back and closing.
+#include "../core/MainDataTestKit.h"
+#include "explorers/HistoryExplorerFormM.h"
+#include "platform/ado/AdoField.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+namespace {
+
+const QDateTime At(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+class HistoryExplorer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = fixture.data.get();
+        data->NewProject();
+        form = std::make_unique<THistoryExplorerForm>();
+        form->LoadHistory();
+    }
+    QStringList Column(int column) const
+    {
+        QStringList texts;
+        const THistoryListModel& model = *form->HistoryModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, column).data().toString();
+        return texts;
+    }
+    qint64 StoredCount(const QString& where = QString()) const
+    {
+        TAdoDataSet count;
+        count.SetConnection(data->PrjConn());
+        count.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM HTEXP_HSTRY ") + where);
+        count.Open();
+        return count.Fields(0)->AsLargeInt();
+    }
+    void Focus(int row) const { form->HistoryTree()->setCurrentIndex(form->HistoryModel()->index(row, 0)); }
+
+    MainDataTestKit::DataModuleFixture fixture;
+    TMainData* data = nullptr;
+    std::unique_ptr<THistoryExplorerForm> form;
+};
+
+TEST(HistoryListModel, CellsAreOneLineOf256AndHintsUpTo512)
+{
+    const struct {
+        int Length;
+        int Cell;
+        int Hint;
+    } cases[] = {{10, 10, 10}, {300, 256, 300}, {600, 256, 512}};
+    for (const auto& c : cases) {
+        const QString sql = QString(c.Length, u'x');
+        EXPECT_EQ(THistoryListModel::CellText(sql).size(), c.Cell);
+        EXPECT_EQ(THistoryListModel::HintText(sql).size(), c.Hint);
+    }
+    EXPECT_EQ(THistoryListModel::CellText(QStringLiteral("SELECT 1\r\nFROM t\nWHERE")),
+              QStringLiteral("SELECT 1  FROM t WHERE"));
+    EXPECT_EQ(THistoryListModel::TimeText(At("2024-03-05T09:07:03")), QStringLiteral("2024/03/05 09:07:03"));
+    EXPECT_EQ(THistoryListModel::TimeText(QDateTime()), QString());
+}
+
+TEST_F(HistoryExplorer, NewestIsOnTopWhateverHeaderIsClicked)
+{
+    form->AddHistory(QStringLiteral("A"), At("2024-01-01T10:00:00"));
+    form->AddHistory(QStringLiteral("B"), At("2024-01-01T10:05:00"));
+    form->AddHistory(QStringLiteral("C"), At("2024-01-01T10:01:00"));
+    const QStringList newestFirst = {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")};
+    EXPECT_EQ(Column(0), newestFirst);
+    EXPECT_EQ(Column(1).first(), QStringLiteral("2024/01/01 10:05:00"));
+    for (int section : {0, 1, 0}) {
+        form->HistoryTree()->header()->setSortIndicator(section, Qt::AscendingOrder);
+        EXPECT_EQ(Column(0), newestFirst);
+    }
+    // Loaded back from the project, in the same order.
+    form->LoadHistory();
+    EXPECT_EQ(Column(0), newestFirst);
+}
+
+TEST_F(HistoryExplorer, AddedEntriesCarryTheStoredIDAndTheWholeText)
+{
+    const QString sql = QStringLiteral("SELECT '𠮷' AS \"名前\"\n") + QChar(0) + QString(10 * 1024 * 1024, u'-');
+    form->AddHistory(QStringLiteral("first"), At("2024-01-01T10:00:00"));
+    form->AddHistory(sql, At("2024-01-01T11:00:00"));
+    TAdoDataSet stored;
+    stored.SetConnection(data->PrjConn());
+    stored.SetCommandText(QStringLiteral("SELECT HistoryID, SQL FROM HTEXP_HSTRY ORDER BY HistoryID DESC"));
+    stored.Open();
+    Focus(0);
+    EXPECT_EQ(form->SelectedHistoryID(), stored.Fields(0)->AsLargeInt());
+    EXPECT_EQ(form->SelectedSQL(), sql);
+    EXPECT_EQ(stored.Fields(1)->AsString(), sql);
+    EXPECT_EQ(form->HistoryMemo()->toPlainText().size(), sql.size());
+
+    form->LoadHistory();
+    Focus(0);
+    EXPECT_EQ(form->SelectedSQL(), sql);
+}
+
+TEST_F(HistoryExplorer, DeletingSelectedEntriesRemovesRowsAndEntries)
+{
+    for (const char* time : {"2024-01-01T10:00:00", "2024-01-01T10:01:00", "2024-01-01T10:02:00"})
+        form->AddHistory(QString::fromLatin1(time), At(time));
+    QItemSelectionModel* selection = form->HistoryTree()->selectionModel();
+    selection->select(form->HistoryModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(form->HistoryModel()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->DeleteSelected();
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("2024-01-01T10:01:00")});
+    EXPECT_EQ(StoredCount(), 1);
+    // An ID that is gone already deletes nothing.
+    form->DeleteHistory(123456);
+    EXPECT_EQ(StoredCount(), 1);
+}
+
+TEST_F(HistoryExplorer, NothingFocusedGivesNoEntry)
+{
+    form->AddHistory(QStringLiteral("A"), At("2024-01-01T10:00:00"));
+    form->HistoryTree()->setCurrentIndex(QModelIndex());
+    EXPECT_EQ(form->SelectedHistoryID(), -1);
+    EXPECT_TRUE(form->SelectedSQL().isEmpty());
+}
+
+TEST_F(HistoryExplorer, ATimeThatIsNoDateIsListedEmptyAndOldest)
+{
+    data->PrjConn()->Execute(QStringLiteral(
+        "INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES ('bad', 'not a time'), ('good', '2024-03-05T09:07:03')"));
+    form->LoadHistory();
+    EXPECT_EQ(Column(0), QStringList({QStringLiteral("good"), QStringLiteral("bad")}));
+    EXPECT_EQ(Column(1), QStringList({QStringLiteral("2024/03/05 09:07:03"), QString()}));
+}
+
+TEST_F(HistoryExplorer, CloseEmptiesTheListAndTheMemo)
+{
+    form->AddHistory(QStringLiteral("SELECT 1"), At("2024-01-01T10:00:00"));
+    Focus(0);
+    ASSERT_EQ(form->HistoryMemo()->toPlainText(), QStringLiteral("SELECT 1"));
+    form->CloseHistory();
+    EXPECT_EQ(form->HistoryModel()->rowCount(), 0);
+    EXPECT_TRUE(form->HistoryMemo()->toPlainText().isEmpty());
+    EXPECT_FALSE(data->HistoryQuery()->Active());
+}
+
+TEST_F(HistoryExplorer, TheWindowIsTheHistoryToolWindow)
+{
+    EXPECT_EQ(form->objectName(), QStringLiteral("HistoryExplorerForm"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("履歴"));
+    EXPECT_EQ(form->HistoryModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("実行時刻"));
+    EXPECT_EQ(form->HistoryPopupMenu()->actions().first()->text(), QStringLiteral("削除"));
+}
+
+} // namespace
