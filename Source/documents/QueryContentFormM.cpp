@@ -101,6 +101,7 @@ TVgEditor* TQueryContentForm::CreateEditor(const QString& name)
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     editor->SetFindLineFeedCount(5);
     editor->SetExSearchOptions(0);
+    SetDesignMarks(*editor->ExMarks());
     editor->SetFountain(m_sqlFountain);
     editor->setAcceptDrops(true);
     editor->installEventFilter(this);

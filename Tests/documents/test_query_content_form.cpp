@@ -13,6 +13,7 @@
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
+#include <QImage>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -532,6 +533,32 @@ TEST_F(QueryDocument, SettingsReachBothViewsAndTheColouring)
     EXPECT_EQ(form->SecondEditor()->Settings().MarginTop, 5);
     EXPECT_FALSE(form->SecondEditor()->Marks()->RetMark()->Visible());
     EXPECT_FALSE(form->SecondEditor()->ExMarks()->ParenMark()->Visible());
+}
+
+TEST_F(QueryDocument, TheEditorsDrawTheirMarksInTheDesignColours)
+{
+    ApplicationOption.EditShowEditMark = true;
+    form->ApplyOptions();
+    TVgEditor* editor = form->SQLEditor();
+    for (TVgEditor* view : {form->SQLEditor(), form->SecondEditor()}) {
+        EXPECT_EQ(view->ExMarks()->ParenMark()->Color(), ColorToQColor(clSkyBlue));
+        for (const TEditorMark* mark : {view->ExMarks()->TabMark(), view->ExMarks()->DBSpaceMark(),
+                                        view->ExMarks()->SpaceMark(), view->ExMarks()->DigitLine(),
+                                        view->ExMarks()->ImageLine(), view->ExMarks()->Img5Line()})
+            EXPECT_EQ(mark->Color(), ColorToQColor(clGray));
+    }
+    editor->setPlainText(QStringLiteral("select (a)\nfrom t"));
+    editor->SetRowMarks(1, 1); // digit mark 0: a bookmarked row
+    editor->SetCaretPos(0, 7);
+    ASSERT_TRUE(editor->ParenFound());
+    editor->viewport()->repaint();
+    const QImage image = editor->viewport()->grab().toImage();
+    const auto colourAt = [&](int row, int index) {
+        return image.pixelColor(editor->XOfIndex(row, index) + 1, editor->YOfRow(row) + 2).rgb();
+    };
+    EXPECT_EQ(colourAt(0, 7), ColorToQColor(clSkyBlue).rgb());
+    EXPECT_EQ(colourAt(0, 9), ColorToQColor(clSkyBlue).rgb());
+    EXPECT_EQ(image.pixelColor(image.width() - 30, editor->YOfRow(1) + 2).rgb(), ColorToQColor(clGray).rgb());
 }
 
 // Drags two files onto the editor and drops them; true when the drag was accepted.
