@@ -26,6 +26,18 @@ public:
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
 
+    QMessageBox::StandardButton MessageAt(const QString& text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton,
+                                          const QPoint& topLeft) override
+    {
+        QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons,
+                        QApplication::activeWindow());
+        box.setDefaultButton(defaultButton);
+        box.move(topLeft);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
     bool InputText(const QString& caption, const QString& label, QString& value,
                    bool password) override
     {
@@ -72,6 +84,13 @@ TDialogPrompter g_dialogPrompter;
 TPrompter* g_prompter = &g_dialogPrompter;
 
 } // namespace
+
+QMessageBox::StandardButton TPrompter::MessageAt(const QString& text, QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton, const QPoint&)
+{
+    return Message(text, icon, buttons, defaultButton);
+}
 
 QString TPrompter::SaveFileNameEx(const QString& caption, const QString& path,
                                   const QString& filter, const QString&, const QString&,

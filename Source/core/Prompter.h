@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPoint;
 class QPrinter;
 class QUrl;
 
@@ -16,6 +17,12 @@ public:
     virtual QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
+    // A question shown with its top-left corner at a screen point (beside the text it is about).
+    // The base version asks Message.
+    virtual QMessageBox::StandardButton MessageAt(const QString& text, QMessageBox::Icon icon,
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton,
+                                                  const QPoint& topLeft);
     // Returns false when the user cancelled; value holds the text typed otherwise.
     virtual bool InputText(const QString& caption, const QString& label, QString& value,
                            bool password) = 0;

@@ -38,15 +38,6 @@ void SetLowerHeight(QSplitter* splitter, int total, int height)
     splitter->setSizes({qMax(0, total - height - handle), height});
 }
 
-// The selection with its line breaks as "\n" (Qt hands them out as paragraph separators).
-QString SelectedText(const TVgEditor* editor)
-{
-    QString text = editor->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
-    return text;
-}
-
 // The line break a file uses: the one of its first line end; CR LF for a file without one.
 QString LineBreakOf(const QString& text)
 {
@@ -60,6 +51,15 @@ QString LineBreakOf(const QString& text)
 }
 
 } // namespace
+
+QString TQueryContentForm::SelectedText(const TVgEditor* editor)
+{
+    // Qt hands line breaks out as paragraph separators.
+    QString text = editor->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
 
 TQueryContentForm::TQueryContentForm(QWidget* owner) : TBaseQueryForm(owner)
 {

@@ -68,6 +68,33 @@ public:
     QString ParamValues() const { return m_paramValues; }
     TQueryParamTable& ParamDataSet() { return m_paramDataSet; }
 
+    // Editing and search commands (QueryContentFormCommands.cpp). Undo, redo and select-all act
+    // on the focused control (an edit box or an editor); the others on the active editor.
+    void SelectAll();
+    void Undo();
+    void Redo();
+    void SpaceIndent();
+    void SpaceUnindent();
+    void TabIndent();
+    void TabUnindent();
+    void CommentSelection();
+    void UncommentSelection();
+    void ConvertToUpper();
+    void ConvertToLower();
+    void ConvertToHalfWidth();
+    void ConvertToFullWidth();
+    void ConvertToHiragana();
+    void ConvertToKatakana();
+    void Find();
+    void FindPrevious();
+    void FindNext();
+    void Replace();
+    void GoToLine();
+    void ToggleFindHighlight();
+    void SplitCommasToLines();
+    void FormatSelection();
+    void ExpandShortcutAtCaret();
+
     // Caret text of the active editor; positions count characters of its whole text.
     int CaretCharIndex();
     QString WordBeforeCaret(int index);
@@ -101,6 +128,13 @@ protected:
 private:
     // The whole text of a view exactly as held, line breaks as "\n" (no blank folding).
     static QString TextOf(const TVgEditor* editor);
+    // The selection with its line breaks as "\n".
+    static QString SelectedText(const TVgEditor* editor);
+    void ReplaceSelection(const QString& text);
+    void ConvertSelection(quint32 flags);
+    static void ShowFindMarks(TVgEditor* editor);
+    static void CollapseToSelectionStart(TVgEditor* editor);
+    void ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm);
     void ReplaceActiveText(const QString& text);
     void CreateEditorLayout();
     void CreateParamGrid();

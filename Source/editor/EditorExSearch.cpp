@@ -56,6 +56,21 @@ QList<TFindHit> FindHitsInLine(const TOnigRegex &pattern, const QString &line, b
   return hits;
 }
 
+QString EscapedLineFeedsAsCrLf(const QString &text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const QChar next = text[++i];
+    if (next == u'n') out += QLatin1String("\\r\\n");
+    else { out += u'\\'; out += next; }
+  }
+  return out;
+}
+
 QString ExpandEscapes(const QString &text) {
   QString out;
   out.reserve(text.size());

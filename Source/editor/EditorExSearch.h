@@ -21,6 +21,11 @@ inline bool Has(TExSearchOptions options, TExSearchOption o) { return (options &
 // searched across several logical lines.
 bool IsMultiLineFind(const QString &findText, TExSearchOptions options);
 
+// A find or replace text whose escaped line feeds (backslash, n) become escaped CR LF (backslash,
+// r, backslash, n), so that they match the editor's line ends; an escaped backslash followed by
+// "n" stays as it is.
+QString EscapedLineFeedsAsCrLf(const QString &text);
+
 // Compiles the find text: escapes expanded with soEscSeq, letter case ignored without
 // soMatchCase, never an empty match; Ruby syntax for regular expressions (and always for the
 // multi-line search), the text taken literally otherwise. The result is not valid when the

@@ -40,6 +40,15 @@ void OnQueryForm(TMainForm& form)
         (query->*Command)();
 }
 
+// Cut, copy and paste go to whichever control has the focus, as a message to it would: every
+// edit box and editor offers them as slots.
+void SendToFocusedControl(const char* slot)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->metaObject()->indexOfMethod(slot) >= 0)
+        QMetaObject::invokeMethod(focused, QByteArray(slot).chopped(2).constData(), Qt::DirectConnection);
+}
+
 } // namespace
 
 std::span<const TActionDef> TMainForm::ActionTable()
@@ -77,9 +86,108 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Hint = "アプリケーションを終了します", .Glyph = "exit",
          .Execute = [](TMainForm& f) { f.close(); }},
 
-        // ---- 編集 ----  (rows of the editing commands come here)
+        // ---- 編集 ----
+        {.Name = "EditCutAction", .Category = "編集", .Caption = "切り取り", .ShortCut = "Ctrl+X",
+         .Hint = "切り取り",
+         .Execute = [](TMainForm&) { SendToFocusedControl("cut()"); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "EditCopyAction", .Category = "編集", .Caption = "コピー", .ShortCut = "Ctrl+C",
+         .Hint = "コピー",
+         .Execute = [](TMainForm&) { SendToFocusedControl("copy()"); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "EditPasteAction", .Category = "編集", .Caption = "貼り付け", .ShortCut = "Ctrl+V",
+         .Hint = "貼り付け",
+         .Execute = [](TMainForm&) { SendToFocusedControl("paste()"); },
+         .Enabled = [](const S& s) { return s.P; }},
+        {.Name = "EditSelectAllAction", .Category = "編集", .Caption = "すべて選択", .ShortCut = "Ctrl+A",
+         .Hint = "すべて選択",
+         .Execute = OnQueryForm<&TQueryContentForm::SelectAll>,
+         .Enabled = [](const S& s) { return s.D; }},
+        {.Name = "EditUndoAction", .Category = "編集", .Caption = "元に戻す", .ShortCut = "Ctrl+Z",
+         .Hint = "元に戻す",
+         .Execute = OnQueryForm<&TQueryContentForm::Undo>,
+         .Enabled = [](const S& s) { return s.D; }},
+        {.Name = "EditRedoAction", .Category = "編集", .Caption = "やり直し", .ShortCut = "Shift+Ctrl+Z",
+         .Hint = "やり直し",
+         .Execute = OnQueryForm<&TQueryContentForm::Redo>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "EditSpaceIndentAction", .Category = "編集", .Caption = "インデント 空白",
+         .ShortCut = "Shift+Ctrl+I",
+         .Execute = OnQueryForm<&TQueryContentForm::SpaceIndent>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditSpaceUnindentAction", .Category = "編集", .Caption = "逆インデント 空白",
+         .ShortCut = "Shift+Ctrl+U",
+         .Execute = OnQueryForm<&TQueryContentForm::SpaceUnindent>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditTabIndentAction", .Category = "編集", .Caption = "インデント TAB", .ShortCut = "Ctrl+I",
+         .Execute = OnQueryForm<&TQueryContentForm::TabIndent>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditTabUnIndentAction", .Category = "編集", .Caption = "逆インデント TAB", .ShortCut = "Ctrl+U",
+         .Execute = OnQueryForm<&TQueryContentForm::TabUnindent>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCommentAction", .Category = "編集", .Caption = "コメント", .ShortCut = "Shift+Alt+I",
+         .Hint = "コメント",
+         .Execute = OnQueryForm<&TQueryContentForm::CommentSelection>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditUnCommentAction", .Category = "編集", .Caption = "コメント解除", .ShortCut = "Shift+Alt+U",
+         .Hint = "コメント解除",
+         .Execute = OnQueryForm<&TQueryContentForm::UncommentSelection>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCommaToCrLfAction", .Category = "編集", .Caption = "カンマで改行する",
+         .Execute = OnQueryForm<&TQueryContentForm::SplitCommasToLines>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditFormatSQLAction", .Category = "編集", .Caption = "SQLの整形", .ShortCut = "Ctrl+M",
+         .Hint = "SQLの整形",
+         .Execute = OnQueryForm<&TQueryContentForm::FormatSelection>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToUpperAction", .Category = "編集", .Caption = "大文字に変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToUpper>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToLowerAction", .Category = "編集", .Caption = "小文字に変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToLower>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToHalfAction", .Category = "編集", .Caption = "半角に変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToHalfWidth>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToFullAction", .Category = "編集", .Caption = "全角に変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToFullWidth>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToHiraAction", .Category = "編集", .Caption = "ひらがなに変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToHiragana>,
+         .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCnvToKataAction", .Category = "編集", .Caption = "カタカナに変換",
+         .Execute = OnQueryForm<&TQueryContentForm::ConvertToKatakana>,
+         .Enabled = [](const S& s) { return s.S; }},
 
-        // ---- 検索 ----  (rows of the search commands come here)
+        // ---- 検索 ----
+        {.Name = "SearchFindAction", .Category = "検索", .Caption = "検索...", .ShortCut = "Ctrl+F",
+         .Hint = "検索",
+         .Execute = OnQueryForm<&TQueryContentForm::Find>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchFindPrevAction", .Category = "検索", .Caption = "前を検索", .ShortCut = "Shift+F3",
+         .Hint = "前を検索",
+         .Execute = OnQueryForm<&TQueryContentForm::FindPrevious>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchFindNextAction", .Category = "検索", .Caption = "次を検索", .ShortCut = "F3",
+         .Hint = "次を検索",
+         .Execute = OnQueryForm<&TQueryContentForm::FindNext>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchReplaceAction", .Category = "検索", .Caption = "置換...", .ShortCut = "Ctrl+R",
+         .Hint = "置換",
+         .Execute = OnQueryForm<&TQueryContentForm::Replace>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchGotoAction", .Category = "検索", .Caption = "指定行に移動...", .ShortCut = "Ctrl+G",
+         .Hint = "指定行に移動",
+         .Execute = OnQueryForm<&TQueryContentForm::GoToLine>,
+         .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchHighlightAction", .Category = "検索", .Caption = "検索結果をハイライト",
+         .Hint = "検索結果をハイライト",
+         .Execute = OnQueryForm<&TQueryContentForm::ToggleFindHighlight>,
+         .Enabled = [](const S& s) { return s.E; },
+         .Checked = [](const S& s) {
+             return s.Q ? Check(s.QueryForm->ActiveEditor()->ExMarks()->FindMark()->Visible()) : std::nullopt;
+         },
+         .Checkable = true},
 
         // ---- データベース ----
         {.Name = "DBConnectAction", .Category = "データベース", .Caption = "データベースに接続...",
@@ -305,6 +413,10 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Execute = [](TMainForm& f) { f.ShowVersion(); }},
 
         // ---- その他 ----  (rows of the completion and template keys come here)
+        // Shift+Tab too, which the editor would otherwise take for unindent.
+        {.Name = "ShortCutComplementAction", .Category = "その他", .Caption = "キーワード補完",
+         .ShortCut = "Ctrl+Return", .SecondShortCut = "Shift+Tab",
+         .Execute = OnQueryForm<&TQueryContentForm::ExpandShortcutAtCaret>},
     };
     return table;
 }

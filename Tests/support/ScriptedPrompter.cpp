@@ -32,6 +32,15 @@ QMessageBox::StandardButton ScriptedPrompter::Message(const QString& text, QMess
     return answer;
 }
 
+QMessageBox::StandardButton ScriptedPrompter::MessageAt(const QString& text, QMessageBox::Icon icon,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton,
+                                                        const QPoint& topLeft)
+{
+    m_messagePoints.push_back(topLeft);
+    return Message(text, icon, buttons, defaultButton);
+}
+
 bool ScriptedPrompter::InputText(const QString& caption, const QString& label, QString& value,
                                  bool)
 {

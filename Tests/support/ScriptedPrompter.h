@@ -2,6 +2,7 @@
 #include "core/Prompter.h"
 
 #include <QList>
+#include <QPoint>
 #include <QStringList>
 #include <QUrl>
 #include <deque>
@@ -39,6 +40,12 @@ public:
     QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    // Answered like Message; the points asked at are kept.
+    QMessageBox::StandardButton MessageAt(const QString& text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton,
+                                          const QPoint& topLeft) override;
+    const QList<QPoint>& MessagePoints() const { return m_messagePoints; }
     bool InputText(const QString& caption, const QString& label, QString& value,
                    bool password) override;
     QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
@@ -58,4 +65,5 @@ private:
     std::deque<QString> m_printers;
     QList<QUrl> m_openedUrls;
     QList<Asked> m_messages;
+    QList<QPoint> m_messagePoints;
 };

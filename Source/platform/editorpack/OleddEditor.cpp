@@ -232,6 +232,20 @@ std::unique_ptr<TFountainParser> TOleddEditor::NewParser(int row) const {
   return parser;
 }
 
+bool TOleddEditor::TokenAt(const QTextBlock &block, int index, int &start, int &end) const {
+  TFountain *fountain = Fountain();
+  if (!fountain) return false;
+  const QString text = block.text();
+  auto parser = fountain->CreateParser();
+  parser->NewLine(text, TFountainHighlighter::StartStateOf(block));
+  while (parser->NextToken() != tkEof) {
+    start = parser->SourcePos();
+    end = start + parser->TokenLength();
+    if (index < end) return index >= start;
+  }
+  return false;
+}
+
 void TOleddEditor::SelectTokenFromCaret() {
   QTextCursor c = textCursor();
   const QTextBlock block = c.block();
@@ -256,5 +270,23 @@ void TOleddEditor::SelectTokenFromCaret() {
       return;
     }
   }
+}
+
+void TOleddEditor::SelectTokenBeforeCaret() {
+  QTextCursor c = textCursor();
+  const QTextBlock block = c.block();
+  const int at = c.position() - block.position();
+  if (at <= 0) return;
+  int start = at - 1, end = at;
+  if (Fountain()) {
+    if (!TokenAt(block, at - 1, start, end)) return;
+  } else {
+    // Without a scheme: the run of word characters that ends before the caret.
+    const QString text = block.text();
+    while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_')) --start;
+  }
+  c.setPosition(block.position() + start);
+  c.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+  setTextCursor(c);
 }
 

@@ -123,6 +123,18 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   std::unique_ptr<TFountainParser> NewParser(int row) const;
   // Selects the scheme's token under the caret (the double-click selection).
   void SelectTokenFromCaret();
+  // Selects the token that holds the character just before the caret (the word just typed);
+  // nothing at the start of a line.
+  void SelectTokenBeforeCaret();
+
+  // --- commands on the lines the selection covers (a selection ending at column 0 leaves that
+  // line out); each is one undo step
+  void IndentLines(bool withTab);    // TabSpaceCount blanks, or a tab
+  void UnindentLines();              // removes a leading tab or up to TabSpaceCount blanks
+  void CommentLines();               // LineComment at column 0
+  void UncommentLines();             // removes LineComment from column 0 where it stands
+  // The caret to the start of a logical line (0-based), kept inside the text.
+  void SetCaretLine(int line);
 
   // --- text buffer
   // Shows master's buffer in this editor too; caret, selection, scroll position and the
@@ -177,6 +189,9 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   void OnContentsChange(int position, int removed, int added);
   bool OtherViewHasFocus() const;
   bool InsertTabOrIndent(bool backwards);
+  void ForEachCoveredLine(const std::function<void(QTextCursor &, const QTextBlock &)> &change);
+  // The token of row's scheme that holds index (0-based in its logical line); false outside any.
+  bool TokenAt(const QTextBlock &block, int index, int &start, int &end) const;
   void InsertNewLineWithIndent();
   // Calls f for every row that the viewport shows, top to bottom; with an area, only for the
   // rows that reach into it (a partial update such as the caret's blink repaints one row).

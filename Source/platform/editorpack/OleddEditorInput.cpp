@@ -15,28 +15,9 @@ bool TOleddEditor::InsertTabOrIndent(bool backwards) {
   const QTextDocument *doc = document();
   const bool multiLine = c.hasSelection() &&
                          doc->findBlock(c.selectionStart()) != doc->findBlock(c.selectionEnd());
-  const QString unit = FSettings.SoftTab ? QString(FSettings.TabSpaceCount, u' ') : QStringLiteral("\t");
   if (multiLine && FSettings.TabIndent) {
-    QTextBlock first = doc->findBlock(c.selectionStart());
-    QTextBlock last = doc->findBlock(c.selectionEnd());
-    if (c.selectionEnd() == last.position() && last != first) last = last.previous();
-    QTextCursor edit(document());
-    edit.beginEditBlock();
-    for (QTextBlock b = first; b.isValid(); b = b.next()) {
-      edit.setPosition(b.position());
-      if (!backwards) {
-        edit.insertText(unit);
-      } else {
-        const QString t = b.text();
-        int n = 0;
-        if (t.startsWith(u'\t')) n = 1;
-        else while (n < t.size() && n < FSettings.TabSpaceCount && t[n] == u' ') ++n;
-        edit.setPosition(b.position() + n, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-      }
-      if (b == last) break;
-    }
-    edit.endEditBlock();
+    if (backwards) UnindentLines();
+    else IndentLines(!FSettings.SoftTab);
     return true;
   }
   if (backwards || !FSettings.SoftTab) return false;

@@ -1,0 +1,261 @@
+// The editing and search commands of the query document, on its active editor: undo, redo and
+// select-all on the focused control, indent and comments, case and width conversion, find,
+// replace, go to line, splitting at commas, formatting and keyword expansion.
+#include "documents/QueryContentFormM.h"
+
+#include "Common/StrCnv.h"
+#include "core/AppOption.h"
+#include "core/MainDataM.h"
+#include "core/Prompter.h"
+#include "documents/QueryCaretText.h"
+#include "editor/EditorExSearch.h"
+#include "editor/EditorReplaceFormM.h"
+#include "editor/EditorSearchFormM.h"
+#include "editor/VgSQLFmt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTextCursor>
+
+namespace {
+
+// The flags of the locale string mapping that StrConv takes.
+constexpr quint32 kMapUpperCase = 0x200;
+constexpr quint32 kMapLowerCase = 0x100;
+constexpr quint32 kMapHalfWidth = 0x400000;
+constexpr quint32 kMapFullWidth = 0x800000;
+constexpr quint32 kMapHiragana = 0x100000;
+constexpr quint32 kMapKatakana = 0x200000;
+
+TExSearchOptions EscSeqOnly() { return ExSearchOptionBit(soEscSeq); }
+
+} // namespace
+
+// --- the focused control ------------------------------------------------------------------------
+
+void TQueryContentForm::SelectAll()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        edit->selectAll();
+    else if (auto* editor = qobject_cast<TVgEditor*>(focused))
+        editor->selectAll();
+}
+
+void TQueryContentForm::Undo()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        edit->undo();
+    else if (auto* editor = qobject_cast<TVgEditor*>(focused))
+        editor->undo();
+}
+
+void TQueryContentForm::Redo()
+{
+    if (auto* editor = qobject_cast<TVgEditor*>(QApplication::focusWidget()))
+        editor->redo();
+}
+
+// --- lines of the selection -----------------------------------------------------------------------
+
+void TQueryContentForm::SpaceIndent() { ActiveEditor()->IndentLines(false); }
+void TQueryContentForm::SpaceUnindent() { ActiveEditor()->UnindentLines(); }
+void TQueryContentForm::TabIndent() { ActiveEditor()->IndentLines(true); }
+void TQueryContentForm::TabUnindent() { ActiveEditor()->UnindentLines(); }
+void TQueryContentForm::CommentSelection() { ActiveEditor()->CommentLines(); }
+void TQueryContentForm::UncommentSelection() { ActiveEditor()->UncommentLines(); }
+
+// --- conversions ----------------------------------------------------------------------------------
+
+void TQueryContentForm::ReplaceSelection(const QString& text)
+{
+    TVgEditor* editor = ActiveEditor();
+    QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection() && text.isEmpty())
+        return;
+    cursor.insertText(text);
+    editor->setTextCursor(cursor);
+}
+
+void TQueryContentForm::ConvertSelection(quint32 flags)
+{
+    const QString selected = SelectedText(ActiveEditor());
+    if (selected.isEmpty())
+        return;
+    ReplaceSelection(StrConv(selected, flags));
+}
+
+void TQueryContentForm::ConvertToUpper() { ConvertSelection(kMapUpperCase); }
+void TQueryContentForm::ConvertToLower() { ConvertSelection(kMapLowerCase); }
+void TQueryContentForm::ConvertToHalfWidth() { ConvertSelection(kMapHalfWidth); }
+void TQueryContentForm::ConvertToFullWidth() { ConvertSelection(kMapFullWidth); }
+void TQueryContentForm::ConvertToHiragana() { ConvertSelection(kMapHiragana); }
+void TQueryContentForm::ConvertToKatakana() { ConvertSelection(kMapKatakana); }
+
+// --- find and replace -----------------------------------------------------------------------------
+
+void TQueryContentForm::ShowFindMarks(TVgEditor* editor)
+{
+    editor->ExMarks()->FindMark()->SetVisible(ApplicationOption.SearchHighlight);
+}
+
+void TQueryContentForm::Find()
+{
+    if (!EditorSearchForm || EditorSearchForm->exec() != mrOk)
+        return;
+    TVgEditor* editor = ActiveEditor();
+    ShowFindMarks(editor);
+    const TExSearchOptions options = EditorSearchForm->GetSearchOptions();
+    QString findText = EditorSearchForm->GetSearchText();
+    if (EditorSearch::Has(options, soEscSeq))
+        findText = EditorSearch::EscapedLineFeedsAsCrLf(findText);
+    editor->SetFindText(findText);
+    editor->SetExSearchOptions(options);
+    if (EditorSearchForm->IsForward())
+        editor->FindNext();
+    else
+        editor->FindPrev();
+    editor->setFocus();
+}
+
+void TQueryContentForm::FindNext()
+{
+    TVgEditor* editor = ActiveEditor();
+    ShowFindMarks(editor);
+    editor->FindNext();
+}
+
+void TQueryContentForm::FindPrevious()
+{
+    TVgEditor* editor = ActiveEditor();
+    ShowFindMarks(editor);
+    editor->FindPrev();
+}
+
+void TQueryContentForm::Replace()
+{
+    if (!EditorReplaceForm)
+        return;
+    const int result = EditorReplaceForm->exec();
+    if (result != mrOk && result != mrAll)
+        return;
+    TVgEditor* editor = ActiveEditor();
+    ShowFindMarks(editor);
+    const TExSearchOptions options = EditorReplaceForm->GetSearchOptions();
+    editor->SetExSearchOptions(options);
+    QString findText = EditorReplaceForm->GetSearchText();
+    QString replacement = EditorReplaceForm->GetReplaceText();
+    if (EditorSearch::Has(options, soEscSeq)) {
+        findText = EditorSearch::EscapedLineFeedsAsCrLf(findText);
+        replacement = EditorSearch::EscapedLineFeedsAsCrLf(replacement);
+    }
+    editor->SetFindText(findText);
+    const bool forward = EditorReplaceForm->IsForward();
+    if (result == mrOk) {
+        if (forward ? editor->FindNext() : editor->FindPrev())
+            editor->ReplaceHit(replacement);
+        return;
+    }
+    ReplaceAll(editor, replacement, forward, EditorReplaceForm->GetConfirmReplace());
+}
+
+void TQueryContentForm::ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm)
+{
+    bool ask = confirm;
+    while (forward ? editor->FindNext() : editor->FindPrev()) {
+        if (ask) {
+            editor->ensureCursorVisible();
+            const QRect caret = editor->cursorRect();
+            const QPoint below = editor->viewport()->mapToGlobal(caret.topLeft() + QPoint(0, editor->RowHeight()));
+            const QMessageBox::StandardButton answer =
+                Prompter().MessageAt(QStringLiteral("置換しますか？"), QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
+                                     QMessageBox::Yes, below);
+            if (answer == QMessageBox::Cancel)
+                break;
+            if (answer == QMessageBox::No) {
+                if (!forward)
+                    CollapseToSelectionStart(editor); // the next backward search starts before it
+                continue;
+            }
+            if (answer == QMessageBox::YesToAll)
+                ask = false;
+        }
+        const int start = editor->textCursor().selectionStart();
+        editor->ReplaceHit(replacement);
+        // Backward, the caret goes to the start of what was inserted (whatever its length after
+        // escapes and group references), so the next search starts before the replaced text.
+        if (!forward) {
+            QTextCursor cursor = editor->textCursor();
+            cursor.setPosition(start);
+            editor->setTextCursor(cursor);
+        }
+    }
+}
+
+void TQueryContentForm::CollapseToSelectionStart(TVgEditor* editor)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(cursor.selectionStart());
+    editor->setTextCursor(cursor);
+}
+
+void TQueryContentForm::GoToLine()
+{
+    QString answer;
+    if (!Prompter().InputText(QStringLiteral("指定行に移動"), QStringLiteral("行番号を入力してください"), answer, false))
+        return;
+    bool ok = false;
+    const int line = answer.trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    TVgEditor* editor = ActiveEditor();
+    editor->setFocus();
+    // Lines as the left bar numbers them: logical lines, also under word wrap.
+    editor->SetCaretLine(line - 1);
+}
+
+void TQueryContentForm::ToggleFindHighlight()
+{
+    ApplicationOption.SearchHighlight = !ApplicationOption.SearchHighlight;
+    ActiveEditor()->ExMarks()->FindMark()->SetVisible(ApplicationOption.SearchHighlight);
+}
+
+void TQueryContentForm::SplitCommasToLines()
+{
+    TVgEditor* editor = ActiveEditor();
+    editor->SetCaretPos(0, 0);
+    editor->ExMarks()->FindMark()->SetVisible(false);
+    editor->SetExSearchOptions(EscSeqOnly());
+    editor->SetFindText(QStringLiteral(","));
+    while (editor->FindNext())
+        editor->ReplaceHit(QStringLiteral(",\\r\\n"));
+}
+
+// --- formatter and keywords -----------------------------------------------------------------------
+
+void TQueryContentForm::FormatSelection()
+{
+    // FormatSQL raises before anything changes: the text and its undo steps stay as they were.
+    const QString formatted = FormatSQL(SelectedText(ActiveEditor()));
+    ReplaceSelection(formatted);
+}
+
+void TQueryContentForm::ExpandShortcutAtCaret()
+{
+    TVgEditor* editor = ActiveEditor();
+    const QString word = WordBeforeCaret(editor->textCursor().selectionStart());
+    if (word.isEmpty() || word == u" " || word == u"\r" || word == u"\n" || word == u"\t")
+        return;
+    const QString keyword = MainData ? MainData->FindKeyword(word) : QString();
+    if (keyword.isEmpty())
+        return;
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(cursor.selectionStart());
+    editor->setTextCursor(cursor);
+    editor->SelectTokenBeforeCaret();
+    cursor = editor->textCursor();
+    cursor.insertText(keyword + u' ');
+    editor->setTextCursor(cursor);
+}
