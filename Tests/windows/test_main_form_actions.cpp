@@ -2,7 +2,10 @@
 // and help menus: printing, the log, file comparison, help, version.
 #include "MainFormTestKit.h"
 
+#include "core/AppOption.h"
 #include "documents/BaseQueryFormM.h"
+#include "documents/QueryContentFormM.h"
+#include "editor/VgEditor.h"
 #include "windows/DiffCommand.h"
 #include "windows/VersionFormM.h"
 #include "windows/WorkSpacePageControl.h"
@@ -10,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTextCursor>
 #include <QThread>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +23,10 @@
 #include <QTimer>
 
 using namespace MainFormTestKit;
+
+// Qt's own entry to the shortcut map, as a real key press reaches it (QtGui exports it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int key, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -259,6 +268,89 @@ TEST_F(MainFormActions, QueryDocumentPanelsFollowTheirToggles)
     EXPECT_EQ(query->IsResultPaneVisible(), !shown);
     Update();
     EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
+}
+
+TEST_F(MainFormActions, EditingAndSearchCommandsFollowTheFocusAndTheSelection)
+{
+    data->NewProject();
+    form->NewUntitledQuery();
+    TQueryContentForm* query = QueryFormAt(0);
+    query->SetSQLText(QStringLiteral("select a from t"));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const QStringList onSelection = {"EditSpaceIndentAction", "EditSpaceUnindentAction", "EditTabIndentAction",
+                                     "EditTabUnIndentAction", "EditCommentAction", "EditUnCommentAction",
+                                     "EditCommaToCrLfAction", "EditFormatSQLAction", "EditCnvToUpperAction",
+                                     "EditCnvToLowerAction", "EditCnvToHalfAction", "EditCnvToFullAction",
+                                     "EditCnvToHiraAction", "EditCnvToKataAction"};
+    const QStringList inEditor = {"EditRedoAction", "SearchFindAction", "SearchFindPrevAction",
+                                  "SearchFindNextAction", "SearchReplaceAction", "SearchGotoAction",
+                                  "SearchHighlightAction"};
+    const auto expectAll = [&](const QStringList& names, bool enabled) {
+        for (const QString& name : names)
+            EXPECT_EQ(Enabled(name.toLatin1().constData()), enabled) << name.toStdString();
+    };
+    // An editor without a selection: search, undo and redo, not the selection commands.
+    query->ActiveEditor()->setFocus();
+    QApplication::processEvents();
+    Update();
+    expectAll(inEditor, true);
+    expectAll(onSelection, false);
+    expectAll({"EditUndoAction", "EditSelectAllAction", "EditCutAction", "EditCopyAction", "EditPasteAction"}, true);
+    // With a selection every one of them.
+    QTextCursor cursor = query->ActiveEditor()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    query->ActiveEditor()->setTextCursor(cursor);
+    Update();
+    expectAll(onSelection, true);
+    form->Action("EditCnvToUpperAction")->trigger();
+    EXPECT_EQ(query->ActiveEditor()->toPlainText(), QStringLiteral("SELECT a from t"));
+    // An edit box that is no editor: undo and select-all only.
+    QLineEdit box(form.get());
+    box.show();
+    box.setFocus();
+    QApplication::processEvents();
+    Update();
+    expectAll({"EditUndoAction", "EditSelectAllAction"}, true);
+    expectAll(inEditor, false);
+    expectAll(onSelection, false);
+    box.setText(QStringLiteral("abc"));
+    box.selectAll();
+    form->Action("EditCopyAction")->trigger();
+    box.end(false);
+    form->Action("EditPasteAction")->trigger();
+    EXPECT_EQ(box.text(), QStringLiteral("abcabc"));
+
+    // The highlight toggle carries the editor's find-mark state.
+    query->ActiveEditor()->setFocus();
+    QApplication::processEvents();
+    Update();
+    const bool highlight = ApplicationOption.SearchHighlight;
+    form->Action("SearchHighlightAction")->trigger();
+    EXPECT_EQ(ApplicationOption.SearchHighlight, !highlight);
+    EXPECT_EQ(form->Action("SearchHighlightAction")->isChecked(), !highlight);
+    EXPECT_EQ(form->Action("ViewSplitEditorAction")->shortcut(), QKeySequence(Qt::Key_F11));
+}
+
+TEST_F(MainFormActions, CtrlReturnAndShiftTabExpandTheKeywordInsteadOfUnindenting)
+{
+    data->NewProject();
+    form->NewUntitledQuery();
+    TQueryContentForm* query = QueryFormAt(0);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    query->ActiveEditor()->setFocus();
+    QApplication::processEvents();
+    for (const auto& [key, modifiers] : {std::pair{int(Qt::Key_Return), Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                         std::pair{int(Qt::Key_Backtab), Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        query->SetSQLText(QStringLiteral("x sel"));
+        QTextCursor cursor = query->ActiveEditor()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        query->ActiveEditor()->setTextCursor(cursor);
+        EXPECT_TRUE(qt_sendShortcutOverrideEvent(query->ActiveEditor(), 0, key, modifiers, QString(), false, 1));
+        EXPECT_EQ(query->ActiveEditor()->toPlainText(), QStringLiteral("x SELECT ")) << key;
+    }
 }
 
 TEST_F(MainFormActions, PostgresInsideATransactionOffersCommitAndRollback)
