@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -162,6 +164,8 @@ void TQueryContentForm::Replace()
 
 void TQueryContentForm::ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm)
 {
+    if (!confirm && ReplaceAllAtOnce(editor, replacement, forward))
+        return;
     bool ask = confirm;
     while (forward ? editor->FindNext() : editor->FindPrev()) {
         if (ask) {
@@ -192,6 +196,55 @@ void TQueryContentForm::ReplaceAll(TVgEditor* editor, const QString& replacement
             editor->setTextCursor(cursor);
         }
     }
+}
+
+bool TQueryContentForm::ReplaceAllAtOnce(TVgEditor* editor, const QString& replacement, bool forward)
+{
+    // The same hits as the step-by-step loop (line by line, in the find's own order), replaced in
+    // one edit step through a cursor of the document: moving the view's caret to every hit would
+    // lay out its line each time.
+    if (editor->IsMultiLineFind())
+        return false;
+    const bool escapes = EditorSearch::Has(editor->ExSearchOptions(), soEscSeq);
+    const QString text = escapes ? editor->ExpandEscapes(replacement) : replacement;
+    QTextDocument* document = editor->document();
+    const int caret = editor->textCursor().position();
+    QTextCursor edit(document);
+    QTextCursor caretAfter; // forward: behind the last insertion; it moves with later edits
+    int caretBefore = -1;   // backward: the start of the first insertion in the text
+    edit.beginEditBlock();
+    QTextBlock block = document->findBlock(caret);
+    while (block.isValid()) {
+        // Taken before the edits, which may split this block at inserted line breaks.
+        const QTextBlock following = forward ? block.next() : block.previous();
+        editor->FindInRow(editor->FirstRowOfBlock(block));
+        const QList<TFindHit> hits = editor->Hits();
+        const int base = block.position();
+        bool lastInText = true;
+        for (auto hit = hits.crbegin(); hit != hits.crend(); ++hit) {
+            const int start = base + hit->Start - 1;
+            if (forward ? start < caret : start >= caret)
+                continue;
+            edit.setPosition(start);
+            edit.setPosition(start + hit->Length, QTextCursor::KeepAnchor);
+            edit.insertText(escapes ? editor->ExpandGroupRefs(text, *hit) : text);
+            if (forward && lastInText) {
+                caretAfter = QTextCursor(document);
+                caretAfter.setPosition(edit.position());
+            }
+            lastInText = false;
+            caretBefore = start;
+        }
+        block = following;
+    }
+    edit.endEditBlock();
+    QTextCursor cursor = editor->textCursor();
+    if (forward && !caretAfter.isNull())
+        cursor.setPosition(caretAfter.position());
+    else if (!forward && caretBefore >= 0)
+        cursor.setPosition(caretBefore);
+    editor->setTextCursor(cursor);
+    return true;
 }
 
 void TQueryContentForm::CollapseToSelectionStart(TVgEditor* editor)

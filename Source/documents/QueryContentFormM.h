@@ -135,6 +135,8 @@ private:
     static void ShowFindMarks(TVgEditor* editor);
     static void CollapseToSelectionStart(TVgEditor* editor);
     void ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm);
+    // Every hit from the caret on (or before it) at once; false for a find that spans lines.
+    static bool ReplaceAllAtOnce(TVgEditor* editor, const QString& replacement, bool forward);
     void ReplaceActiveText(const QString& text);
     void CreateEditorLayout();
     void CreateParamGrid();

@@ -213,6 +213,7 @@ TEST_F(QueryEditorCommands, ReplaceAllReplacesEveryHitOnceInBothDirections)
          {.Search = "x", .Replacement = "\\0\\0", .EscSeq = true, .Regexp = true, .Forward = false}, "xxy xxy"},
         {"backward, shorter", "abc abc abc", {.Search = "abc", .Replacement = "", .Forward = false}, "  "},
         {"no hit", "abc", {.Search = "zz", .Replacement = "y"}, "abc"},
+        {"forward over lines, whole words", "a ab\na a", {.Search = "a", .Replacement = "b", .EscSeq = true}, "b bb\nb b"},
         {"empty search text", "abc", {.Search = "", .Replacement = "y"}, "abc"},
     };
     for (const auto& c : cases) {
@@ -221,6 +222,20 @@ TEST_F(QueryEditorCommands, ReplaceAllReplacesEveryHitOnceInBothDirections)
         RunReplace(c.Answer, true);
         EXPECT_EQ(Text(), QString(c.Result));
     }
+    // From the caret on, or before it; the caret ends behind the last replacement, or at the
+    // start of the first.
+    SetText("a a a a", 3);
+    RunReplace({.Search = "a", .Replacement = "bb"}, true);
+    EXPECT_EQ(Text(), "a a bb bb");
+    EXPECT_EQ(Editor()->textCursor().position(), 9);
+    SetText("a a a a", 3);
+    RunReplace({.Search = "a", .Replacement = "bb", .Forward = false}, true);
+    EXPECT_EQ(Text(), "bb bb a a");
+    EXPECT_EQ(Editor()->textCursor().position(), 0);
+    // A find across lines goes hit by hit.
+    SetText("a\nb a\nb");
+    RunReplace({.Search = "a\\nb", .Replacement = "-", .EscSeq = true, .Regexp = true}, true);
+    EXPECT_EQ(Text(), "- -");
     // Escaped line breaks become one line break of the document, no CR left.
     SetText("a;b");
     RunReplace({.Search = ";", .Replacement = ";\\n", .EscSeq = true}, true);
