@@ -98,12 +98,11 @@ TCell MakeCell(std::uint8_t choice, const QString& text)
     default: {
         cell.type = TAdoFieldType::DateTime;
         const QByteArray bytes = text.toUtf8();
-        qint64 msecs = 0;
+        quint64 hash = 0;
         for (const char b : bytes)
-            msecs = msecs * 31 + std::uint8_t(b);
+            hash = hash * 31 + std::uint8_t(b);
         // Within years 1 to 9999, as the databases hold them.
-        const qint64 span = 315537897600000LL;
-        msecs = (msecs % span + span) % span - 62135596800000LL;
+        const qint64 msecs = qint64(hash % 315537897600000ULL) - 62135596800000LL;
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
         cell.value = QDateTime(moment.date(), moment.time());
         cell.shown = moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));

@@ -1,0 +1,43 @@
+#pragma once
+#include <QGraphicsItem>
+#include <QString>
+
+class TQdSurface;
+class QGraphicsLineItem;
+
+// One data source of the diagram: its name (and alias) in the header, one row per field with
+// the box that ticks it for output. The header moves the box; a field dragged onto a field of
+// another box links the two.
+class TQdSourceBox : public QGraphicsItem {
+public:
+    static constexpr qreal Width = 150;
+    static constexpr qreal HeaderHeight = 20;
+    static constexpr qreal RowHeight = 18;
+
+    TQdSourceBox(TQdSurface* surface, int sourceId);
+
+    int SourceId() const { return m_sourceId; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Where a link to the field meets the box: its left or right side, whichever faces `towardsX`.
+    QPointF FieldAnchor(const QString& field, qreal towardsX) const;
+    // The field whose row holds the scene point, empty when none does.
+    QString FieldAt(const QPointF& scenePoint) const;
+    QRectF CheckRect(int row) const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+private:
+    QStringList Fields() const;
+    QString Title() const;
+
+    TQdSurface* m_surface;
+    int m_sourceId;
+    QString m_dragField;
+    QGraphicsLineItem* m_dragLine = nullptr;
+};

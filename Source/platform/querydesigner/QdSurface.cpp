@@ -1,0 +1,494 @@
+#include "platform/querydesigner/QdSurface.h"
+
+#include "platform/querydesigner/QdLanguage.h"
+#include "platform/querydesigner/QdSourceBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+
+// The role under which a tree item keeps its object: schema and name.
+constexpr int ObjectRole = Qt::UserRole;
+constexpr int KindRole = Qt::UserRole + 2;
+const char* const ObjectMime = "application/x-quillet-designer-object";
+
+// The fixed columns of the grid; the "または..." columns follow.
+enum TGridColumn { gcOutput, gcExpression, gcAlias, gcSortType, gcSortOrder, gcGroupBy, gcCriteria, gcFirstOr };
+
+class TQdMetadataTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        if (items.isEmpty() || items[0]->data(0, ObjectRole).isNull())
+            return nullptr;
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(ObjectMime), items[0]->data(0, ObjectRole).toStringList().join(u'\n').toUtf8());
+        return data;
+    }
+};
+
+} // namespace
+
+TQdSurface::TQdSurface(TQdMetadataContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container)
+{
+    m_tree = new TQdMetadataTree(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setDragEnabled(true);
+    m_tree->setMinimumWidth(200);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &TQdSurface::FillFolder);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const QStringList object = item->data(0, ObjectRole).toStringList();
+        if (object.size() == 2)
+            AddObject({object[0], object[1]});
+    });
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setAcceptDrops(true);
+    m_view->viewport()->installEventFilter(this);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setRenderHint(QPainter::Antialiasing);
+
+    m_grid = new QTableWidget(this);
+    m_grid->setMinimumHeight(150);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (!m_updating)
+            ReadGridRow(row);
+    });
+
+    m_distinct = new QCheckBox(QdText("TQueryDesignerForm", "cbDistinct.Caption"), this);
+    connect(m_distinct, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_query.Distinct = on;
+        Changed();
+    });
+
+    auto* diagramArea = new QWidget(this);
+    auto* diagramLayout = new QVBoxLayout(diagramArea);
+    diagramLayout->setContentsMargins(0, 0, 0, 0);
+    diagramLayout->addWidget(m_view);
+    diagramLayout->addWidget(m_distinct);
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(m_tree);
+    top->addWidget(diagramArea);
+    top->setStretchFactor(1, 1);
+    top->setSizes({200, 600});
+    auto* whole = new QSplitter(Qt::Vertical, this);
+    whole->addWidget(top);
+    whole->addWidget(m_grid);
+    whole->setStretchFactor(0, 1);
+    whole->setSizes({350, 150});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(whole);
+    RebuildGrid();
+}
+
+TQdSurface::~TQdSurface() = default;
+
+void TQdSurface::SetFieldExpression(std::function<QString(const TQdDataSource&, const QString&)> expression)
+{
+    m_fieldExpression = std::move(expression);
+}
+
+void TQdSurface::SetSelectAll(std::function<QString(const TQdObjectName&)> selectAll)
+{
+    m_selectAll = std::move(selectAll);
+}
+
+void TQdSurface::SetQuery(const TQdQuery& query)
+{
+    m_query = query;
+    m_updating = true;
+    m_distinct->setChecked(m_query.Distinct);
+    m_updating = false;
+    RebuildDiagram();
+    RebuildGrid();
+}
+
+void TQdSurface::RefreshTree()
+{
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, {QdText("acQBMetadataTreeCurrentDatabase")});
+    QString schema;
+    QTreeWidgetItem* schemaItem = nullptr;
+    std::set<std::pair<QString, int>> folders;
+    for (const TQdMetadataObject& object : m_container.Objects()) {
+        if (!schemaItem || object.Name.Schema != schema) {
+            schema = object.Name.Schema;
+            schemaItem = schema.isEmpty() ? root : new QTreeWidgetItem(root, {schema});
+        }
+        if (!folders.insert({schema, int(object.Kind)}).second)
+            continue;
+        const bool view = object.Kind == TQdObjectKind::View;
+        auto* folder = new QTreeWidgetItem(schemaItem, {view ? QdText("acQBObjectTypeView") : QdText("acQBObjectTypeTable")});
+        folder->setData(0, KindRole, QStringList{schema, QString::number(int(object.Kind))});
+        folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    root->setExpanded(true);
+}
+
+// The objects of a folder are made when it first opens, so thousands of tables cost nothing
+// until they are looked at.
+void TQdSurface::FillFolder(QTreeWidgetItem* folder)
+{
+    const QStringList kind = folder->data(0, KindRole).toStringList();
+    if (kind.size() != 2 || folder->childCount() > 0)
+        return;
+    for (const TQdMetadataObject& object : m_container.Objects()) {
+        if (object.Name.Schema != kind[0] || int(object.Kind) != kind[1].toInt())
+            continue;
+        auto* item = new QTreeWidgetItem(folder, {object.Name.Name});
+        item->setData(0, ObjectRole, QStringList{object.Name.Schema, object.Name.Name});
+    }
+}
+
+void TQdSurface::AddObject(const TQdObjectName& object)
+{
+    const QStringList fields = m_container.Fields(object, m_selectAll);
+    const int id = m_query.AddSource(object, fields).Id;
+    if (m_addRelations) {
+        for (const TQdRelation& relation : m_container.Relations(object)) {
+            const bool referencing = relation.Referencing == object;
+            const TQdObjectName& other = referencing ? relation.Referenced : relation.Referencing;
+            for (const TQdDataSource& source : m_query.Sources) {
+                if (source.Id == id || !(source.Object == other))
+                    continue;
+                for (qsizetype i = 0; i < relation.ReferencedColumns.size() && i < relation.ReferencingColumns.size(); ++i) {
+                    if (referencing)
+                        m_query.Link(source.Id, relation.ReferencedColumns[i], id, relation.ReferencingColumns[i]);
+                    else
+                        m_query.Link(id, relation.ReferencedColumns[i], source.Id, relation.ReferencingColumns[i]);
+                }
+                break;
+            }
+        }
+    }
+    RebuildDiagram();
+    Changed();
+}
+
+void TQdSurface::RemoveSource(int id)
+{
+    const TQdDataSource* source = m_query.Source(id);
+    if (!source)
+        return;
+    const QString reference = FieldExpression(id, QString()).chopped(1);
+    m_query.RemoveSource(id, reference);
+    RebuildDiagram();
+    RebuildGrid();
+    Changed();
+}
+
+void TQdSurface::LinkFields(int left, const QString& leftField, int right, const QString& rightField)
+{
+    if (left == right || !m_query.Source(left) || !m_query.Source(right))
+        return;
+    m_query.Link(left, leftField, right, rightField);
+    RebuildDiagram();
+    Changed();
+}
+
+void TQdSurface::RemoveLink(std::size_t index)
+{
+    if (index >= m_query.Links.size())
+        return;
+    m_query.Links.erase(m_query.Links.begin() + qsizetype(index));
+    RebuildDiagram();
+    Changed();
+}
+
+QString TQdSurface::FieldExpression(int source, const QString& field) const
+{
+    const TQdDataSource* s = m_query.Source(source);
+    if (!s)
+        return QString();
+    if (m_fieldExpression)
+        return m_fieldExpression(*s, field);
+    return (s->HasAlias() ? s->Alias : s->Object.Name) + u'.' + field;
+}
+
+bool TQdSurface::IsFieldOutput(int source, const QString& field) const
+{
+    const QString expression = FieldExpression(source, field);
+    for (const TQdColumn& column : m_query.Columns) {
+        if (column.Output && column.Expression == expression)
+            return true;
+    }
+    return false;
+}
+
+void TQdSurface::SetFieldOutput(int source, const QString& field, bool output)
+{
+    const QString expression = FieldExpression(source, field);
+    if (TQdColumn* column = m_query.FindColumn(expression)) {
+        column->Output = output;
+        if (!output && column->Criteria.isEmpty() && column->OrCriteria.join(QString()).isEmpty()
+            && column->SortType == TQdSortType::None && !column->GroupBy)
+            std::erase_if(m_query.Columns, [&](const TQdColumn& c) { return c.Expression == expression; });
+    } else if (output) {
+        TQdColumn added;
+        added.Expression = expression;
+        m_query.Columns.push_back(added);
+    }
+    for (TQdSourceBox* box : m_boxes)
+        box->update();
+    RebuildGrid();
+    Changed();
+}
+
+TQdSourceBox* TQdSurface::Box(int source) const
+{
+    for (TQdSourceBox* box : m_boxes) {
+        if (box->SourceId() == source)
+            return box;
+    }
+    return nullptr;
+}
+
+void TQdSurface::RebuildDiagram()
+{
+    for (QGraphicsLineItem* line : m_lines)
+        delete line;
+    m_lines.clear();
+    for (TQdSourceBox* box : m_boxes)
+        delete box;
+    m_boxes.clear();
+    for (const TQdDataSource& source : m_query.Sources) {
+        auto* box = new TQdSourceBox(this, source.Id);
+        m_scene->addItem(box);
+        box->setPos(source.Position);
+        m_boxes.push_back(box);
+    }
+    for (std::size_t i = 0; i < m_query.Links.size(); ++i) {
+        auto* line = m_scene->addLine(QLineF(), QPen(Qt::darkBlue, 2));
+        line->setZValue(-1);
+        line->setData(0, qulonglong(i));
+        line->setToolTip(QdText("TacLinkPropsForm", "Caption"));
+        m_lines.push_back(line);
+    }
+    UpdateLinkLines();
+}
+
+// A line runs from the side of one box's field row to the facing side of the other's.
+void TQdSurface::UpdateLinkLines()
+{
+    for (std::size_t i = 0; i < m_lines.size() && i < m_query.Links.size(); ++i) {
+        const TQdLink& link = m_query.Links[i];
+        TQdSourceBox* left = Box(link.Left);
+        TQdSourceBox* right = Box(link.Right);
+        if (!left || !right)
+            continue;
+        QPointF a = left->FieldAnchor(link.LeftField, right->sceneBoundingRect().center().x());
+        QPointF b = right->FieldAnchor(link.RightField, left->sceneBoundingRect().center().x());
+        m_lines[i]->setLine(QLineF(a, b));
+        QPen pen(Qt::darkBlue, 2, link.AllFromLeft || link.AllFromRight ? Qt::DashLine : Qt::SolidLine);
+        m_lines[i]->setPen(pen);
+    }
+}
+
+void TQdSurface::RebuildGrid()
+{
+    m_updating = true;
+    const int orColumns = m_query.OrColumnCount() + 1;
+    QStringList headers{QdText("acQBGCSelect"), QdText("acQBGCExpression"), QdText("acQBGCAlias"),
+                        QdText("acQBGCSortType"), QdText("acQBGCSortOrder"), QdText("acQBGCGroupBy"),
+                        QdText("acQBGCCriteria")};
+    for (int i = 0; i < orColumns; ++i)
+        headers << QdText("acQBGCOr");
+    m_grid->clear();
+    m_grid->setColumnCount(int(headers.size()));
+    m_grid->setHorizontalHeaderLabels(headers);
+    // One empty row at the end takes a new expression.
+    m_grid->setRowCount(int(m_query.Columns.size()) + 1);
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const TQdColumn column = row < int(m_query.Columns.size()) ? m_query.Columns[std::size_t(row)] : TQdColumn();
+        const bool filled = row < int(m_query.Columns.size());
+        auto* output = new QTableWidgetItem;
+        output->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        output->setCheckState(filled && column.Output ? Qt::Checked : Qt::Unchecked);
+        m_grid->setItem(row, gcOutput, output);
+        m_grid->setItem(row, gcExpression, new QTableWidgetItem(column.Expression));
+        m_grid->setItem(row, gcAlias, new QTableWidgetItem(column.Alias));
+        auto* sort = new QComboBox(m_grid);
+        sort->addItems({QString(), QdText("acQBSortTypeAscending"), QdText("acQBSortTypeDescending")});
+        sort->setCurrentIndex(int(column.SortType));
+        connect(sort, &QComboBox::currentIndexChanged, this, [this, sort] {
+            for (int r = 0; r < m_grid->rowCount(); ++r)
+                if (m_grid->cellWidget(r, gcSortType) == sort && !m_updating)
+                    ReadGridRow(r);
+        });
+        m_grid->setCellWidget(row, gcSortType, sort);
+        m_grid->setItem(row, gcSortOrder, new QTableWidgetItem(column.SortOrder > 0 ? QString::number(column.SortOrder) : QString()));
+        auto* group = new QTableWidgetItem;
+        group->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        group->setCheckState(column.GroupBy ? Qt::Checked : Qt::Unchecked);
+        m_grid->setItem(row, gcGroupBy, group);
+        m_grid->setItem(row, gcCriteria, new QTableWidgetItem(column.Criteria));
+        for (int i = 0; i < orColumns; ++i)
+            m_grid->setItem(row, gcFirstOr + i, new QTableWidgetItem(column.OrCriteria.value(i)));
+    }
+    m_grid->resizeColumnToContents(gcOutput);
+    m_grid->setColumnWidth(gcExpression, 150);
+    m_updating = false;
+}
+
+// A row edited in the grid goes back into the design; an emptied expression removes its row.
+void TQdSurface::ReadGridRow(int row)
+{
+    const auto text = [this, row](int column) {
+        const QTableWidgetItem* item = m_grid->item(row, column);
+        return item ? item->text() : QString();
+    };
+    TQdColumn column;
+    column.Output = m_grid->item(row, gcOutput) && m_grid->item(row, gcOutput)->checkState() == Qt::Checked;
+    column.Expression = text(gcExpression).trimmed();
+    column.Alias = text(gcAlias).trimmed();
+    if (auto* sort = qobject_cast<QComboBox*>(m_grid->cellWidget(row, gcSortType)))
+        column.SortType = TQdSortType(std::max(0, sort->currentIndex()));
+    column.SortOrder = text(gcSortOrder).toInt();
+    column.GroupBy = m_grid->item(row, gcGroupBy) && m_grid->item(row, gcGroupBy)->checkState() == Qt::Checked;
+    column.Criteria = text(gcCriteria);
+    for (int i = gcFirstOr; i < m_grid->columnCount(); ++i)
+        column.OrCriteria << text(i);
+    while (!column.OrCriteria.isEmpty() && column.OrCriteria.back().trimmed().isEmpty())
+        column.OrCriteria.removeLast();
+
+    const bool newRow = row >= int(m_query.Columns.size());
+    if (newRow && column.Expression.isEmpty())
+        return;
+    if (newRow) {
+        column.Output = true;
+        m_query.Columns.push_back(column);
+    } else if (column.Expression.isEmpty()) {
+        m_query.Columns.erase(m_query.Columns.begin() + row);
+    } else {
+        m_query.Columns[std::size_t(row)] = column;
+    }
+    const bool reshaped = newRow || column.Expression.isEmpty() || m_grid->columnCount() != gcFirstOr + m_query.OrColumnCount() + 1;
+    if (reshaped) {
+        // Rebuilding inside the grid's own signal would delete the item being edited.
+        QMetaObject::invokeMethod(this, [this] { RebuildGrid(); }, Qt::QueuedConnection);
+    }
+    for (TQdSourceBox* box : m_boxes)
+        box->update();
+    Changed();
+}
+
+void TQdSurface::EditLink(std::size_t index)
+{
+    if (index >= m_query.Links.size())
+        return;
+    TQdLink& link = m_query.Links[index];
+    const TQdDataSource* left = m_query.Source(link.Left);
+    const TQdDataSource* right = m_query.Source(link.Right);
+    if (!left || !right)
+        return;
+    const auto label = [](const TQdDataSource& s) {
+        const QString name = s.Object.Schema.isEmpty() ? s.Object.Name : s.Object.Schema + u'.' + s.Object.Name;
+        return s.HasAlias() ? name + QStringLiteral(" (") + s.Alias + u')' : name;
+    };
+    QDialog dialog(this);
+    dialog.setWindowTitle(QdText("TacLinkPropsForm", "Caption"));
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QdText("TacLinkPropsForm", "pObjects.pLeftObj.lLeftObject.Caption"), new QLabel(label(*left)));
+    auto* allLeft = new QCheckBox(QdText("TacLinkPropsForm", "pObjects.pLeftObj.cbAllFromLeft.Caption"));
+    allLeft->setChecked(link.AllFromLeft);
+    form->addRow(allLeft);
+    form->addRow(QdText("TacLinkPropsForm", "pObjects.pRightObj.lRightObject.Caption"), new QLabel(label(*right)));
+    auto* allRight = new QCheckBox(QdText("TacLinkPropsForm", "pObjects.pRightObj.cbAllFromRight.Caption"));
+    allRight->setChecked(link.AllFromRight);
+    form->addRow(allRight);
+    form->addRow(QdText("TacLinkPropsForm", "pSimple.pLeftCol.lLeftColumn.Caption"), new QLabel(link.LeftField));
+    form->addRow(QdText("TacLinkPropsForm", "pSimple.pRightCol.lRightColumn.Caption"), new QLabel(link.RightField));
+    auto* expression = new QLineEdit(link.Expression);
+    form->addRow(QdText("TacLinkPropsForm", "pExpression.lJoinExpression.Caption"), expression);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QdText("TacLinkPropsForm", "pButtons.bOk.Caption"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QdText("TacLinkPropsForm", "pButtons.bCancel.Caption"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    link.AllFromLeft = allLeft->isChecked();
+    link.AllFromRight = allRight->isChecked();
+    link.Expression = expression->text().trimmed();
+    UpdateLinkLines();
+    Changed();
+}
+
+bool TQdSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->mimeData()->hasFormat(QLatin1String(ObjectMime))) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList object = QString::fromUtf8(drop->mimeData()->data(QLatin1String(ObjectMime))).split(u'\n');
+        if (object.size() == 2) {
+            AddObject({object[0], object[1]});
+            if (!m_boxes.empty()) {
+                m_boxes.back()->setPos(m_view->mapToScene(drop->position().toPoint()));
+                m_query.Sources.back().Position = m_boxes.back()->pos();
+                UpdateLinkLines();
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const QPointF at = m_view->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
+        for (QGraphicsItem* item : m_scene->items(QRectF(at - QPointF(3, 3), QSizeF(6, 6)))) {
+            if (auto* line = dynamic_cast<QGraphicsLineItem*>(item)) {
+                EditLink(std::size_t(line->data(0).toULongLong()));
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TQdSurface::Changed()
+{
+    if (!m_updating)
+        emit QueryChanged();
+}

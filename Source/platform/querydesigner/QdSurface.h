@@ -1,0 +1,87 @@
+#pragma once
+#include "platform/querydesigner/QdMetadata.h"
+#include "platform/querydesigner/QdQuery.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGraphicsScene;
+class QGraphicsView;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TQdSourceBox;
+
+// The designer's surface: the metadata tree (database, schema, テーブル/ビュー, objects), the
+// diagram with a box per data source and a line per link, and the column grid. It edits one
+// TQdQuery and says so with QueryChanged; the SQL is the window's business.
+class TQdSurface : public QWidget {
+    Q_OBJECT
+public:
+    TQdSurface(TQdMetadataContainer& container, QWidget* parent = nullptr);
+    ~TQdSurface() override;
+
+    // How a field of a box is written in the grid's expressions, and the SELECT whose field
+    // names give an object's fields.
+    void SetFieldExpression(std::function<QString(const TQdDataSource&, const QString&)> expression);
+    void SetSelectAll(std::function<QString(const TQdObjectName&)> selectAll);
+    // Whether an added box gets links for its foreign keys to the boxes already there.
+    void SetAddRelations(bool on) { m_addRelations = on; }
+
+    const TQdQuery& Query() const { return m_query; }
+    void SetQuery(const TQdQuery& query);
+    // Rebuilds the tree from the container (the objects of a folder are made when it opens).
+    void RefreshTree();
+
+    // Adds a box for the object, as a double-click or a drop on the diagram does.
+    void AddObject(const TQdObjectName& object);
+    void RemoveSource(int id);
+    // The inner join of the two fields (a field dropped on another box's field).
+    void LinkFields(int left, const QString& leftField, int right, const QString& rightField);
+    void RemoveLink(std::size_t index);
+    // Ticks or clears a field of a box: a ticked field has an output row in the grid.
+    void SetFieldOutput(int source, const QString& field, bool output);
+    bool IsFieldOutput(int source, const QString& field) const;
+    void EditLink(std::size_t index);
+
+    QTreeWidget* MetadataTree() const { return m_tree; }
+    QGraphicsView* Diagram() const { return m_view; }
+    QTableWidget* ColumnGrid() const { return m_grid; }
+    QCheckBox* DistinctBox() const { return m_distinct; }
+    TQdSourceBox* Box(int source) const;
+
+signals:
+    void QueryChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillFolder(QTreeWidgetItem* folder);
+    void RebuildDiagram();
+    void UpdateLinkLines();
+    void RebuildGrid();
+    void ReadGridRow(int row);
+    void Changed();
+    QString FieldExpression(int source, const QString& field) const;
+
+    TQdMetadataContainer& m_container;
+    TQdQuery m_query;
+    std::function<QString(const TQdDataSource&, const QString&)> m_fieldExpression;
+    std::function<QString(const TQdObjectName&)> m_selectAll;
+    bool m_addRelations = false;
+    bool m_updating = false;
+
+    QTreeWidget* m_tree;
+    QGraphicsScene* m_scene;
+    QGraphicsView* m_view;
+    QTableWidget* m_grid;
+    QCheckBox* m_distinct;
+    std::vector<TQdSourceBox*> m_boxes;
+    std::vector<class QGraphicsLineItem*> m_lines;
+
+    friend class TQdSourceBox;
+
+};
