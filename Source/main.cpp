@@ -9,6 +9,7 @@
 #include "editor/EditorSearchFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
+#include "explorers/QueryDesignerFormM.h"
 
 #include <exception>
 #include <memory>
@@ -60,8 +61,10 @@ int main(int argc, char* argv[])
     TLongLivedInstance<THistoryExplorerForm> historyExplorerForm(HistoryExplorerForm);
     TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm);
     TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm);
-    // Their places in the order, as they join the program: TextSearchForm, QueryDesignerForm,
-    // CompleteProposalForm, TemplateProposalForm, DataSetExportData.
+    // Its place in the order, as it joins the program: TextSearchForm.
+    TLongLivedInstance<TQueryDesignerForm> queryDesignerForm(QueryDesignerForm);
+    // Their places in the order, as they join the program: CompleteProposalForm,
+    // TemplateProposalForm, DataSetExportData.
 
     // SIGTERM, SIGHUP and the end of the desktop session close the main window like its close
     // button.

@@ -1,5 +1,6 @@
 #include "Common/TextFileEncoding.h"
 
+
 #include "Common/Cp1252Codec.h"
 #include "Common/Cp932Codec.h"
 #include "Common/RegularFile.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -72,10 +74,13 @@ QString DecodeUtf16(const QByteArray& data, bool bigEndian)
     return text;
 }
 
+// One leading mark is the file's; a second one is the text's own first character (U+FEFF), which
+// QString::fromUtf8 would drop as a mark too.
 QString DecodeUtf8WithoutMark(const QByteArray& data)
 {
     const qsizetype skip = StartsWithBytes(data, Utf8Mark, 3) ? 3 : 0;
-    return QString::fromUtf8(data.constData() + skip, data.size() - skip);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(data).sliced(skip));
 }
 
 // NUL rule for text: with replaceNul every U+0000 becomes a space; without it a NUL anywhere

@@ -101,7 +101,12 @@ TQueryDesignerForm::~TQueryDesignerForm()
 
 void TQueryDesignerForm::FormCreate()
 {
-    RegisterQueryDesignerLanguage();
+    // Without its texts the designer still works, showing their keys; the program starts.
+    try {
+        RegisterQueryDesignerLanguage();
+    } catch (const EVgError& error) {
+        qWarning("%s", qPrintable(error.message()));
+    }
     setWindowTitle(QdText("TQueryDesignerForm", "Caption"));
 }
 
@@ -150,7 +155,7 @@ void TQueryDesignerForm::SetDesignSQL(const QString& sql)
 {
     QueryBuilder->SetQuery(TQdQuery());
     SQLEditor->setPlainText(sql);
-    m_lastSQL = sql;
+    m_lastSQL = SQLEditor->toPlainText();
     if (sql.trimmed().isEmpty())
         return;
     try {
@@ -200,8 +205,9 @@ void TQueryDesignerForm::RefreshMetaDataActionExecute()
 
 void TQueryDesignerForm::SQLBuilderPlainTextSQLUpdated()
 {
-    m_lastSQL = WriteDesignedSQL(QueryBuilder->Query(), TQdNameWriter{DbmsName()});
-    SQLEditor->setPlainText(m_lastSQL);
+    SQLEditor->setPlainText(WriteDesignedSQL(QueryBuilder->Query(), TQdNameWriter{DbmsName()}));
+    // As the editor holds it (line breaks as "\n"), so that leaving it unchanged reads nothing.
+    m_lastSQL = SQLEditor->toPlainText();
 }
 
 bool TQueryDesignerForm::SQLEditorExit()

@@ -4,11 +4,15 @@
 #include "windows/MainFormM.h"
 
 #include "core/MainDataM.h"
+#include "documents/QueryContentFormM.h"
+#include "editor/VgEditor.h"
 #include "explorers/DatabaseConnFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
+#include "explorers/QueryDesignerFormM.h"
 
 #include <QDockWidget>
+#include <QTextCursor>
 #include <memory>
 
 void TMainForm::QueryExplorerSetRoot(const QString&)
@@ -96,12 +100,13 @@ void TMainForm::DockExplorer(TExplorerForm* form, Qt::DockWidgetArea area)
 
 void TMainForm::QueryDesignerReset()
 {
-    // The query designer forgets the disconnected database here once it exists.
+    if (QueryDesignerForm)
+        QueryDesignerForm->Reset();
 }
 
 bool TMainForm::QueryDesignerExists() const
 {
-    return false;
+    return QueryDesignerForm != nullptr;
 }
 
 // The connect dialog, made for this one question and gone afterwards whatever happened.
@@ -114,10 +119,25 @@ bool TMainForm::AskConnectionString(QString& connectionString)
     return true;
 }
 
+// The designer starts from the active editor's selection; its SQL replaces the selection, or
+// goes in at the caret when nothing was selected.
 void TMainForm::RunQueryDesigner()
 {
-    // The visual query designer runs on the active editor's selection here once it exists;
-    // until then its command stays disabled.
+    TQueryContentForm* form = GetActiveQueryForm();
+    if (!QueryDesignerForm || !form || !MainData->IsConnected())
+        return;
+    QueryDesignerForm->Connection = MainData->ResultConn();
+    TVgEditor* editor = form->ActiveEditor();
+    QString selected = editor->textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    if (QueryDesignerForm->Execute(selected) != 1)
+        return;
+    QString sql = QueryDesignerForm->GetSQL();
+    sql.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(sql);
+    editor->setTextCursor(cursor);
+    form->FocusEditor();
 }
 
 QStringList TMainForm::QueryExplorerSelectedFiles() const

@@ -204,6 +204,10 @@ TEST(TextFileEncoding, ByteOrderMarksAndUtf16Sniffing)
         {"ef bb bf 41", teUTF8BOM, S(u"A"), teUTF8BOM},
         {"41", teUTF8BOM, S(u"A"), teUTF8BOM},
         {"ef bb be 41", teUTF8, S(u"\uFEFEA"), teUTF8},       // not a mark: the character stays
+        // The file's mark, then the text's own U+FEFF: only the mark goes.
+        {"ef bb bf ef bb bf 41", teAutoDetect, S(u"\uFEFFA"), teUTF8BOM},
+        {"ef bb bf ef bb bf 41", teUTF8BOM, S(u"\uFEFFA"), teUTF8BOM},
+        {"ef bb bf ef bb bf 41", teUTF8, S(u"\uFEFFA"), teUTF8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

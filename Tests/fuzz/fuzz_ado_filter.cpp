@@ -69,8 +69,10 @@ struct TCell {
     QString shown;
 };
 
-TCell MakeCell(std::uint8_t choice, const QString& text)
+TCell MakeCell(std::uint8_t choice, QString text)
 {
+    // A grid never shows a NUL; Qt's number reading stops at one and would take "8\0x" for 8.
+    text.remove(QChar(0));
     TCell cell;
     switch (choice % 4) {
     case 0:

@@ -27,16 +27,16 @@ QStringList ExpectedTokens(const TVgSQLFormatter& formatter)
     return tokens;
 }
 
-// Two literals side by side are written with a space between them, and such a text is one the
-// formatter refuses to cut (a stretch of blanks alone between literals).
-bool HasAdjacentLiterals(const TVgSQLFormatter& formatter)
+// The layout puts blanks alone before a literal where it stands first (its indent) or right
+// after another literal (a space), and such a text is one the formatter refuses to cut.
+bool HasBlanksAloneBeforeALiteral(const TVgSQLFormatter& formatter)
 {
     const TVgSQLToken* previous = nullptr;
     for (const TVgSQLToken& token : formatter.Tokens()) {
         if (token.Kind == skMerged)
             continue;
         const bool literal = token.Kind == skWord && token.Text.startsWith(u'\'');
-        if (literal && previous && previous->Kind == skWord && previous->Text.endsWith(u'\''))
+        if (literal && (!previous || (previous->Kind == skWord && previous->Text.endsWith(u'\''))))
             return true;
         previous = &token;
     }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<TVgSQLTokenText> texts;
     if (!CutSQLTokenTexts(formatted, texts)) {
-        FUZZ_CHECK(HasAdjacentLiterals(formatter), FuzzShow(sql) + QStringLiteral("\n->\n") + FuzzShow(formatted));
+        FUZZ_CHECK(HasBlanksAloneBeforeALiteral(formatter), FuzzShow(sql) + QStringLiteral("\n->\n") + FuzzShow(formatted));
         return 0;
     }
     QStringList actual;

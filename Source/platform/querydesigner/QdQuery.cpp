@@ -23,7 +23,7 @@ TQdDataSource& TQdQuery::AddSource(const TQdObjectName& object, const QStringLis
             }
         }
     }
-    source.Position = QPointF(20 + 160 * (Sources.size() % 5), 20 + 220 * (Sources.size() / 5));
+    source.Position = QPointF(20 + 200 * (Sources.size() % 4), 20 + 220 * (Sources.size() / 4));
     Sources.push_back(source);
     return Sources.back();
 }
