@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTimerEvent>
 #include <QTextEdit>
 
 namespace {
@@ -352,17 +353,14 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.T && s.I; }},
         {.Name = "ViewStandardToolBarAction", .Category = "表示", .Caption = "標準",
          .Execute = [](TMainForm& f) { f.ToggleToolBar("StandardToolBar"); },
-         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("StandardToolBar") != nullptr; },
          .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("StandardToolBar")); },
          .Checkable = true},
         {.Name = "ViewEditToolBarAction", .Category = "表示", .Caption = "編集",
          .Execute = [](TMainForm& f) { f.ToggleToolBar("EditToolBar"); },
-         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("EditToolBar") != nullptr; },
          .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("EditToolBar")); },
          .Checkable = true},
         {.Name = "ViewViewToolBarAction", .Category = "表示", .Caption = "表示",
          .Execute = [](TMainForm& f) { f.ToggleToolBar("ViewToolBar"); },
-         .Enabled = [](const S& s) { return s.Form->ToolBarNamed("ViewToolBar") != nullptr; },
          .Checked = [](const S& s) { return Check(s.Form->IsToolBarShown("ViewToolBar")); },
          .Checkable = true},
         {.Name = "ViewSplitEditorAction", .Category = "表示", .Caption = "エディタの分割/解除",
@@ -393,7 +391,7 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Execute = [](TMainForm& f) { f.WorkSpacePageControl()->SelectNextPage(true); },
          .Enabled = [](const S& s) { return s.T; }},
         {.Name = "ViewResetLayoutAction", .Category = "表示", .Caption = "レイアウトの初期化",
-         .Execute = [](TMainForm& f) { f.ResetLayout(); }},
+         .Execute = [](TMainForm& f) { f.ViewResetLayoutActionExecute(); }},
 
         // ---- ツール ----
         {.Name = "ToolDiffCmdAction", .Category = "ツール", .Caption = "テキストファイルの比較...",
@@ -437,7 +435,7 @@ void TMainForm::CreateActions()
         Q_ASSERT_X(!m_actionsByName.contains(name), "CreateActions", def.Name);
         action->setObjectName(name);
         action->setProperty("category", QString::fromUtf8(def.Category));
-        action->setShortcuts(DefaultShortCuts(def));
+        m_configuredShortCuts.insert(action, DefaultShortCuts(def));
         const QString hint = QString::fromUtf8(def.Hint);
         action->setToolTip(hint.isEmpty() ? action->text() : hint);
         action->setStatusTip(hint);
@@ -460,6 +458,7 @@ void TMainForm::CreateActions()
         m_actions.push_back(action);
         m_actionsByName.insert(name, action);
     }
+    ApplyShortCuts();
 }
 
 QList<QKeySequence> TMainForm::DefaultShortCuts(const TActionDef& def)
@@ -535,15 +534,45 @@ void TMainForm::ActionListUpdate()
 }
 
 // While a query runs the idle update may not come; the data module reports each statement and
-// fetch step here.
+// fetch step here. The status bar is rewritten and repainted at once, but at most every 250 ms
+// (a fetch reports every 20 rows); a skipped step is caught up by a timer, so the last state
+// always shows.
 void TMainForm::MainDataExecuteState(QObject*)
 {
     const bool C = MainData->IsConnected();
     const bool I = MainData->Idle();
-    Action("QueryExecuteAction")->setEnabled(C && I);
-    Action("QueryExecuteAllAction")->setEnabled(C && I);
-    Action("QueryCancelAction")->setEnabled(C && !I);
+    // Looked up once: a fetch reports tens of thousands of steps.
+    static const QString names[] = {QStringLiteral("QueryExecuteAction"), QStringLiteral("QueryExecuteAllAction"),
+                                    QStringLiteral("QueryCancelAction")};
+    if (m_executeStateActions.isEmpty())
+        for (const QString& name : names)
+            m_executeStateActions << m_actionsByName.value(name);
+    const bool states[] = {C && I, C && I, C && !I};
+    for (int i = 0; i < 3; ++i)
+        if (m_executeStateActions[i]->isEnabled() != states[i])
+            m_executeStateActions[i]->setEnabled(states[i]);
+    constexpr int kStatusInterval = 250;
+    if (m_statusPainted.isValid() && m_statusPainted.elapsed() < kStatusInterval) {
+        if (!m_statusCatchUp.isActive())
+            m_statusCatchUp.start(kStatusInterval - int(m_statusPainted.elapsed()), this);
+        return;
+    }
+    RepaintStatusBarNow();
+}
+
+void TMainForm::RepaintStatusBarNow()
+{
+    m_statusCatchUp.stop();
+    m_statusPainted.start();
     UpdateStatusBar();
-    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
-        bar->repaint();
+    statusBar()->repaint();
+}
+
+void TMainForm::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_statusCatchUp.timerId()) {
+        RepaintStatusBarNow();
+        return;
+    }
+    QMainWindow::timerEvent(event);
 }

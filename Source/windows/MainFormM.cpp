@@ -53,6 +53,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     CreateWorkSpace();
     CreateMenus();
     CreateMainMenu();
+    CreateToolBars();
+    CreateStatusBar();
     ConnectHistories();
 
     if (MainData)

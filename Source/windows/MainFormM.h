@@ -5,7 +5,9 @@
 #include "explorers/LoginPromptFormM.h"
 #include "windows/MainFormActionTable.h"
 
+#include <QBasicTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -13,6 +15,9 @@
 #include <QStringList>
 
 class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QToolBar;
 class QMenu;
 class QPainter;
 class QTimer;
@@ -169,12 +174,34 @@ public:
     bool ToolWindowExists(const char* name) const;
     bool IsToolWindowShown(const char* name) const;
     void ToggleToolWindow(const char* name);
-    class QToolBar* ToolBarNamed(const char* name) const;
+    QToolBar* ToolBarNamed(const char* name) const;
     bool IsToolBarShown(const char* name) const;
     void ToggleToolBar(const char* name);
+    // Default docking, widths and toolbars; writes only the removal of the stored dock layout.
     void ResetLayout();
+    const QList<QToolBar*>& ToolBars() const { return m_toolBars; }
+    // The toolbar layout string of the settings ("true,11,2;true,303,2;false,627,2;").
+    QString ToolBarLayoutString() const;
+    void ApplyToolBarLayout(const QString& layout);
+    void ShowDefaultToolBars();
+    // The dock layout under "DockingLayout": restored at start (the default one when missing or
+    // unreadable), stored at exit.
+    void RestoreDockLayout();
+    void SaveDockLayout();
+    // Display settings to the window, the tool windows and every tab (MainFormLayout.cpp).
+    void ApplyOptions();
+
+    // The user's shortcuts (MainFormShortCuts.cpp). ShortCutsOf gives what an action is
+    // configured with (primary first, then the secondary keys), which may hold a key an earlier
+    // action has taken; the action itself carries only the keys it can fire.
+    void LoadShortCuts();
+    void SaveShortCuts();
+    QList<QKeySequence> ShortCutsOf(const QAction* action) const;
+    void SetShortCutsOf(QAction* action, const QList<QKeySequence>& keys);
+
     // The status bar's panels (MainFormStatusBar.cpp).
     void UpdateStatusBar();
+    QString StatusPanelText(int index) const;
 
     // --- Start-up and shut-down (MainFormStartup.cpp) ---
     // Set once the splash has been shown: it is never shown twice in one process.
@@ -198,6 +225,7 @@ private:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -205,6 +233,15 @@ private:
     void CreateWorkSpace();
     void CreateMenus();
     void CreateMainMenu();
+    void CreateToolBars();
+    void CreateStatusBar();
+    int ToolBarAreaTop() const;
+    QList<QDockWidget*> ToolWindows() const;
+    void DockToolWindowsByDefault();
+    QString ExecutionStateText() const;
+    void ApplyShortCuts();
+    void ViewResetLayoutActionExecute();
+    void RepaintStatusBarNow();
     void CreateActions();
     void ConnectHistories();
 
@@ -276,6 +313,12 @@ private:
     QList<QAction*> m_actions;                // in table order
     QHash<QString, QAction*> m_actionsByName;
     QHash<QString, QMenu*> m_menusByName;
+    QList<QToolBar*> m_toolBars;               // in layout-string order
+    QList<QLabel*> m_statusPanels;
+    QElapsedTimer m_statusPainted;             // last repaint for an execute-state event
+    QBasicTimer m_statusCatchUp;
+    QList<QAction*> m_executeStateActions;
+    QHash<const QAction*, QList<QKeySequence>> m_configuredShortCuts;
     QTimer* m_idleTimer = nullptr;
     QPointer<QWidget> m_currentPage;   // the page the tab-change gate last let through
     bool m_revertingPage = false;

@@ -38,14 +38,17 @@ void TMainForm::InitializeWorkspace(const QStringList& arguments)
             const auto release = qScopeGuard([this] { setUpdatesEnabled(true); });
             DockToolWindows();
             show();
+            RestoreDockLayout();
         }
 
-        // Toolbars (ViewToolBarLayout, else Standard and Edit shown, View hidden) and the user's
-        // shortcuts ("\ShortCuts\%s\Main" and "\Sub") come here once the main window has them.
-
+        // Toolbars after the dock state (which holds them too), so that the string wins.
+        if (ApplicationOption.ViewToolBarLayout.isEmpty())
+            ShowDefaultToolBars();
+        else
+            ApplyToolBarLayout(ApplicationOption.ViewToolBarLayout);
+        LoadShortCuts();
         LoadRecentHistories();
-
-        // ApplyOptions (fonts and tab options) comes here once the main window has it.
+        ApplyOptions();
         UpdateCaption();
 
         if (!arguments.isEmpty())
@@ -113,14 +116,15 @@ void TMainForm::FormClose(QObject*)
     // A failing step leaves the rest undone; the window closes all the same, and the data
     // module still writes the settings when it goes.
     try {
-        // The user's shortcuts are saved here once the main window has them.
-        SaveRecentHistories();
         MainData->Disconnect();
         MainData->CloseProject();
-        // Here the explorers' visibility goes into ViewQueryExplorerVisible,
-        // ViewDatabaseExplorerVisible and ViewHistoryExplorerVisible, the toolbar layout into
-        // ViewToolBarLayout and the dock layout to "DockingLayout", once the main window has
-        // its explorers and toolbars.
+        SaveShortCuts();
+        SaveRecentHistories();
+        ApplicationOption.ViewQueryExplorerVisible = IsToolWindowShown("QueryExplorerForm");
+        ApplicationOption.ViewDatabaseExplorerVisible = IsToolWindowShown("DatabaseExplorerForm");
+        ApplicationOption.ViewHistoryExplorerVisible = IsToolWindowShown("HistoryExplorerForm");
+        ApplicationOption.ViewToolBarLayout = ToolBarLayoutString();
+        SaveDockLayout();
     } catch (const std::exception& error) {
         ShowStandardError(error);
     }

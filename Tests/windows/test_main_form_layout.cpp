@@ -1,0 +1,269 @@
+// The main window's frame: toolbars and their layout string, the docking of the tool windows,
+// the user's shortcuts across restarts, and the status bar.
+#include "MainFormTestKit.h"
+
+#include "core/ShortCutText.h"
+#include "windows/WorkSpacePageControl.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace MainFormTestKit;
+
+namespace {
+
+class MainFormLayout : public MainFormFixture {
+protected:
+    void TearDown() override
+    {
+        // Nothing of one test's storage reaches the next.
+        data->AppStorage().DeleteSubTree(QStringLiteral("ShortCuts"));
+        data->AppStorage().DeleteValue(QStringLiteral("DockingLayout"));
+        MainFormFixture::TearDown();
+    }
+    // A new main window, as after a restart (the storage stays).
+    void Restart()
+    {
+        form.reset();
+        form = std::make_unique<TMainForm>();
+    }
+    QDockWidget* AddToolWindow(const char* name)
+    {
+        auto* dock = new QDockWidget(QString::fromLatin1(name), form.get());
+        dock->setObjectName(QString::fromLatin1(name));
+        dock->setWidget(new QWidget(dock));
+        form->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        return dock;
+    }
+    QToolBar* Bar(const char* name) const { return form->ToolBarNamed(name); }
+};
+
+TEST_F(MainFormLayout, ToolBarsHoldTheirCommandsInOrder)
+{
+    auto names = [](const QToolBar* bar) {
+        QStringList list;
+        for (QAction* action : bar->actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(Bar("StandardToolBar")),
+              QStringLiteral("QueryNewAction QueryOpenAction QuerySaveAction QueryDeleteAction - DBConnectAction "
+                             "DBDisconnectAction - QueryResultAction ViewParamPanelAction QueryDesignAction - "
+                             "QueryExecuteAction QueryCancelAction"));
+    EXPECT_EQ(names(Bar("ViewToolBar")), QStringLiteral("ViewQueryExplorerAction ViewDatabaseExplorerAction "
+                                                        "ViewHistoryExplorerAction - ToolOptionAction HelpHelpAction"));
+    EXPECT_EQ(Bar("StandardToolBar")->windowTitle(), QStringLiteral("標準"));
+    form->Action("ViewViewToolBarAction")->trigger();
+    EXPECT_EQ(Bar("ViewToolBar")->isHidden(), !form->Action("ViewViewToolBarAction")->isChecked());
+}
+
+TEST_F(MainFormLayout, LayoutStringPlacesBarsInRowsAndReadsBackTheSame)
+{
+    form->show();
+    form->ApplyToolBarLayout(QStringLiteral("true,11,2;true,303,2;false,627,2;"));
+    QApplication::processEvents();
+    EXPECT_FALSE(Bar("StandardToolBar")->isHidden());
+    EXPECT_FALSE(Bar("EditToolBar")->isHidden());
+    EXPECT_TRUE(Bar("ViewToolBar")->isHidden());
+    EXPECT_FALSE(form->toolBarBreak(Bar("EditToolBar")));
+    EXPECT_EQ(Bar("StandardToolBar")->y(), Bar("EditToolBar")->y());
+    const QString written = form->ToolBarLayoutString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^true,\\d+,\\d+;true,\\d+,\\d+;false,\\d+,\\d+;$")).match(written).hasMatch())
+        << written.toStdString();
+    form->ApplyToolBarLayout(written);
+    QApplication::processEvents();
+    EXPECT_EQ(form->ToolBarLayoutString(), written);
+
+    // Two rows: the second top starts a new row.
+    form->ApplyToolBarLayout(QStringLiteral("true,0,40;true,0,2;true,200,2;"));
+    QApplication::processEvents();
+    EXPECT_EQ(Bar("EditToolBar")->y(), Bar("ViewToolBar")->y());
+    EXPECT_GT(Bar("StandardToolBar")->y(), Bar("EditToolBar")->y());
+    EXPECT_LT(Bar("EditToolBar")->x(), Bar("ViewToolBar")->x());
+}
+
+TEST_F(MainFormLayout, MalformedLayoutEntriesAreSkippedAndNoBarIsLost)
+{
+    form->show();
+    form->ShowDefaultToolBars();
+    form->ApplyToolBarLayout(QStringLiteral("x;true;true,abc,2;false,10"));
+    QApplication::processEvents();
+    for (QToolBar* bar : form->ToolBars())
+        EXPECT_EQ(form->toolBarArea(bar), Qt::TopToolBarArea) << bar->objectName().toStdString();
+    EXPECT_FALSE(Bar("StandardToolBar")->isHidden()); // entry skipped
+    EXPECT_FALSE(Bar("ViewToolBar")->isHidden());     // "true,abc,2"
+}
+
+TEST_F(MainFormLayout, StoredShortCutsReplaceBuiltInOnesAndRemovedOnesStayRemoved)
+{
+    TAppStorage& storage = data->AppStorage();
+    storage.WriteString(QStringLiteral("\\ShortCuts\\QueryExecuteAction\\Main"), QStringLiteral("Shift+Ctrl+E"));
+    storage.WriteString(QStringLiteral("\\ShortCuts\\QueryExecuteAllAction\\Main"), QString()); // built-in
+    storage.WriteString(QStringLiteral("\\ShortCuts\\QueryCancelAction\\Main"), QStringLiteral("Ctrl+Foo"));
+    // The same key for two actions: the first in list order keeps it.
+    storage.WriteString(QStringLiteral("\\ShortCuts\\QueryOpenAction\\Main"), QStringLiteral("Ctrl+N"));
+    form->LoadShortCuts();
+    EXPECT_EQ(form->Action("QueryExecuteAction")->shortcuts(), QList<QKeySequence>({TextToShortCut("Shift+Ctrl+E")}));
+    EXPECT_TRUE(form->Action("QueryExecuteAllAction")->shortcuts().isEmpty()); // its key went to QueryExecuteAction
+    EXPECT_TRUE(form->Action("QueryCancelAction")->shortcuts().isEmpty());
+    EXPECT_EQ(form->Action("QueryNewAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(form->Action("QueryOpenAction")->shortcuts().isEmpty());
+    EXPECT_EQ(form->ShortCutsOf(form->Action("QueryOpenAction")), QList<QKeySequence>({TextToShortCut("Ctrl+N")}));
+
+    // Removed in the options dialog: still none after a restart; the others come back as set.
+    form->SetShortCutsOf(form->Action("DBDisconnectAction"), {});
+    form->SetShortCutsOf(form->Action("QueryOpenAction"), {TextToShortCut("Ctrl+O")});
+    form->SaveShortCuts();
+    Restart();
+    form->LoadShortCuts();
+    EXPECT_TRUE(form->Action("DBDisconnectAction")->shortcuts().isEmpty());
+    EXPECT_EQ(form->Action("QueryOpenAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(form->Action("QueryExecuteAction")->shortcut(), TextToShortCut("Shift+Ctrl+E"));
+    EXPECT_EQ(storage.ReadString(QStringLiteral("\\ShortCuts\\QueryExecuteAction\\Main")), QStringLiteral("Shift+Ctrl+E"));
+    EXPECT_EQ(storage.ReadString(QStringLiteral("\\ShortCuts\\FileNewPrjAction\\Main")), QStringLiteral("Shift+Ctrl+N"));
+
+    // An empty stored value gives the built-in key back.
+    storage.WriteString(QStringLiteral("\\ShortCuts\\DBDisconnectAction\\Main"), QString());
+    Restart();
+    form->LoadShortCuts();
+    EXPECT_EQ(form->Action("DBDisconnectAction")->shortcut(), TextToShortCut("Shift+Ctrl+D"));
+}
+
+TEST_F(MainFormLayout, AToolWindowHiddenAtExitStaysHidden)
+{
+    QDockWidget* query = AddToolWindow("QueryExplorerForm");
+    AddToolWindow("DatabaseExplorerForm");
+    AddToolWindow("HistoryExplorerForm");
+    form->show();
+    form->ResetLayout();
+    EXPECT_EQ(form->dockWidgetArea(query), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(form->tabifiedDockWidgets(form->findChild<QDockWidget*>(QStringLiteral("DatabaseExplorerForm"))).size(), 1);
+    form->ActionListUpdate();
+    ASSERT_TRUE(form->Action("ViewQueryExplorerAction")->isEnabled());
+    EXPECT_TRUE(form->Action("ViewQueryExplorerAction")->isChecked());
+    form->Action("ViewQueryExplorerAction")->trigger();
+    EXPECT_TRUE(query->isHidden());
+    EXPECT_FALSE(form->Action("ViewQueryExplorerAction")->isChecked());
+    form->SaveDockLayout();
+
+    Restart();
+    query = AddToolWindow("QueryExplorerForm");
+    AddToolWindow("DatabaseExplorerForm");
+    AddToolWindow("HistoryExplorerForm");
+    form->show();
+    form->RestoreDockLayout();
+    EXPECT_TRUE(query->isHidden());
+    EXPECT_FALSE(form->findChild<QDockWidget*>(QStringLiteral("DatabaseExplorerForm"))->isHidden());
+}
+
+TEST_F(MainFormLayout, AnUnreadableDockLayoutGivesTheDefault)
+{
+    data->AppStorage().WriteBinary(QStringLiteral("DockingLayout"), QByteArray("garbage of another version"));
+    QDockWidget* query = AddToolWindow("QueryExplorerForm");
+    QDockWidget* database = AddToolWindow("DatabaseExplorerForm");
+    form->show();
+    form->RestoreDockLayout();
+    EXPECT_EQ(form->dockWidgetArea(query), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(form->dockWidgetArea(database), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(query->isHidden());
+}
+
+TEST_F(MainFormLayout, ResetLayoutAsksFirstAndCancelChangesNothing)
+{
+    ScriptedPrompter prompter;
+    form->show();
+    form->ApplyToolBarLayout(QStringLiteral("false,0,2;true,0,2;true,100,2;"));
+    data->AppStorage().WriteString(QStringLiteral("DockingLayout"), QStringLiteral("00"));
+    prompter.AnswerMessage(QMessageBox::Cancel);
+    form->Action("ViewResetLayoutAction")->trigger();
+    EXPECT_TRUE(Bar("StandardToolBar")->isHidden());
+    EXPECT_FALSE(Bar("ViewToolBar")->isHidden());
+    EXPECT_TRUE(data->AppStorage().ValueStored(QStringLiteral("DockingLayout")));
+
+    prompter.AnswerMessage(QMessageBox::Ok);
+    form->Action("ViewResetLayoutAction")->trigger();
+    EXPECT_FALSE(Bar("StandardToolBar")->isHidden());
+    EXPECT_FALSE(Bar("EditToolBar")->isHidden());
+    EXPECT_TRUE(Bar("ViewToolBar")->isHidden());
+    EXPECT_FALSE(data->AppStorage().ValueStored(QStringLiteral("DockingLayout")));
+    EXPECT_EQ(prompter.MessageTexts(), QStringList(2, QStringLiteral("レイアウトを初期化します。よろしいですか？")));
+}
+
+TEST_F(MainFormLayout, StatusBarShowsConnectionEncodingAndCaret)
+{
+    form->UpdateStatusBar();
+    EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("接続なし"));
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("トランザクションなし"));
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("実行不可(接続なし)"));
+    EXPECT_EQ(form->StatusPanelText(3), QString());
+    EXPECT_EQ(form->StatusPanelText(4), QString());
+
+    data->NewProject();
+    const QString file = folder + QStringLiteral("/sjis.sql");
+    WriteFile(file, QByteArray("SELECT '\x93\xfa\x96\x7b\x8c\xea' AS \x97\xf1;\r\n")); // 日本語, 列 in Shift_JIS
+    form->OpenQueryFile(file);
+    form->UpdateStatusBar();
+    EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("日本語 Shift-JIS"));
+    EXPECT_EQ(form->StatusPanelText(4), QStringLiteral("行:1 / 桁:1"));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
+{
+    QUILLET_REQUIRE_PG();
+    data->NewProject();
+    data->Connect(TestEnv::PgOdbcConnectionString());
+    ASSERT_TRUE(data->IsConnected());
+    form->UpdateStatusBar();
+    EXPECT_TRUE(form->StatusPanelText(0).startsWith(QStringLiteral("接続中: ")));
+    EXPECT_FALSE(TestEnv::PgPassword().isEmpty());
+    EXPECT_FALSE(form->StatusPanelText(0).contains(TestEnv::PgPassword()));
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("実行可能"));
+    data->BeginTrans();
+    form->UpdateStatusBar();
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("トランザクション中..."));
+    data->RollbackTrans();
+
+    form->NewUntitledQuery();
+    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT pg_sleep(0.6)"));
+    data->SetAsyncExecute(true);
+    QStringList seen;
+    QTimer::singleShot(300, [&] { seen << form->StatusPanelText(2); });
+    form->ExecuteActiveQuery();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("コマンド実行中...")}));
+    form->ActionListUpdate();
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("実行可能"));
+
+    // A long fetch shows its count with the locale's separator.
+    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT g, repeat('x', 200) FROM generate_series(1, 300000) g"));
+    QString fetching;
+    QMetaObject::Connection watch = QObject::connect(data.get(), &TMainData::OnExecuteState, [&] {
+        const QString text = form->StatusPanelText(2);
+        if (text.contains(u','))
+            fetching = text;
+    });
+    form->ExecuteActiveQuery();
+    QObject::disconnect(watch);
+    WaitUntil([&] { return data->Idle(); });
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^データ取得中\\.\\.\\.\\d{1,3}(,\\d{3})+$")).match(fetching).hasMatch())
+        << fetching.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// What the status bar costs a long run: a 1,000,000-row SELECT on a native SQLite file in a
+// query document (offscreen), once with the status bar following every execute-state event
+// (rewritten and repainted at once) and once with it disconnected, alternately, five times
+// each; the anchor is `sqlite3 -csv file 'SELECT ...' > /dev/null` on the same file. Reports
+// the medians, the repaints of the status bar and its share. Goal: at most 5% added.
+//
+// Run it:  build/bench/bench_status_bar     (QUILLET_BENCH_ROWS changes the row count)
+#include "BenchSupport.h"
+#include "core/AppOption.h"
+#include "core/MainDataM.h"
+#include "documents/QueryContentFormM.h"
+#include "platform/ado/AdoDataSet.h"
+#include "windows/MainFormM.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+#include <time.h>
+
+namespace {
+
+const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_rows";
+
+int RowCount()
+{
+    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
+    return rows > 0 ? rows : 1000000;
+}
+
+void CreateData(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                 "CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
+                 "note VARCHAR(100), created DATETIME);",
+                 nullptr, nullptr, nullptr);
+    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                             "INSERT INTO bench_rows SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
+                                             "'note of row ' || x || ' with some more text', '2024-01-01 10:00:00' FROM c")
+                                  .arg(RowCount())
+                                  .toUtf8();
+    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+struct TRun {
+    double Seconds = 0;
+    double CpuSeconds = 0; // every thread of the process
+    int Paints = 0;
+    long long Rows = 0;
+};
+
+TRun RunOnce(const QString& file, bool followStatus)
+{
+    // QUILLET_BENCH_MODE=on or off repeats one side only (for a profiler).
+    const QByteArray mode = qgetenv("QUILLET_BENCH_MODE");
+    if (!mode.isEmpty())
+        followStatus = mode == "on";
+    TRun run;
+    auto data = std::make_unique<TMainData>();
+    auto form = std::make_unique<TMainForm>();
+    form->resize(1000, 700);
+    form->show();
+    data->NewProject();
+    data->SetAsyncExecute(true);
+    data->Connect(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    if (!followStatus)
+        QObject::disconnect(data.get(), &TMainData::OnExecuteState, form.get(), &TMainForm::MainDataExecuteState);
+    form->NewUntitledQuery();
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    query->SetSQLText(QString::fromLatin1(kQuery));
+    QApplication::processEvents();
+    TPaintCounter counter;
+    form->statusBar()->installEventFilter(&counter);
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = ProcessCpuSeconds();
+    form->ExecuteActiveQuery();
+    while (query->ResultDataSet() && query->ResultDataSet()->IsFetching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    run.Paints = counter.Paints;
+    run.Rows = query->ResultDataSet() ? query->ResultDataSet()->RecordCount() : 0;
+    form->statusBar()->removeEventFilter(&counter);
+    data->Disconnect();
+    form.reset();
+    data.reset();
+    return run;
+}
+
+template <typename T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchSupport::PrivateHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchSupport::NameTheApplication();
+    ApplicationOption.DefaultProjectPath = home.Path();
+    ApplicationOption.QueryConfirmExecute = false;
+    const QString file = home.Path() + QStringLiteral("/rows.sqlite");
+    CreateData(file);
+
+    QElapsedTimer anchorTimer;
+    anchorTimer.start();
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), file, QString::fromLatin1(kQuery)});
+    sqlite.waitForFinished(-1);
+    const double anchor = anchorTimer.nsecsElapsed() / 1e9;
+
+    std::vector<double> withStatus, without, cpuWith, cpuWithout;
+    std::vector<int> paints;
+    long long rows = 0;
+    for (int i = 0; i < 5; ++i) {
+        // Alternating which goes first, so neither gains from the other's warm caches.
+        const TRun first = RunOnce(file, i % 2 == 0);
+        const TRun second = RunOnce(file, i % 2 != 0);
+        const TRun& on = i % 2 == 0 ? first : second;
+        const TRun& off = i % 2 == 0 ? second : first;
+        withStatus.push_back(on.Seconds);
+        without.push_back(off.Seconds);
+        cpuWith.push_back(on.CpuSeconds);
+        cpuWithout.push_back(off.CpuSeconds);
+        paints.push_back(on.Paints);
+        rows = std::min(on.Rows, off.Rows);
+    }
+    const double on = Median(withStatus);
+    const double off = Median(without);
+    std::printf("rows %lld (the fewer of both sides)\n", rows);
+    std::printf("sqlite3 -csv (anchor)           %.3f s\n", anchor);
+    const double cpuOn = Median(cpuWith);
+    const double cpuOff = Median(cpuWithout);
+    std::printf("query document, status followed %.3f s, CPU %.3f s (medians of 5), %d status-bar paints\n", on,
+                cpuOn, Median(paints));
+    std::printf("query document, status off      %.3f s, CPU %.3f s (medians of 5)\n", off, cpuOff);
+    std::printf("status bar adds %.1f%% time, %.1f%% CPU (goal: at most 5%%)\n", (on / off - 1.0) * 100.0,
+                (cpuOn / cpuOff - 1.0) * 100.0);
+    return 0;
+}
