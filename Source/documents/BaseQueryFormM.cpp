@@ -120,6 +120,8 @@ void TBaseQueryForm::CreateActions()
     connect(m_setFixedColAction, &QAction::triggered, this, &TBaseQueryForm::SetFixedColActionExecute);
     connect(m_blobLoadFromFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobLoadFromFileActionExecute);
     connect(m_blobSaveToFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobSaveToFileActionExecute);
+    connect(m_exportToCsvAction, &QAction::triggered, this, &TBaseQueryForm::ExportToCsvActionExecute);
+    connect(m_exportToSqlAction, &QAction::triggered, this, &TBaseQueryForm::ExportToSqlActionExecute);
     connect(m_deleteSelectedAction, &QAction::triggered, this, &TBaseQueryForm::DeleteSelectedActionExecute);
     connect(m_selectAllAction, &QAction::triggered, this, &TBaseQueryForm::SelectAllActionExecute);
     connect(m_filterThisValueAction, &QAction::triggered, this, &TBaseQueryForm::FilterThisValueActionExecute);
@@ -486,11 +488,11 @@ void TBaseQueryForm::ActionListUpdate()
     m_addFilterAction->setEnabled(hasFocused);
     m_blobLoadFromFileAction->setEnabled(canChange && hasFocused && FocusedColumnIsBlob());
     m_blobSaveToFileAction->setEnabled(hasFocused && FocusedColumnIsBlob());
-    // The BLOB viewer and the export windows are not part of the program yet.
+    // The BLOB viewer and the Excel export are not part of the program yet.
     m_blobShowViewerAction->setEnabled(false);
     m_exportToExcelAction->setEnabled(false);
-    m_exportToCsvAction->setEnabled(false);
-    m_exportToSqlAction->setEnabled(false);
+    m_exportToCsvAction->setEnabled(active);
+    m_exportToSqlAction->setEnabled(active);
 }
 
 bool TBaseQueryForm::FocusedColumnIsBlob() const

@@ -120,6 +120,8 @@ public:
     void CustomizeColActionExecute();
     void BlobLoadFromFileActionExecute();
     void BlobSaveToFileActionExecute();
+    void ExportToCsvActionExecute();
+    void ExportToSqlActionExecute();
 
     // The filter of the BLOB file dialogs.
     static QString BlobFileFilter();

@@ -341,10 +341,22 @@ void TAdoDataSet::SetCurrent(qint64 row)
     m_current = row;
 }
 
+bool TAdoDataSet::ForwardOnly() const
+{
+    return m_cursorLocation == TAdoCursorLocation::Server && m_cursorType == TAdoCursorType::ForwardOnly;
+}
+
+void TAdoDataSet::RequireKept(qint64 row) const
+{
+    if (ForwardOnly() && m_run && m_run->HasRows() && row < m_run->Rows().FirstKeptRow())
+        ThrowLayerError(QStringLiteral("前方専用カーソルは前のレコードに戻れません。"), QStringLiteral("HY106"));
+}
+
 void TAdoDataSet::First()
 {
     if (!m_active)
         return;
+    RequireKept(0);
     const bool any = FetchThrough(0, TBusyDriver::Wait);
     m_current = any ? 0 : -1;
     m_bof = true;
@@ -363,6 +375,10 @@ void TAdoDataSet::Next()
         ++m_current;
         m_bof = false;
         m_eof = false;
+        // Only the current row and those after it are kept: a table of any size is read in
+        // the memory of one fetch block.
+        if (ForwardOnly() && m_run)
+            m_run->ReleaseRowsBefore(m_current);
     } else {
         m_eof = true;
     }
@@ -373,6 +389,7 @@ void TAdoDataSet::Prior()
     if (!m_active)
         return;
     if (m_current > 0) {
+        RequireKept(m_current - 1);
         --m_current;
         m_bof = false;
         m_eof = false;

@@ -53,6 +53,8 @@ public:
 
     TAdoCursorLocation CursorLocation() const { return m_cursorLocation; }
     void SetCursorLocation(TAdoCursorLocation location) { m_cursorLocation = location; }
+    // ForwardOnly with a server cursor: rows are let go as the cursor moves on (Next), so a
+    // rowset of any size is read in the memory of a fetch block; moving back raises EAdoError.
     TAdoCursorType CursorType() const { return m_cursorType; }
     void SetCursorType(TAdoCursorType type) { m_cursorType = type; }
 
@@ -177,6 +179,8 @@ private:
     friend class TAdoConnection;
     friend struct TAdoOpenRun;
     void RequireCurrentRecord() const;
+    bool ForwardOnly() const;
+    void RequireKept(qint64 row) const;
     void BuildFields(const std::vector<TAdoFieldDef>& defs);
     void ClearState();
     void SetCurrent(qint64 row);

@@ -42,6 +42,12 @@ struct TAdoOpenRun {
 
     const TAdoRowStore& Rows() const { return *Store; }
     bool HasRows() const { return Store != nullptr; }
+    // A forward-only cursor lets go of the rows it has left behind.
+    void ReleaseRowsBefore(int64_t row)
+    {
+        if (Store)
+            Store->ReleaseRowsBefore(row);
+    }
 
     std::shared_ptr<TAdoSession> Session;
     const bool ClientCursor;

@@ -1,5 +1,6 @@
 #include "platform/ado/AdoRowStore.h"
 
+#include <QtGlobal>
 #include <cstring>
 
 // A block holds kBlockRows rows of every column: the kinds of a column side by side, then the
@@ -11,6 +12,9 @@ struct TAdoRowStore::Block {
     }
     std::unique_ptr<uint8_t[]> Kinds;
     std::unique_ptr<uint64_t[]> Slots;
+    // The chunk being filled when the block's first row was written: the block's rows refer to
+    // no chunk before it.
+    size_t FirstChunk = 0;
 };
 
 uint64_t TAdoPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second, int micro)
@@ -52,6 +56,7 @@ void TAdoRowStore::BeginRow()
     const int64_t blockIndex = m_written / kBlockRows;
     if (m_written % kBlockRows == 0 && blockIndex >= int64_t(m_blocks.size())) {
         auto block = std::make_unique<Block>(m_columns);
+        block->FirstChunk = m_chunk ? m_chunkIndex : m_chunks.size();
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(std::move(block));
         m_memory += size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
@@ -188,6 +193,31 @@ std::pair<const char*, size_t> TAdoRowStore::Bytes(int64_t row, int column) cons
     uint32_t length;
     std::memcpy(&length, at, sizeof length);
     return {at + sizeof length, length};
+}
+
+void TAdoRowStore::ReleaseRowsBefore(int64_t row)
+{
+    std::lock_guard lock(m_mutex);
+    const int64_t keepBlock = qMin<int64_t>(row / kBlockRows, int64_t(m_blocks.size()) - 1);
+    if (keepBlock <= m_releasedBlocks)
+        return;
+    for (int64_t b = m_releasedBlocks; b < keepBlock; ++b) {
+        m_blocks[size_t(b)].reset();
+        m_memory -= size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
+    }
+    m_releasedBlocks = keepBlock;
+    const size_t keepChunk = m_blocks[size_t(keepBlock)]->FirstChunk;
+    for (size_t c = m_releasedChunks; c < keepChunk && c < m_chunks.size(); ++c) {
+        m_chunks[c].reset();
+        m_memory -= m_chunkSizes[c];
+    }
+    m_releasedChunks = qMax(m_releasedChunks, keepChunk);
+}
+
+int64_t TAdoRowStore::FirstKeptRow() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_releasedBlocks * kBlockRows;
 }
 
 size_t TAdoRowStore::MemoryBytes() const

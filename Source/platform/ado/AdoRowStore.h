@@ -58,6 +58,12 @@ public:
     // Text (UTF-8) or binary bytes, unowned: valid as long as the store.
     std::pair<const char*, size_t> Bytes(int64_t row, int column) const;
 
+    // Frees the rows before `row` (whole blocks, and the byte chunks only they used), for a
+    // cursor that only moves forward: those rows must never be read again. Safe beside the writer.
+    void ReleaseRowsBefore(int64_t row);
+    // The first row that may still be read.
+    int64_t FirstKeptRow() const;
+
     // Bytes held, for measurements.
     size_t MemoryBytes() const;
 
@@ -84,4 +90,6 @@ private:
     uint32_t m_chunkIndex = 0;
     size_t m_reserved = 0;
     size_t m_memory = 0;
+    int64_t m_releasedBlocks = 0; // blocks before this one are freed
+    size_t m_releasedChunks = 0;  // likewise for chunks
 };

@@ -1,0 +1,78 @@
+#include "documents/ExportTextFile.h"
+
+#include "Common/Cp932Codec.h"
+#include "Common/VgError.h"
+#include "Common/VgFormat.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype kBufferBytes = 256 * 1024;
+
+[[noreturn]] void ThrowCreateError(const QString& path, const QString& reason)
+{
+    throw EVgError(VgFormat(QStringLiteral("ファイルを作成できません: %s"), {path}) + u'\n' + reason);
+}
+
+} // namespace
+
+TExportTextFile::TExportTextFile(const QString& path) : m_path(path), m_file(path)
+{
+    if (path.trimmed().isEmpty())
+        ThrowCreateError(path, QStringLiteral("ファイル名が指定されていません。"));
+    const QFileInfo info(path);
+    if (info.isDir())
+        ThrowCreateError(path, QStringLiteral("フォルダーです。"));
+    if (info.exists() && !info.isFile())
+        ThrowCreateError(path, QStringLiteral("通常のファイルではありません。"));
+    if (!m_file.open(QIODevice::WriteOnly))
+        ThrowCreateError(path, m_file.errorString());
+    m_buffer.reserve(kBufferBytes + 4096);
+}
+
+TExportTextFile::~TExportTextFile()
+{
+    if (!m_committed)
+        m_file.cancelWriting();
+}
+
+QByteArray TExportTextFile::Encode(const QString& value)
+{
+    int unmappable = 0;
+    QByteArray bytes = EncodeCp932(value, &unmappable);
+    if (unmappable > 0)
+        ++m_unmappableValues;
+    return bytes;
+}
+
+void TExportTextFile::Write(const QByteArray& bytes)
+{
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kBufferBytes)
+        Flush();
+}
+
+void TExportTextFile::Flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size())
+        ThrowWriteError();
+    m_buffer.resize(0); // keeps its capacity
+}
+
+void TExportTextFile::Commit()
+{
+    Flush();
+    if (!m_file.commit())
+        ThrowWriteError();
+    m_committed = true;
+}
+
+void TExportTextFile::ThrowWriteError()
+{
+    const QString reason = m_file.errorString();
+    m_file.cancelWriting();
+    throw EVgError(VgFormat(QStringLiteral("ファイルに書き込めません: %s"), {m_path}) + u'\n' + reason);
+}

@@ -1,0 +1,83 @@
+#include "documents/ExportValueText.h"
+
+#include "core/CatalogNames.h"
+
+
+namespace {
+
+bool NeedsCsvQuotes(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString ExportLineText(const QString& text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+bool TCsvQuoting::QuotesClass(TAdoFieldClass fieldClass) const
+{
+    switch (fieldClass) {
+    case TAdoFieldClass::Text:
+        return Text;
+    case TAdoFieldClass::Number:
+    case TAdoFieldClass::Boolean:
+        return Number;
+    case TAdoFieldClass::Date:
+        return Date;
+    default:
+        return false;
+    }
+}
+
+QString CsvTextValue(const QString& text, bool isNull, bool quoteClass)
+{
+    if (isNull)
+        return quoteClass ? QStringLiteral("\"\"") : QString();
+    const QString value = ExportLineText(text);
+    if (!quoteClass && !NeedsCsvQuotes(value))
+        return value;
+    return u'"' + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass)
+{
+    if (isNull)
+        return quoteClass ? QByteArrayLiteral("\"\"") : QByteArray();
+    const bool special = bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n');
+    if (!quoteClass && !special)
+        return bytes;
+    return '"' + QByteArray(bytes).replace("\"", "\"\"") + '"';
+}
+
+QString CsvHeaderName(const QString& name)
+{
+    return u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+QString SqlTextLiteral(const QString& text)
+{
+    return u'\'' + ExportLineText(text).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+}
+
+QString SqlBinaryLiteral(const QByteArray& bytes, const QString& dbmsName)
+{
+    const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
+    if (dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return QStringLiteral("'\\x") + hex + u'\'';
+    if (dbmsName.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return QStringLiteral("0x") + hex;
+    return QStringLiteral("X'") + hex + u'\'';
+}
+
+QString SqlColumnName(const QString& name, const QString& dbmsName)
+{
+    return QuoteCatalogName(name, dbmsName);
+}

@@ -1,0 +1,125 @@
+#include "documents/ExportWriters.h"
+
+#include "Common/VgFormat.h"
+#include "core/Prompter.h"
+#include "documents/ExportProgress.h"
+#include "documents/ExportRows.h"
+#include "documents/ExportTextFile.h"
+
+#include <functional>
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+TExportOutcome RunRows(TExportRows& rows, TExportTextFile& file, TExportProgress* progress,
+                       const std::function<void()>& writeRow)
+{
+    TExportOutcome outcome;
+    for (;;) {
+        if (progress && progress->BeforeRow(outcome.Rows)) {
+            outcome.Cancelled = true;
+            break;
+        }
+        if (!rows.Next())
+            break;
+        writeRow();
+        ++outcome.Rows;
+    }
+    if (progress)
+        progress->Finish(outcome.Rows);
+    file.Commit();
+    outcome.UnmappableValues = file.UnmappableValues();
+    return outcome;
+}
+
+} // namespace
+
+TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header, const TCsvQuoting& quoting,
+                            TExportProgress* progress)
+{
+    TExportTextFile file(path);
+    const int columns = rows.FieldCount();
+    std::vector<TAdoFieldClass> classes;
+    for (int c = 0; c < columns; ++c)
+        classes.push_back(AdoFieldClassOf(rows.FieldDef(c).DataType));
+    if (header) {
+        QStringList names;
+        for (int c = 0; c < columns; ++c)
+            names << CsvHeaderName(rows.FieldDef(c).Name);
+        file.Write(file.Encode(names.join(u',')) + kLineEnd);
+    }
+    QByteArray line;
+    return RunRows(rows, file, progress, [&] {
+        line.resize(0);
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += ',';
+            const bool isNull = rows.IsNull(c);
+            const bool quoteClass = quoting.QuotesClass(classes[size_t(c)]);
+            // BLOB bytes go in as they are; everything else is text in CP932.
+            if (classes[size_t(c)] == TAdoFieldClass::Blob)
+                line += CsvBytesValue(isNull ? QByteArray() : rows.Bytes(c), isNull, quoteClass);
+            else
+                line += file.Encode(CsvTextValue(isNull ? QString() : rows.Text(c), isNull, quoteClass));
+        }
+        line += kLineEnd;
+        file.Write(line);
+    });
+}
+
+TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, const QString& tableName,
+                                     bool withColumnNames, const QString& dbmsName, TExportProgress* progress)
+{
+    TExportTextFile file(path);
+    const int columns = rows.FieldCount();
+    std::vector<TAdoFieldClass> classes;
+    QStringList names;
+    for (int c = 0; c < columns; ++c) {
+        classes.push_back(AdoFieldClassOf(rows.FieldDef(c).DataType));
+        names << SqlColumnName(rows.FieldDef(c).Name, dbmsName);
+    }
+    QString prefixText = QStringLiteral("INSERT INTO ") + tableName + u' ';
+    if (withColumnNames)
+        prefixText += u'(' + names.join(u',') + QStringLiteral(") ");
+    prefixText += QStringLiteral("VALUES (");
+    const QByteArray prefix = file.Encode(prefixText);
+    QByteArray line;
+    return RunRows(rows, file, progress, [&] {
+        line = prefix;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += ',';
+            if (rows.IsNull(c)) {
+                line += "NULL";
+                continue;
+            }
+            switch (classes[size_t(c)]) {
+            case TAdoFieldClass::Number:
+            case TAdoFieldClass::Boolean:
+                line += file.Encode(rows.Text(c));
+                break;
+            case TAdoFieldClass::Blob:
+                line += SqlBinaryLiteral(rows.Bytes(c), dbmsName).toLatin1();
+                break;
+            default:
+                line += file.Encode(SqlTextLiteral(rows.Text(c)));
+                break;
+            }
+        }
+        line += ");";
+        line += kLineEnd;
+        file.Write(line);
+    });
+}
+
+void ReportExportOutcome(const TExportOutcome& outcome)
+{
+    if (outcome.Cancelled)
+        ShowInfoMessage(VgFormat(QStringLiteral("エクスポートを中止しました。%.0n行を出力しました。"), {double(outcome.Rows)}));
+    else
+        ShowInfoMessage(QStringLiteral("エクスポートが完了しました。"));
+    if (outcome.UnmappableValues > 0)
+        ShowInfoMessage(VgFormat(QStringLiteral("Shift_JISで表せない文字を含む値が%.0n個あり、「?」で出力しました。"),
+                                 {double(outcome.UnmappableValues)}));
+}

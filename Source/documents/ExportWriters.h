@@ -1,0 +1,30 @@
+#pragma once
+#include "documents/ExportValueText.h"
+
+#include <QString>
+
+class TExportProgress;
+class TExportRows;
+
+// What an export did: rows written, whether the user stopped it, and how many values held a
+// character that CP932 cannot hold (written as "?").
+struct TExportOutcome {
+    qint64 Rows = 0;
+    bool Cancelled = false;
+    qint64 UnmappableValues = 0;
+};
+
+// The row loops of the exports. Each streams the rows into the file (never the whole file in
+// memory), reads the cancel flag before every row, and puts the file in place at the end, also
+// after a cancel (the rows written so far stay). On an error nothing is left behind and an
+// existing file keeps its contents. Progress is optional (nullptr: none shown).
+TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header, const TCsvQuoting& quoting,
+                            TExportProgress* progress);
+// One "INSERT INTO table [(columns)] VALUES (...);" line per row. The table name goes in as
+// typed; the column names are quoted for the server where they are not plain identifiers.
+TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, const QString& tableName,
+                                     bool withColumnNames, const QString& dbmsName, TExportProgress* progress);
+
+// The message after an export: completion, or how many rows a cancelled export wrote; then,
+// when values were written with "?", how many.
+void ReportExportOutcome(const TExportOutcome& outcome);
