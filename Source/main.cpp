@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,9 @@ namespace {
 template <class T>
 class TLongLivedInstance {
 public:
-    explicit TLongLivedInstance(T*& global) : m_global(global), m_instance(std::make_unique<T>())
+    template <class... Args>
+    explicit TLongLivedInstance(T*& global, Args&&... args)
+        : m_global(global), m_instance(std::make_unique<T>(std::forward<Args>(args)...))
     {
         m_global = m_instance.get();
     }
@@ -59,8 +62,9 @@ int main(int argc, char* argv[])
     // Its place in the order, as it joins the program: QueryExplorerForm.
     TLongLivedInstance<TDatabaseExplorerForm> databaseExplorerForm(DatabaseExplorerForm);
     TLongLivedInstance<THistoryExplorerForm> historyExplorerForm(HistoryExplorerForm);
-    TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm);
-    TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm);
+    // The dialogs belong to the main window: they stay above it and open on its middle.
+    TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm, mainForm.get());
+    TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm, mainForm.get());
     // Its place in the order, as it joins the program: TextSearchForm.
     TLongLivedInstance<TQueryDesignerForm> queryDesignerForm(QueryDesignerForm);
     // Their places in the order, as they join the program: CompleteProposalForm,

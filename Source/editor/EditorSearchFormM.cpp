@@ -110,6 +110,12 @@ void TEditorSearchForm::showEvent(QShowEvent *e) {
 }
 
 void TEditorSearchForm::FormShow() {
+  // Every time on the middle of the main window that owns the dialog.
+  if (QWidget *owner = parentWidget()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->window()->frameGeometry().center());
+    move(frame.topLeft());
+  }
   // Typing replaces the previous search text.
   SearchStringCombo->setFocus();
   SearchStringCombo->lineEdit()->selectAll();

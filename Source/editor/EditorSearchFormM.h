@@ -62,5 +62,6 @@ class TEditorSearchForm : public QDialog {
   QAction *FDefaultAction = nullptr;
 };
 
-// Created once at program start; shown by the query document's find command.
+// Created once at program start with the main window as parent; shown by the query document's
+// find command.
 extern TEditorSearchForm *EditorSearchForm;

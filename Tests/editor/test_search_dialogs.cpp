@@ -187,3 +187,23 @@ TEST_F(SearchDialogs, HistoryKeepsTenNewestFirstWithoutCaseDuplicates) {
             (QStringList{"two", "11", "10", "9", "8", "7", "6", "5", "4", "3"}));
   EXPECT_TRUE(TAppStorage().ReadString("Search\\SearchWords\\H10").isEmpty());
 }
+
+TEST_F(SearchDialogs, BothOpenOnTheMiddleOfTheirMainWindow) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(200, 150, 900, 600);
+  mainWindow.show();
+  QApplication::processEvents();
+  TEditorSearchForm search(&mainWindow);
+  TEditorReplaceForm replace(&mainWindow);
+  for (QDialog *dialog : {static_cast<QDialog *>(&search), static_cast<QDialog *>(&replace)}) {
+    for (int round = 0; round < 2; ++round) {
+      RunModal(*dialog, [&] {
+        const QPoint offset = dialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << dialog->windowTitle().toStdString() << " round " << round;
+        EXPECT_EQ(dialog->parentWidget(), &mainWindow);
+        dialog->move(0, 0);  // moved away by the user; the next show centres it again
+        dialog->reject();
+      });
+    }
+  }
+}
