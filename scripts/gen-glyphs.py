@@ -416,6 +416,13 @@ def help(c):
     c.rect(7, 12, 8, 13, PAPER)
 
 
+@glyph
+def search_files(c):
+    page(c, 1, 1, 9, 12)
+    c.ring(10, 10, 4.5, INK, 1.5)
+    c.line(13, 13, 15, 15, INK, 2)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, draw in sorted(GLYPHS.items()):

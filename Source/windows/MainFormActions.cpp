@@ -34,6 +34,20 @@ using S = TActionState;
 using Check = std::optional<bool>;
 
 // A query-document command: runs on the active query document, does nothing without one.
+// A code builder's row: the selection as code of that language, to the clipboard.
+template <int Builder>
+void BuildCode(TMainForm& form)
+{
+    form.BuildCodeToClipboard(Builder);
+}
+
+// An extraction's row: 0 asks for the quote character.
+template <char16_t Quote>
+void ExtractSQL(TMainForm& form)
+{
+    form.ExtractSQLFromClipboard(QChar(Quote));
+}
+
 template <void (TQueryContentForm::*Command)()>
 void OnQueryForm(TMainForm& form)
 {
@@ -91,15 +105,15 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "EditCutAction", .Category = "編集", .Caption = "切り取り", .ShortCut = "Ctrl+X",
          .Hint = "切り取り",
          .Execute = [](TMainForm&) { SendToFocusedControl("cut()"); },
-         .Enabled = [](const S& s) { return s.P; }},
+         .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditCopyAction", .Category = "編集", .Caption = "コピー", .ShortCut = "Ctrl+C",
          .Hint = "コピー",
          .Execute = [](TMainForm&) { SendToFocusedControl("copy()"); },
-         .Enabled = [](const S& s) { return s.P; }},
+         .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditPasteAction", .Category = "編集", .Caption = "貼り付け", .ShortCut = "Ctrl+V",
          .Hint = "貼り付け",
          .Execute = [](TMainForm&) { SendToFocusedControl("paste()"); },
-         .Enabled = [](const S& s) { return s.P; }},
+         .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditSelectAllAction", .Category = "編集", .Caption = "すべて選択", .ShortCut = "Ctrl+A",
          .Hint = "すべて選択",
          .Execute = OnQueryForm<&TQueryContentForm::SelectAll>,
@@ -159,6 +173,30 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "EditCnvToKataAction", .Category = "編集", .Caption = "カタカナに変換",
          .Execute = OnQueryForm<&TQueryContentForm::ConvertToKatakana>,
          .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeVBAction", .Category = "編集", .Caption = "コード生成 Visual Basic",
+         .Execute = BuildCode<0>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeCSharpAction", .Category = "編集", .Caption = "コード生成 C#",
+         .Execute = BuildCode<1>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeJavaAction", .Category = "編集", .Caption = "コード生成 Java",
+         .Execute = BuildCode<2>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodePascalAction", .Category = "編集", .Caption = "コード生成 Pascal",
+         .Execute = BuildCode<3>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodePHPAction", .Category = "編集", .Caption = "コード生成 PHP",
+         .Execute = BuildCode<5>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeCAction", .Category = "編集", .Caption = "コード生成 C/C++",
+         .Execute = BuildCode<4>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeVBBuilderAction", .Category = "編集", .Caption = "コード生成 Visual Basic (StringBuilder)",
+         .Execute = BuildCode<6>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeCSharpBuilderAction", .Category = "編集", .Caption = "コード生成 C# (StringBuilder)",
+         .Execute = BuildCode<7>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditCodeJavaBufferAction", .Category = "編集", .Caption = "コード生成 Java (StringBuffer)",
+         .Execute = BuildCode<8>, .Enabled = [](const S& s) { return s.S; }},
+        {.Name = "EditExtractSQLSingleAction", .Category = "編集", .Caption = "SQL抽出貼り付け 'SQL'",
+         .Execute = ExtractSQL<u'\''>, .Enabled = [](const S& s) { return s.Q; }},
+        {.Name = "EditExtractSQLDoubleAction", .Category = "編集", .Caption = "SQL抽出貼り付け \"SQL\"",
+         .Execute = ExtractSQL<u'"'>, .Enabled = [](const S& s) { return s.Q; }},
+        {.Name = "EditExtractSQLOtherAction", .Category = "編集", .Caption = "SQL抽出貼り付け ?SQL?",
+         .Execute = ExtractSQL<u'\0'>, .Enabled = [](const S& s) { return s.Q; }},
 
         // ---- 検索 ----
         {.Name = "SearchFindAction", .Category = "検索", .Caption = "検索...", .ShortCut = "Ctrl+F",
@@ -177,6 +215,10 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Hint = "置換",
          .Execute = OnQueryForm<&TQueryContentForm::Replace>,
          .Enabled = [](const S& s) { return s.E; }},
+        {.Name = "SearchTextAction", .Category = "検索", .Caption = "テキストファイル検索...",
+         .Hint = "テキストファイル検索...", .Glyph = "search-files",
+         .Execute = [](TMainForm& f) { f.ShowTextSearch(); },
+         .Enabled = [](const S& s) { return s.P && s.Form->TextSearchExists(); }},
         {.Name = "SearchGotoAction", .Category = "検索", .Caption = "指定行に移動...", .ShortCut = "Ctrl+G",
          .Hint = "指定行に移動",
          .Execute = OnQueryForm<&TQueryContentForm::GoToLine>,
@@ -189,6 +231,8 @@ std::span<const TActionDef> TMainForm::ActionTable()
              return s.Q ? Check(s.QueryForm->ActiveEditor()->ExMarks()->FindMark()->Visible()) : std::nullopt;
          },
          .Checkable = true},
+        {.Name = "SearchDelAllBookMarkAction", .Category = "検索", .Caption = "すべて削除", .Hint = "すべて削除",
+         .Execute = [](TMainForm& f) { f.DeleteAllBookMarks(); }},
 
         // ---- データベース ----
         {.Name = "DBConnectAction", .Category = "データベース", .Caption = "データベースに接続...",
@@ -412,6 +456,12 @@ std::span<const TActionDef> TMainForm::ActionTable()
 
         // ---- その他 ----  (rows of the completion and template keys come here)
         // Shift+Tab too, which the editor would otherwise take for unindent.
+        // The completion and template pop-ups are not part of the program yet: these two keys
+        // stay disabled until they are.
+        {.Name = "ShortCutProposalAction", .Category = "その他", .Caption = "入力候補の表示",
+         .ShortCut = "Ctrl+Space", .Enabled = [](const S&) { return false; }},
+        {.Name = "ShortCutTemplateAction", .Category = "その他", .Caption = "テンプレート挿入",
+         .ShortCut = "Ctrl+J", .Enabled = [](const S&) { return false; }},
         {.Name = "ShortCutComplementAction", .Category = "その他", .Caption = "キーワード補完",
          .ShortCut = "Ctrl+Return", .SecondShortCut = "Shift+Tab",
          .Execute = OnQueryForm<&TQueryContentForm::ExpandShortcutAtCaret>},

@@ -52,6 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     CreateActions();
     CreateWorkSpace();
     CreateMenus();
+    CreateBookMarkMenus();
     CreateMainMenu();
     CreateToolBars();
     CreateStatusBar();

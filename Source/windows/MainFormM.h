@@ -161,6 +161,17 @@ public:
     // Printer set-up through the prompter, then the active query document's picture, scaled
     // onto one page.
     void PrintActiveQueryForm();
+    // Edit and search commands of the main window itself (MainFormEditCommands.cpp).
+    void BuildCodeToClipboard(int builderIndex);
+    void ExtractSQLFromClipboard(QChar quote); // a null quote asks for it
+    void SetBookMarkMenuItemClick(int number);
+    void GotoBookMarkMenuItemClick(int number);
+    void SearchBookMarkMenuItemClick(QMenu* menu);
+    void DeleteAllBookMarks();
+    class TOleddEditor* BookMarkEditor() const;
+    static int BookMarkRow(const class TOleddEditor* editor, int number);
+    bool TextSearchExists() const;
+    void ShowTextSearch();
     // Starts the file comparison program on exactly two files.
     void CompareFiles(const QStringList& paths);
     void ShowHelp();
@@ -233,6 +244,7 @@ private:
     void CreateWorkSpace();
     void CreateMenus();
     void CreateMainMenu();
+    void CreateBookMarkMenus();
     void CreateToolBars();
     void CreateStatusBar();
     int ToolBarAreaTop() const;

@@ -82,3 +82,14 @@ void TMainForm::ShowOptionDialog()
 {
     // The options dialog opens here, and ApplyOptions follows its OK, once it exists.
 }
+
+bool TMainForm::TextSearchExists() const
+{
+    // The text search in files is not part of the program yet; its command stays disabled.
+    return false;
+}
+
+void TMainForm::ShowTextSearch()
+{
+    // The text search window is shown here, modeless, once it exists.
+}

@@ -1,0 +1,208 @@
+// The edit and search menus of the main window: which commands the focus allows, the code
+// builders and the SQL extraction through the clipboard, and the bookmarks.
+#include "MainFormTestKit.h"
+
+#include "editor/SQLCode.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextCursor>
+
+using namespace MainFormTestKit;
+
+namespace {
+
+class MainFormEditCommands : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    bool Enabled(const char* name) const
+    {
+        QAction* action = form->Action(name);
+        EXPECT_NE(action, nullptr) << name;
+        return action && action->isEnabled();
+    }
+    void Focus(QWidget* widget)
+    {
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+        form->ActionListUpdate();
+    }
+    TVgEditor* OpenQuery(const QString& text)
+    {
+        form->NewUntitledQuery();
+        TQueryContentForm* query = form->GetActiveQueryForm();
+        query->SetSQLText(text);
+        return query->ActiveEditor();
+    }
+    // Commands whose rule reads the focus, by the condition they follow.
+    const QStringList selectionCommands = {
+        "EditSpaceIndentAction", "EditSpaceUnindentAction", "EditTabIndentAction", "EditTabUnIndentAction",
+        "EditCommentAction", "EditUnCommentAction", "EditCommaToCrLfAction", "EditFormatSQLAction",
+        "EditCnvToUpperAction", "EditCnvToLowerAction", "EditCnvToHalfAction", "EditCnvToFullAction",
+        "EditCnvToHiraAction", "EditCnvToKataAction", "EditCodeVBAction", "EditCodeCSharpAction",
+        "EditCodeJavaAction", "EditCodePascalAction", "EditCodePHPAction", "EditCodeCAction",
+        "EditCodeVBBuilderAction", "EditCodeCSharpBuilderAction", "EditCodeJavaBufferAction"};
+    const QStringList editorCommands = {"EditRedoAction", "SearchFindAction", "SearchFindPrevAction",
+                                        "SearchFindNextAction", "SearchReplaceAction", "SearchGotoAction",
+                                        "SearchHighlightAction"};
+    void ExpectAll(const QStringList& names, bool enabled)
+    {
+        for (const QString& name : names)
+            EXPECT_EQ(Enabled(name.toLatin1().constData()), enabled) << name.toStdString();
+    }
+};
+
+TEST_F(MainFormEditCommands, TheFocusDecidesWhatCanBeUsed)
+{
+    data->NewProject();
+    // No tab, nothing focused.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    form->ActionListUpdate();
+    ExpectAll(selectionCommands, false);
+    ExpectAll(editorCommands, false);
+    ExpectAll({"EditUndoAction", "EditSelectAllAction", "EditCutAction", "EditCopyAction", "EditPasteAction",
+               "EditExtractSQLSingleAction", "EditExtractSQLDoubleAction", "EditExtractSQLOtherAction"},
+              false);
+
+    // A line edit: undo and select-all, no redo, search or conversions.
+    auto* edit = new QLineEdit(form.get());
+    edit->show();
+    Focus(edit);
+    ExpectAll({"EditUndoAction", "EditSelectAllAction", "EditCutAction", "EditCopyAction", "EditPasteAction"}, true);
+    ExpectAll(selectionCommands, false);
+    ExpectAll(editorCommands, false);
+
+    // The editor with nothing selected: search and bookmarks, no selection commands.
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT 1"));
+    Focus(editor);
+    ExpectAll(editorCommands, true);
+    ExpectAll(selectionCommands, false);
+    EXPECT_TRUE(form->Menu("SearchSetBookMarkMenuItem")->isEnabled());
+    EXPECT_TRUE(form->Menu("ProgramMenuItem")->isEnabled());
+    EXPECT_FALSE(form->Menu("ConvertMenuItem")->isEnabled());
+    EXPECT_TRUE(Enabled("EditExtractSQLSingleAction"));
+    editor->selectAll();
+    form->ActionListUpdate();
+    ExpectAll(selectionCommands, true);
+    EXPECT_TRUE(form->Menu("IndentMenuItem")->isEnabled());
+}
+
+TEST_F(MainFormEditCommands, WithoutAProjectAnEditBoxHasNoCutCopyOrPaste)
+{
+    auto* edit = new QLineEdit(form.get());
+    edit->show();
+    Focus(edit);
+    ExpectAll({"EditCutAction", "EditCopyAction", "EditPasteAction"}, false);
+    EXPECT_TRUE(Enabled("EditUndoAction"));
+}
+
+TEST_F(MainFormEditCommands, CodeBuildersPutTheSelectionAsCodeOnTheClipboard)
+{
+    data->NewProject();
+    const QString sql = QStringLiteral("SELECT 名前\nFROM 社員 WHERE 部署 = 'A'");
+    TVgEditor* editor = OpenQuery(sql);
+    Focus(editor);
+    editor->selectAll();
+    form->ActionListUpdate();
+    const char* const builders[] = {"EditCodeVBAction", "EditCodeCSharpAction", "EditCodeJavaAction",
+                                    "EditCodePascalAction", "EditCodeCAction", "EditCodePHPAction",
+                                    "EditCodeVBBuilderAction", "EditCodeCSharpBuilderAction",
+                                    "EditCodeJavaBufferAction"};
+    for (int index = 0; index < 9; ++index) {
+        QApplication::clipboard()->clear();
+        form->Action(builders[index])->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), CreateCodeBuilder(std::uint8_t(index))->Build(sql))
+            << builders[index];
+    }
+    EXPECT_EQ(editor->toPlainText(), sql);
+    // Nothing selected: the clipboard keeps what it had.
+    QApplication::clipboard()->setText(QStringLiteral("keep"));
+    editor->moveCursor(QTextCursor::End);
+    form->BuildCodeToClipboard(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
+}
+
+TEST_F(MainFormEditCommands, ExtractionTakesTheQuoteItIsGivenOrAsks)
+{
+    data->NewProject();
+    ScriptedPrompter prompter;
+    TVgEditor* editor = OpenQuery(QString());
+    Focus(editor);
+    const QString code = QStringLiteral("sql = \"SELECT '1' AS a \"\r\nsql = sql & 'x'\r\n");
+    auto extracted = [&](const char* action, QChar quote) {
+        editor->clear();
+        QApplication::clipboard()->setText(code);
+        form->Action(action)->trigger();
+        EXPECT_EQ(editor->toPlainText(), TSQLExtractor().Extract(code, quote).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << action;
+    };
+    extracted("EditExtractSQLSingleAction", u'\'');
+    extracted("EditExtractSQLDoubleAction", u'"');
+    prompter.AnswerInput(QStringLiteral("'x"));
+    extracted("EditExtractSQLOtherAction", u'\'');
+    prompter.CancelInput(); // Cancel: the double quote
+    extracted("EditExtractSQLOtherAction", u'"');
+    EXPECT_FALSE(editor->toPlainText().isEmpty());
+
+    editor->setPlainText(QStringLiteral("as it was"));
+    prompter.AnswerInput(QString()); // empty answer: nothing
+    form->Action("EditExtractSQLOtherAction")->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("as it was"));
+
+    QApplication::clipboard()->clear();
+    form->Action("EditExtractSQLSingleAction")->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("as it was"));
+    EXPECT_EQ(prompter.MessageTexts(), QStringList({QStringLiteral("クリップボードにテキストが保存されていません。")}));
+    EXPECT_TRUE(prompter.AllAnswersUsed());
+}
+
+TEST_F(MainFormEditCommands, BookMarksToggleMoveTheCaretAndAreDeletedTogether)
+{
+    data->NewProject();
+    TVgEditor* editor = OpenQuery(QStringLiteral("a\nb\nc\nd\ne"));
+    Focus(editor);
+    editor->SetCaretPos(2, 0);
+    form->SetBookMarkMenuItemClick(3);
+    EXPECT_EQ(TMainForm::BookMarkRow(editor, 3), 2);
+    form->SetBookMarkMenuItemClick(3); // the same row again: removed
+    EXPECT_EQ(TMainForm::BookMarkRow(editor, 3), -1);
+
+    form->SetBookMarkMenuItemClick(3);
+    editor->SetCaretPos(4, 0);
+    form->SetBookMarkMenuItemClick(3); // another row: the number moves
+    EXPECT_EQ(TMainForm::BookMarkRow(editor, 3), 4);
+    editor->SetCaretPos(0, 0);
+    form->SetBookMarkMenuItemClick(0);
+    form->GotoBookMarkMenuItemClick(3);
+    EXPECT_EQ(editor->CaretRow(), 4);
+    form->GotoBookMarkMenuItemClick(7); // unset: the caret stays
+    EXPECT_EQ(editor->CaretRow(), 4);
+
+    QMenu* gotoMenu = form->Menu("SearchGotoBookMarkMenuItem");
+    form->SearchBookMarkMenuItemClick(gotoMenu);
+    QStringList checked;
+    for (QAction* item : gotoMenu->actions())
+        if (item->isChecked())
+            checked << item->text();
+    EXPECT_EQ(checked, QStringList({QStringLiteral("0"), QStringLiteral("3")}));
+    EXPECT_EQ(gotoMenu->actions().value(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+
+    editor->SetCaretPos(1, 0);
+    form->Action("SearchDelAllBookMarkAction")->trigger();
+    EXPECT_EQ(TMainForm::BookMarkRow(editor, 0), -1);
+    EXPECT_EQ(TMainForm::BookMarkRow(editor, 3), -1);
+    EXPECT_EQ(editor->CaretRow(), 1);
+    EXPECT_EQ(form->Menu("SearchSetBookMarkMenuItem")->actions().last()->objectName(),
+              QStringLiteral("SearchDelAllBookMarkAction"));
+}
+
+} // namespace
