@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
+#include "explorers/DBExplorerImages.h"
 #include "explorers/QueryDesignerLanguage.h"
 #include "explorers/QueryDesignerSql.h"
 #include "platform/ado/AdoConnection.h"
@@ -46,6 +47,8 @@ TQueryDesignerForm::TQueryDesignerForm(QWidget* parent)
         return QStringLiteral("SELECT * FROM ") + TQdNameWriter{DbmsName()}.Object(object);
     });
     connect(QueryBuilder, &TQdSurface::QueryChanged, this, &TQueryDesignerForm::SQLBuilderPlainTextSQLUpdated);
+    QueryBuilder->SetImageList(DBExplorerImageList());
+    QueryBuilder->SetErrorReporter([](const QString& message) { ShowErrorMessage(message); });
 
     SQLFountain = new TSQLFountain(this);
     SQLFountain->setObjectName(QStringLiteral("SQLFountain"));

@@ -167,6 +167,25 @@ TEST_P(QueryDesignerOnEngine, TheEditorsTextBecomesTheDesign)
     EXPECT_EQ(form->GetSQL(), "SELECT id FROM " + s + "pair");
 }
 
+// A table dropped since the metadata was read: the read error is shown and no box is added.
+TEST_P(QueryDesignerOnEngine, ATableDroppedSinceLoadingShowsTheError)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite describes from the schema its connection read before; the drop shows when the SQL runs";
+    ScriptedPrompter prompter;
+    target->Execute("CREATE TABLE " + SchemaPrefix() + "gone (id INTEGER)");
+    RunDesigner(*form, QString(), [this] {
+        ASSERT_TRUE(form->MetadataContainer.Find(Object("gone")));
+        target->Execute("DROP TABLE " + SchemaPrefix() + "gone");
+        form->QueryBuilder->AddObject(Object("gone"));
+        EXPECT_TRUE(form->QueryBuilder->Query().Sources.empty());
+    }, false);
+    ASSERT_EQ(prompter.MessageTexts().size(), 1);
+    EXPECT_TRUE(prompter.MessageTexts()[0].startsWith("クエリー実行エラー:\nSELECT * FROM " + SchemaPrefix()
+                                                      + "gone\nメッセージ:\n"))
+        << prompter.MessageTexts()[0].toStdString();
+}
+
 // Another database never shows the tables of the one before.
 TEST_P(QueryDesignerOnEngine, ANewConnectionForgetsTheOldTables)
 {

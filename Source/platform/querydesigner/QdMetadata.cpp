@@ -56,7 +56,7 @@ QStringList TQdMetadataContainer::Fields(const TQdObjectName& name,
         return known->second;
     QStringList fields;
     if (m_provider.OnGetSQLFieldNames)
-        m_provider.OnGetSQLFieldNames(selectAll(name), fields);
+        m_provider.OnGetSQLFieldNames(selectAll(name), fields);   // a failure keeps nothing
     m_fields[name] = fields;
     return fields;
 }

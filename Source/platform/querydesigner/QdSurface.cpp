@@ -134,6 +134,7 @@ void TQdSurface::RefreshTree()
 {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {QdText("acQBMetadataTreeCurrentDatabase")});
+    root->setIcon(0, Image(1));
     QString schema;
     QTreeWidgetItem* schemaItem = nullptr;
     std::set<std::pair<QString, int>> folders;
@@ -141,12 +142,14 @@ void TQdSurface::RefreshTree()
         if (!schemaItem || object.Name.Schema != schema) {
             schema = object.Name.Schema;
             schemaItem = schema.isEmpty() ? root : new QTreeWidgetItem(root, {schema});
+            schemaItem->setIcon(0, schema.isEmpty() ? Image(1) : Image(2));
         }
         if (!folders.insert({schema, int(object.Kind)}).second)
             continue;
         const bool view = object.Kind == TQdObjectKind::View;
         auto* folder = new QTreeWidgetItem(schemaItem, {view ? QdText("acQBObjectTypeView") : QdText("acQBObjectTypeTable")});
         folder->setData(0, KindRole, QStringList{schema, QString::number(int(object.Kind))});
+        folder->setIcon(0, Image(view ? 5 : 4));
         folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     root->setExpanded(true);
@@ -163,13 +166,27 @@ void TQdSurface::FillFolder(QTreeWidgetItem* folder)
         if (object.Name.Schema != kind[0] || int(object.Kind) != kind[1].toInt())
             continue;
         auto* item = new QTreeWidgetItem(folder, {object.Name.Name});
+        item->setIcon(0, Image(object.Kind == TQdObjectKind::View ? 9 : 8));
         item->setData(0, ObjectRole, QStringList{object.Name.Schema, object.Name.Name});
     }
 }
 
 void TQdSurface::AddObject(const TQdObjectName& object)
 {
-    const QStringList fields = m_container.Fields(object, m_selectAll);
+    QStringList fields;
+    try {
+        fields = m_container.Fields(object, m_selectAll);
+    } catch (const std::exception& error) {
+        // A table dropped since the metadata was read, or the connection lost.
+        const QString sql = m_selectAll ? m_selectAll(object) : object.Name;
+        const QString message = QStringList{QdText("acQBErrorExecQuery.0"), QdFormat(QdText("acQBErrorExecQuery.1"), {sql}),
+                                            QdText("acQBErrorExecQuery.2"),
+                                            QdFormat(QdText("acQBErrorExecQuery.3"), {QString::fromUtf8(error.what())})}
+                                    .join(u'\n');
+        if (m_reportError)
+            m_reportError(message);
+        return;
+    }
     const int id = m_query.AddSource(object, fields).Id;
     if (m_addRelations) {
         for (const TQdRelation& relation : m_container.Relations(object)) {

@@ -2,6 +2,8 @@
 #include "platform/querydesigner/QdMetadata.h"
 #include "platform/querydesigner/QdQuery.h"
 
+#include <QIcon>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +29,11 @@ public:
     // names give an object's fields.
     void SetFieldExpression(std::function<QString(const TQdDataSource&, const QString&)> expression);
     void SetSelectAll(std::function<QString(const TQdObjectName&)> selectAll);
+    // The tree's images, by the database explorer's numbering (database 1, schema 2, the table
+    // and view folders 4 and 5, a table 8, a view 9).
+    void SetImageList(const QList<QIcon>& images) { m_images = images; }
+    // Where a failure to read an object's fields is shown (the box is not added then).
+    void SetErrorReporter(std::function<void(const QString&)> report) { m_reportError = std::move(report); }
     // Whether an added box gets links for its foreign keys to the boxes already there.
     void SetAddRelations(bool on) { m_addRelations = on; }
 
@@ -66,12 +73,15 @@ private:
     void ReadGridRow(int row);
     void Changed();
     QString FieldExpression(int source, const QString& field) const;
+    QIcon Image(int index) const { return m_images.value(index); }
 
     TQdMetadataContainer& m_container;
     TQdQuery m_query;
     std::function<QString(const TQdDataSource&, const QString&)> m_fieldExpression;
     std::function<QString(const TQdObjectName&)> m_selectAll;
     bool m_addRelations = false;
+    QList<QIcon> m_images;
+    std::function<void(const QString&)> m_reportError;
     bool m_updating = false;
 
     QTreeWidget* m_tree;
