@@ -10,6 +10,7 @@
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
 #include "explorers/QueryDesignerFormM.h"
+#include "explorers/QueryExplorerFormM.h"
 
 #include <exception>
 #include <memory>
@@ -59,7 +60,7 @@ int main(int argc, char* argv[])
         ShowStandardError(error);
         return 1;
     }
-    // Its place in the order, as it joins the program: QueryExplorerForm.
+    TLongLivedInstance<TQueryExplorerForm> queryExplorerForm(QueryExplorerForm);
     TLongLivedInstance<TDatabaseExplorerForm> databaseExplorerForm(DatabaseExplorerForm);
     TLongLivedInstance<THistoryExplorerForm> historyExplorerForm(HistoryExplorerForm);
     // The dialogs belong to the main window: they stay above it and open on its middle.

@@ -10,25 +10,27 @@
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
 #include "explorers/QueryDesignerFormM.h"
+#include "explorers/QueryExplorerFormM.h"
 
 #include <QDockWidget>
 #include <QTextCursor>
 #include <memory>
 
-void TMainForm::QueryExplorerSetRoot(const QString&)
+void TMainForm::QueryExplorerSetRoot(const QString& folder)
 {
-    // The query explorer is re-rooted here once it exists.
+    if (QueryExplorerForm)
+        QueryExplorerForm->SetRoot(folder);
 }
 
 void TMainForm::QueryExplorerClearRoot()
 {
-    // The query explorer is cleared here once it exists.
+    if (QueryExplorerForm)
+        QueryExplorerForm->ClearRoot();
 }
 
 QString TMainForm::QueryExplorerSelectedFolder() const
 {
-    // The folder selected in the query explorer's tree; none until the explorer exists.
-    return QString();
+    return QueryExplorerForm ? QueryExplorerForm->SelectedFolder() : QString();
 }
 
 void TMainForm::HistoryExplorerLoadHistory()
@@ -73,6 +75,7 @@ void TMainForm::DatabaseExplorerClearColumns()
 
 void TMainForm::DockToolWindows()
 {
+    DockExplorer(QueryExplorerForm, Qt::LeftDockWidgetArea);
     DockExplorer(DatabaseExplorerForm, Qt::RightDockWidgetArea);
     DockExplorer(HistoryExplorerForm, Qt::RightDockWidgetArea);
     // The database explorer is the tab in front.
@@ -142,13 +145,13 @@ void TMainForm::RunQueryDesigner()
 
 QStringList TMainForm::QueryExplorerSelectedFiles() const
 {
-    // The files selected in the query explorer's file list; none until the explorer exists.
-    return {};
+    return QueryExplorerForm ? QueryExplorerForm->SelectedPaths() : QStringList();
 }
 
 void TMainForm::QueryExplorerDeleteSelected()
 {
-    // The query explorer's file list deletes its selected items here once it exists.
+    if (QueryExplorerForm)
+        QueryExplorerForm->DeleteSelected();
 }
 
 bool TMainForm::ToolWindowExists(const char* name) const

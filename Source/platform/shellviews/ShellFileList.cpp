@@ -1,0 +1,192 @@
+#include "platform/shellviews/ShellFileList.h"
+
+#include "platform/shellviews/NameIconProvider.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+
+namespace {
+
+const char* const kColumnCaptions[] = {"名前", "サイズ", "種類", "更新日時"};
+
+} // namespace
+
+// Items of the listed folder pass the owner's filter; the folders above it pass so that the
+// listed folder has its place in the model's tree.
+class TShellListProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    TShellFileList::TItemFilter Filter;
+    TShellFileList::THint Hint;
+    TShellFileList::TRenameCheck RenameCheck;
+    bool ShowHints = false;
+
+    void SetFolder(const QString& folder)
+    {
+        m_folder = folder;
+        m_folderIndex = folder.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(Model()->index(folder));
+        invalidateFilter();
+    }
+    void Refilter() { invalidateFilter(); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole) {
+            if (!ShowHints || !Hint)
+                return QVariant();
+            const QString hint = Hint(Model()->fileInfo(mapToSource(index)));
+            return hint.isEmpty() ? QVariant() : QVariant(hint);
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < int(std::size(kColumnCaptions)))
+            return QString::fromUtf8(kColumnCaptions[section]);
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role == Qt::EditRole && index.column() == 0) {
+            const QFileInfo item = Model()->fileInfo(mapToSource(index));
+            const QString newName = value.toString();
+            if (newName == item.fileName())
+                return true;
+            if (RenameCheck && !RenameCheck(item, newName))
+                return false;
+        }
+        return QSortFilterProxyModel::setData(index, value, role);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& sourceParent) const override
+    {
+        if (m_folder.isEmpty())
+            return false;
+        const QModelIndex index = Model()->index(row, 0, sourceParent);
+        if (sourceParent == m_folderIndex)
+            return !Filter || Filter(Model()->fileName(index), Model()->isDir(index));
+        const QString path = Model()->filePath(index);
+        return path == m_folder || m_folder.startsWith(path.endsWith(u'/') ? path : path + u'/');
+    }
+
+private:
+    QFileSystemModel* Model() const { return static_cast<QFileSystemModel*>(sourceModel()); }
+
+    QString m_folder;
+    QPersistentModelIndex m_folderIndex; // the listed folder in the model: the rows to filter
+};
+
+TShellFileList::TShellFileList(QWidget* parent) : QTreeView(parent)
+{
+    m_model = new QFileSystemModel(this);
+    m_model->setIconProvider(&SharedNameIconProvider());
+    m_model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    m_model->setReadOnly(false);
+    m_proxy = new TShellListProxy(this);
+    m_proxy->setSourceModel(m_model);
+    setModel(m_proxy);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setColumnWidth(0, 200);
+
+    m_columnMenu = new QMenu(QStringLiteral("列の設定"), this);
+    for (int column = 0; column < int(std::size(kColumnCaptions)); ++column) {
+        QAction* action = m_columnMenu->addAction(QString::fromUtf8(kColumnCaptions[column]));
+        action->setCheckable(true);
+        action->setChecked(true);
+        action->setEnabled(column != 0); // the name always shows
+        connect(action, &QAction::toggled, this, [this, column](bool on) { setColumnHidden(column, !on); });
+    }
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& position) { m_columnMenu->popup(header()->mapToGlobal(position)); });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit ItemDoubleClicked(PathAt(index));
+    });
+}
+
+void TShellFileList::SetItemFilter(TItemFilter filter)
+{
+    m_proxy->Filter = std::move(filter);
+    m_proxy->Refilter();
+}
+
+void TShellFileList::SetHint(THint hint)
+{
+    m_proxy->Hint = std::move(hint);
+}
+
+void TShellFileList::SetShowHints(bool on)
+{
+    m_proxy->ShowHints = on;
+}
+
+void TShellFileList::SetRenameCheck(TRenameCheck check)
+{
+    m_proxy->RenameCheck = std::move(check);
+}
+
+void TShellFileList::Refilter()
+{
+    m_proxy->Refilter();
+}
+
+void TShellFileList::SetFolder(const QString& path)
+{
+    m_folder = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    clearSelection();
+    m_proxy->SetFolder(m_folder);
+    if (m_folder.isEmpty()) {
+        m_model->setRootPath(QString());
+        setRootIndex(QModelIndex());
+        return;
+    }
+    m_model->setRootPath(m_folder);
+    setRootIndex(m_proxy->mapFromSource(m_model->index(m_folder)));
+}
+
+QString TShellFileList::PathAt(const QModelIndex& index) const
+{
+    return index.isValid() ? m_model->filePath(m_proxy->mapToSource(index)) : QString();
+}
+
+QModelIndex TShellFileList::IndexOfPath(const QString& path) const
+{
+    return m_proxy->mapFromSource(m_model->index(path));
+}
+
+QStringList TShellFileList::SelectedPaths() const
+{
+    QModelIndexList rows = selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList paths;
+    for (const QModelIndex& row : rows)
+        paths << PathAt(row);
+    return paths;
+}
+
+bool TShellFileList::SelectAndEdit(const QString& path)
+{
+    const QModelIndex index = IndexOfPath(path);
+    if (!index.isValid() || index.parent() != rootIndex())
+        return false;
+    clearSelection();
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setFocus();
+    scrollTo(index);
+    edit(index);
+    return true;
+}
