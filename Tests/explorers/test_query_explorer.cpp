@@ -40,6 +40,7 @@ public:
     void OpenQueryFiles(const QStringList& paths) override { opened << paths; }
     void OpenQueryFileAndFind(const QString& path, const QString&) override { opened << path; }
     void OpenRecordCount(const QString&, const QString&) override {}
+    void OpenQueryFromHistory() override {}
     QStringList opened;
 
 private:
