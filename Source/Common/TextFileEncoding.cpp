@@ -75,11 +75,13 @@ QString DecodeUtf16(const QByteArray& data, bool bigEndian)
 }
 
 // One leading mark is the file's; a second one is the text's own first character (U+FEFF), which
-// QString::fromUtf8 would drop as a mark too.
+// QString::fromUtf8 would drop as a mark too. The bytes are the whole text: a character cut off
+// at its end shows as U+FFFD instead of waiting in the decoder for bytes that never come.
 QString DecodeUtf8WithoutMark(const QByteArray& data)
 {
     const qsizetype skip = StartsWithBytes(data, Utf8Mark, 3) ? 3 : 0;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return decoder(QByteArrayView(data).sliced(skip));
 }
 
@@ -151,7 +153,7 @@ QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul
         encoding = teUTF7;
         break;
     case jcUtf8:
-        text = QString::fromUtf8(data);
+        text = DecodeUtf8WithoutMark(data);
         encoding = teUTF8;
         break;
     default:

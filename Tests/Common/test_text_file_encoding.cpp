@@ -264,6 +264,8 @@ TEST(TextFileEncoding, UndecodableDataStaysVisibleInsteadOfEmptyingTheText)
         QString text;
     } cases[] = {
         {"41 c3 28 42", teUTF8, S(u"A\uFFFD(B")},
+        {"41 42 e6", teUTF8, S(u"AB\uFFFD")},            // a file cut inside its last character
+        {"ef bb bf 41 e6", teUTF8BOM, S(u"A\uFFFD")},
         {"41 85 40 42", teShiftJIS, S(u"A\uFFFDB")},
         {"41 a9 a1 42", teEUC, S(u"A\uFFFDB")},
         {"41 e9 42", teUTF7, S(u"A\uFFFDB")},
