@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+class TQueryContentForm;
+
 // What the documents and the tool windows may ask of the main window. The main window sits in
 // the top library; the windows below it reach it only through this interface.
 class IMainForm {
@@ -18,6 +20,8 @@ public:
     virtual void OpenRecordCount(const QString& schema, const QString& name) = 0;
     // The history explorer's focused entry in a new query tab "履歴%d" (the open-history command).
     virtual void OpenQueryFromHistory() = 0;
+    // The query document of the active tab, or nullptr (none, or another kind of tab).
+    virtual TQueryContentForm* GetActiveQueryForm() const { return nullptr; }
 };
 
 // The main window while it exists, else nullptr.

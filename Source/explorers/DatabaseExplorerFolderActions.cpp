@@ -1,5 +1,5 @@
 // The folder commands of the database explorer (refresh, set and clear the name filter), their
-// menus, the menu of each node kind, and the enabling of the clear-filter commands.
+// menus, the menu of each node kind (objects too), and the enabling of the clear-filter commands.
 #include "explorers/DatabaseExplorerFormM.h"
 
 #include "core/Prompter.h"
@@ -91,6 +91,12 @@ QMenu* TDatabaseExplorerForm::MenuOfKind(TDBNodeType kind) const
         return m_synonymPopupMenu;
     case ntProcFolder:
         return m_procPopupMenu;
+    case ntTable:
+    case ntView:
+    case ntSynonym:
+        return m_tableNodePopupMenu;
+    case ntProcedure:
+        return m_procNodePopupMenu;
     default:
         return nullptr;
     }

@@ -1,5 +1,5 @@
 // The database explorer's window: its parts, options, connection events, the roots and the
-// schema focus, node images and the tree's mouse and focus events.
+// schema focus, node images and the tree's mouse, key and focus events.
 #include "explorers/DatabaseExplorerFormM.h"
 
 #include "core/AppOption.h"
@@ -8,12 +8,12 @@
 #include "explorers/DBLoaderFrame.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TDatabaseExplorerForm* DatabaseExplorerForm = nullptr;
@@ -48,6 +48,19 @@ protected:
         }
         QTreeView::mousePressEvent(event);
     }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QTreeView::mouseDoubleClickEvent(event);
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid())
+            m_form.TreeViewDblClick(index, event->modifiers());
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_form.TreeViewKeyDown(event->key()))
+            return;
+        QTreeView::keyPressEvent(event);
+    }
 
 private:
     TDatabaseExplorerForm& m_form;
@@ -61,16 +74,19 @@ TDatabaseExplorerForm::TDatabaseExplorerForm(QWidget* parent)
     DatabaseExplorerForm = this;
     CreateComponents();
     CreateFolderActions();
+    CreateObjectActions();
     // Several windows follow the connection (the query designer too): each adds its receiver.
     if (MainData) {
         connect(MainData, &TMainData::OnConnect, this, &TDatabaseExplorerForm::MainDataConnect);
         connect(MainData, &TMainData::OnDisconnect, this, &TDatabaseExplorerForm::MainDataDisconnect);
     }
     ApplyOptions();
+    ReadInsertionButtons();
 }
 
 TDatabaseExplorerForm::~TDatabaseExplorerForm()
 {
+    WriteInsertionButtons();
     if (DatabaseExplorerForm == this)
         DatabaseExplorerForm = nullptr;
 }
@@ -100,16 +116,8 @@ void TDatabaseExplorerForm::CreateComponents()
     });
     AttachTreeChange();
 
-    m_columnTree = new QTreeWidget(m_splitter);
-    m_columnTree->setObjectName(QStringLiteral("ColumnTree"));
-    m_columnTree->setRootIsDecorated(false);
-    m_columnTree->setHeaderLabels({QStringLiteral("列名"), QStringLiteral("データ型"), QStringLiteral("長さ"),
-                                   QStringLiteral("精度"), QStringLiteral("少数桁"), QStringLiteral("NULL可")});
-    m_columnTree->header()->resizeSection(0, 120);
-    m_columnTree->header()->resizeSection(1, 80);
-
     m_splitter->addWidget(m_treeView);
-    m_splitter->addWidget(m_columnTree);
+    m_splitter->addWidget(CreateColumnList(m_splitter));
     m_splitter->setSizes({250, 350});
     setWidget(body);
 
@@ -153,7 +161,9 @@ void TDatabaseExplorerForm::ClearTrees()
 
 void TDatabaseExplorerForm::ClearColumns()
 {
-    m_columnTree->clear();
+    m_columnModel->Clear();
+    m_columnObject = TDBTreeData();
+    m_pendingColumns = false;
     ColumnRowIndex = 0;
 }
 
@@ -263,6 +273,7 @@ void TDatabaseExplorerForm::RunLoaderOf(TDBTreeNode* node)
 
 void TDatabaseExplorerForm::TreeViewChange(const QModelIndex& current)
 {
+    ShowObjectColumns();
     // Focus expands the node when the options ask for it.
     if (m_autoExpand && current.isValid() && !m_treeView->isExpanded(current))
         m_treeView->expand(current);

@@ -110,6 +110,8 @@ void TDatabaseExplorerForm::RunPendingLoads()
         // The folder was waiting expanded, so it stays expanded with its objects.
         RunLoaderOf(node);
     }
+    if (m_pendingColumns)
+        ShowObjectColumns();
 }
 
 void TDatabaseExplorerForm::LoadSchemas(TDBTreeNode* node)

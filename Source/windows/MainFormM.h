@@ -71,7 +71,7 @@ public:
     void NewUntitledQuery();
     TContentTabSheet* GetActiveContentTab() const;
     TContentTabSheet* GetActiveQueryTab() const;
-    TQueryContentForm* GetActiveQueryForm() const;
+    TQueryContentForm* GetActiveQueryForm() const override;
     TContentTabSheet* FindQueryTabByFile(const QString& path) const;
     QList<TContentTabSheet*> ContentTabs() const;
     bool CanCloseTab(TContentTabSheet* tab);

@@ -62,3 +62,41 @@ TEST(EditorInput, AutoIndentKeepsTheLeadingBlanks) {
   Press(*e, Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_EQ(e->toPlainText(), QStringLiteral("  \tselect\n  \t\n"));
 }
+
+TEST(EditorInput, InsertedTextAndLinesReplaceTheSelectionAndKeepTheIndent) {
+  struct Case {
+    const char *name;
+    bool autoIndent;
+    bool lines;        // InsertLines, else InsertText
+    bool lineBreak;    // InsertText only
+    QString expected;  // "  x = " with "old" selected before the insertion
+  };
+  const Case cases[] = {
+      {"text replaces the selection", true, false, false, "  x = ID, "},
+      {"text with a line break indents the new line", true, false, true, "  x = ID, \n  "},
+      {"without auto-indent the new line starts bare", false, false, true, "  x = ID, \n"},
+      {"lines, each with a break and the indent", true, true, false, "  x = SELECT *\n  FROM t\n  "},
+      {"lines without auto-indent", false, true, false, "  x = SELECT *\nFROM t\n"},
+  };
+  for (const Case &c : cases) {
+    auto e = MakeEditor("  x = old");
+    TEditorSettings s = e->Settings();
+    s.AutoIndent = c.autoIndent;
+    e->SetSettings(s);
+    Select(*e, 6, 9);
+    if (c.lines)
+      e->InsertLines({QStringLiteral("SELECT *"), QStringLiteral("FROM t")});
+    else
+      e->InsertText(QStringLiteral("ID, "), c.lineBreak);
+    EXPECT_EQ(e->toPlainText(), c.expected) << c.name;
+    EXPECT_EQ(e->textCursor().position(), c.expected.size()) << c.name;
+    // One undo step brings the selected text back.
+    e->undo();
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("  x = old")) << c.name;
+  }
+  auto readOnly = MakeEditor("abc");
+  readOnly->setReadOnly(true);
+  readOnly->InsertText(QStringLiteral("x"), true);
+  readOnly->InsertLines({QStringLiteral("y")});
+  EXPECT_EQ(readOnly->toPlainText(), QStringLiteral("abc"));
+}

@@ -52,7 +52,7 @@ TEST_F(MainFormToolWindows, ConnectingFillsAndDisconnectingEmptiesTheTree)
     EXPECT_FALSE(explorer->DatabaseNode->Children.empty());
     form->DisconnectDatabase();
     EXPECT_EQ(explorer->TreeModel()->RootCount(), 0);
-    EXPECT_EQ(explorer->ColumnTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(explorer->ColumnTree()->model()->rowCount(), 0);
 }
 
 class MainFormHistory : public MainFormToolWindows {

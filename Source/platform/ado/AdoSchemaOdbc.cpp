@@ -165,18 +165,41 @@ void ReadTables(TAdoSchemaSource& source, const TAdoSchemaRestrictions& r, TAdoS
     }
 }
 
+QString ProcedureKey(const QVariant& schema, const QVariant& name)
+{
+    return schema.toString() + QChar(0x1F) + name.toString();
+}
+
+// psqlODBC reports functions and procedures alike as functions; PostgreSQL's own catalog tells
+// the procedures (which are called, not selected from) apart. Empty for other servers.
+QSet<QString> PostgresProcedures(TAdoSchemaSource& source)
+{
+    QSet<QString> procedures;
+    if (!source.Driver().Property(QStringLiteral("DBMS Name")).contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return procedures;
+    const auto rows = source.Query(QStringLiteral(
+        "SELECT n.nspname, p.proname FROM pg_catalog.pg_proc p "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.prokind = 'p'"));
+    for (const QVariantList& row : rows)
+        procedures.insert(ProcedureKey(AdoSchemaAt(row, 1), AdoSchemaAt(row, 2)));
+    return procedures;
+}
+
 void ReadProcedures(TAdoSchemaSource& source, const TAdoSchemaRestrictions& r, TAdoSchemaRowset& rowset)
 {
     const TArguments args(source);
     const auto rows = CatalogRows(source, TAdoCatalogFunction::Procedures,
                                   {args.Plain(r.Text(0)), args.Schema(r.Text(1), r.Text(2)), args.Exact(r.Text(2))});
     const std::optional<int> type = r.Number(3);
+    const QSet<QString> postgresProcedures = PostgresProcedures(source);
     for (const QVariantList& row : rows) {
         if (!SameObject(row, r))
             continue;
         // ODBC's unknown / procedure / function (0, 1, 2) are OLE DB's 1, 2, 3.
         const QVariant odbcType = AdoSchemaNumberAt(row, 8);
-        const QVariant oledbType = odbcType.isNull() ? QVariant(1) : QVariant(odbcType.toInt() + 1);
+        QVariant oledbType = odbcType.isNull() ? QVariant(1) : QVariant(odbcType.toInt() + 1);
+        if (postgresProcedures.contains(ProcedureKey(AdoSchemaAt(row, 2), AdoSchemaAt(row, 3))))
+            oledbType = 2;
         if (type && oledbType.toInt() != *type)
             continue;
         rowset.AddRow();

@@ -136,6 +136,15 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // The caret to the start of a logical line (0-based), kept inside the text.
   void SetCaretLine(int line);
 
+  // --- insertion at the caret (names and statements from the tool windows, the pop-ups'
+  // choices); each is one undo step and does nothing in a read-only editor
+  // Replaces the selection with the text; with a line break, a new line follows, indented as
+  // auto-indent indents it.
+  void InsertText(const QString &text, bool lineBreak = false);
+  // Replaces the selection with the lines, each followed by a line break and the caret line's
+  // indentation (when auto-indent is on).
+  void InsertLines(const QStringList &lines);
+
   // --- text buffer
   // Shows master's buffer in this editor too; caret, selection, scroll position and the
   // modified flag stay this editor's own.
@@ -193,6 +202,9 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // The token of row's scheme that holds index (0-based in its logical line); false outside any.
   bool TokenAt(const QTextBlock &block, int index, int &start, int &end) const;
   void InsertNewLineWithIndent();
+  // What follows a line break inserted at the cursor: the leading blanks of its line up to the
+  // cursor when auto-indent is on, else nothing.
+  QString IndentAfterBreak(const QTextCursor &at) const;
   // Calls f for every row that the viewport shows, top to bottom; with an area, only for the
   // rows that reach into it (a partial update such as the caret's blink repaints one row).
   void ForEachShownRow(const std::function<void(TRowPaint &)> &f, const QRect &area = QRect()) const;

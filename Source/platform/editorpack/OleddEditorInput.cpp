@@ -1,4 +1,5 @@
-// Keyboard and mouse handling of the pack editor: tabs, indent, double click, file drops.
+// Keyboard and mouse handling of the pack editor: tabs, indent, double click, file drops; text
+// inserted at the caret by other windows.
 #include "platform/editorpack/OleddEditor.h"
 
 #include <QDragEnterEvent>
@@ -27,12 +28,40 @@ bool TOleddEditor::InsertTabOrIndent(bool backwards) {
   return true;
 }
 
-void TOleddEditor::InsertNewLineWithIndent() {
-  QTextCursor c = textCursor();
-  const QString line = c.block().text();
+QString TOleddEditor::IndentAfterBreak(const QTextCursor &at) const {
+  if (!FSettings.AutoIndent) return QString();
+  const QString line = at.block().text();
   int n = 0;
   while (n < line.size() && (line[n] == u' ' || line[n] == u'\t' || line[n] == QChar(0x3000))) ++n;
-  c.insertText(QStringLiteral("\n") + line.left(std::min(n, c.positionInBlock())));
+  return line.left(std::min(n, at.positionInBlock()));
+}
+
+void TOleddEditor::InsertNewLineWithIndent() {
+  QTextCursor c = textCursor();
+  c.insertText(QStringLiteral("\n") + IndentAfterBreak(c));
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+void TOleddEditor::InsertText(const QString &text, bool lineBreak) {
+  if (isReadOnly()) return;
+  QTextCursor c = textCursor();
+  c.beginEditBlock();
+  c.insertText(text);
+  if (lineBreak) c.insertText(QStringLiteral("\n") + IndentAfterBreak(c));
+  c.endEditBlock();
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+void TOleddEditor::InsertLines(const QStringList &lines) {
+  if (isReadOnly() || lines.isEmpty()) return;
+  QTextCursor c = textCursor();
+  c.beginEditBlock();
+  c.removeSelectedText();
+  const QString breakAndIndent = QStringLiteral("\n") + IndentAfterBreak(c);
+  for (const QString &line : lines) c.insertText(line + breakAndIndent);
+  c.endEditBlock();
   setTextCursor(c);
   ensureCursorVisible();
 }
