@@ -423,6 +423,119 @@ def search_files(c):
     c.line(13, 13, 15, 15, INK, 2)
 
 
+def magnifier(c, cx=6, cy=6, r=4.5):
+    c.disc(cx, cy, r - 1, (220, 235, 250))
+    c.ring(cx, cy, r, INK, 1.5)
+    c.line(cx + 3, cy + 3, cx + 7, cy + 7, INK, 2)
+
+
+def curved_arrow(c, left):
+    # A half circle over the top ending in an arrow head at the bottom.
+    c.ring(8, 9, 5.5, BLUE, 1.8)
+    c.rect(0, 9, 15, 15, None)
+    if left:
+        c.poly([(0, 8), (6, 8), (3, 13)], BLUE)
+    else:
+        c.poly([(10, 8), (16, 8), (13, 13)], BLUE)
+
+
+@glyph
+def undo(c):
+    curved_arrow(c, True)
+
+
+@glyph
+def redo(c):
+    curved_arrow(c, False)
+
+
+@glyph
+def cut(c):
+    c.line(4, 1, 10, 10, INK)
+    c.line(11, 1, 5, 10, INK)
+    c.ring(4, 12, 2.8, RED, 1.3)
+    c.ring(12, 12, 2.8, RED, 1.3)
+
+
+@glyph
+def copy(c):
+    page(c, 1, 1, 9, 11)
+    page(c, 6, 4, 14, 14)
+
+
+@glyph
+def paste(c):
+    c.rect(2, 2, 11, 14, FOLDER)
+    c.frame(2, 2, 11, 14, FOLDER_DARK)
+    c.rect(5, 1, 8, 3, GREY)
+    page(c, 7, 6, 14, 15)
+
+
+@glyph
+def comment(c):
+    page(c)
+    c.line(5, 4, 6, 2, GREEN, 1)
+    c.line(8, 4, 9, 2, GREEN, 1)
+    c.rect(4, 6, 11, 6, GREEN)
+    c.rect(4, 8, 11, 8, GREEN)
+    c.rect(4, 10, 11, 10, GREEN)
+
+
+@glyph
+def uncomment(c):
+    page(c)
+    c.rect(4, 6, 11, 6, INK)
+    c.rect(4, 8, 11, 8, INK)
+    cross(c, 9, 9, 5, RED, 1)
+
+
+@glyph
+def find(c):
+    magnifier(c)
+
+
+@glyph
+def find_prev(c):
+    magnifier(c, 9, 6)
+    c.poly([(0, 12), (4, 9), (4, 15)], BLUE)
+
+
+@glyph
+def find_next(c):
+    magnifier(c)
+    c.poly([(15, 12), (11, 9), (11, 15)], BLUE)
+
+
+@glyph
+def replace(c):
+    magnifier(c)
+    c.rect(9, 10, 15, 15, (250, 230, 170))
+    c.frame(9, 10, 15, 15, ORANGE)
+
+
+@glyph
+def goto_line(c):
+    page(c)
+    c.rect(4, 7, 11, 8, ORANGE)
+    arrow_right(c, 8, BLUE, 0, 5)
+
+
+@glyph
+def highlight(c):
+    page(c)
+    c.rect(4, 6, 11, 8, (255, 240, 80))
+    c.rect(4, 10, 9, 12, (255, 240, 80))
+
+
+@glyph
+def format_sql(c):
+    page(c)
+    c.rect(5, 6, 10, 6, BLUE)
+    c.rect(7, 8, 11, 8, BLUE)
+    c.rect(7, 10, 11, 10, BLUE)
+    c.rect(5, 12, 9, 12, BLUE)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, draw in sorted(GLYPHS.items()):

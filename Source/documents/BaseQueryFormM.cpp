@@ -89,6 +89,9 @@ void TBaseQueryForm::CreateActions()
     m_clearFilterAction = NewAction(QStringLiteral("すべてのフィルタを解除"));
     m_copySelectionAction = NewAction(QStringLiteral("選択データをコピー"),
                                       QStringLiteral("選択範囲をクリップボードにコピーします"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    // The grid takes Ctrl+C itself; the key shows in the menus but is no shortcut of the form,
+    // where it would make the main window's copy command ambiguous in every other control.
+    m_copySelectionAction->setShortcutContext(Qt::WidgetShortcut);
     m_exportToExcelAction = NewAction(QStringLiteral("EXCELに出力"), QStringLiteral("結果をExcelファイルに保存します"));
     m_exportToCsvAction = NewAction(QStringLiteral("CSVに出力"), QStringLiteral("結果をCSVファイルに保存します"));
     m_exportToSqlAction = NewAction(QStringLiteral("SQLに出力"), QStringLiteral("結果をSQLファイルに保存します"));

@@ -2,13 +2,22 @@
 // builders and the SQL extraction through the clipboard, and the bookmarks.
 #include "MainFormTestKit.h"
 
+#include "ModalDriver.h"
+#include "WaitUntil.h"
+#include "editor/EditorSearchFormM.h"
 #include "editor/SQLCode.h"
+#include "platform/grid/ResultGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextCursor>
+
+// Qt's own entry to the shortcut map, as a real key press reaches it (QtGui exports it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int key, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 using namespace MainFormTestKit;
 
@@ -203,6 +212,73 @@ TEST_F(MainFormEditCommands, BookMarksToggleMoveTheCaretAndAreDeletedTogether)
     EXPECT_EQ(editor->CaretRow(), 1);
     EXPECT_EQ(form->Menu("SearchSetBookMarkMenuItem")->actions().last()->objectName(),
               QStringLiteral("SearchDelAllBookMarkAction"));
+}
+
+// A key pressed on a widget as the window system delivers it: first to the shortcut map (where
+// the widget may claim the key), then, when no shortcut took it, to the widget itself.
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (qt_sendShortcutOverrideEvent(widget, 0, key, modifiers, QString(), false, 1))
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+}
+
+TEST_F(MainFormEditCommands, CtrlCCopiesFromTheWidgetThatHasTheFocus)
+{
+    const QString target = MakeTargetDatabase(folder);
+    data->NewProject();
+    data->Connect(NativeConnectionString(target));
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT name FROM items ORDER BY id"));
+    form->ExecuteActiveQuery();
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    ASSERT_TRUE(WaitUntil([&] { return data->Idle() && query->ResultDataSet()->RecordCount() == 3; }));
+
+    // A line edit of the window.
+    auto* edit = new QLineEdit(QStringLiteral("line text"), form.get());
+    edit->show();
+    Focus(edit);
+    edit->setSelection(5, 4);
+    QApplication::clipboard()->clear();
+    PressKey(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("text"));
+
+    // The editor.
+    Focus(editor);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(7);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    form->ActionListUpdate();
+    QApplication::clipboard()->clear();
+    PressKey(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("name"));
+
+    // The result grid: its own copy of the selected cells.
+    TResultGrid* grid = query->ResultGrid();
+    Focus(grid);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QApplication::clipboard()->clear();
+    PressKey(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), grid->SelectionText());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("二")));
+}
+
+TEST_F(MainFormEditCommands, CtrlFInTheEditorOpensTheFindDialog)
+{
+    data->NewProject();
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT 1"));
+    Focus(editor);
+    TEditorSearchForm searchForm(form.get());
+    EditorSearchForm = &searchForm;
+    bool opened = false;
+    WhenModal<TEditorSearchForm>([&](TEditorSearchForm* dialog) {
+        opened = true;
+        dialog->reject();
+    });
+    PressKey(editor, Qt::Key_F, Qt::ControlModifier);
+    EditorSearchForm = nullptr;
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

@@ -122,10 +122,11 @@ bool TResultGrid::eventFilter(QObject* watched, QEvent* event)
 
 bool TResultGrid::event(QEvent* event)
 {
-    // Ctrl+F belongs to the grid while it has the focus, before any window-wide shortcut.
+    // Ctrl+F and the copy key belong to the grid while it has the focus, before any window-wide
+    // shortcut: the window's copy command would otherwise share the key and Qt fires neither.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+        if ((key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) || key->matches(QKeySequence::Copy)) {
             event->accept();
             return true;
         }
