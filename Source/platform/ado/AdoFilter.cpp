@@ -26,6 +26,47 @@ bool IsWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'.';
 }
 
+bool IsAsciiDigit(const QString& text, qsizetype pos)
+{
+    return pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9';
+}
+
+// The length of the number literal [-+]?(digits[.digits] | .digits)([eE][-+]?digits)? at pos, 0
+// when none starts there. Scanned by hand: a regular expression matched at an offset checks the
+// whole text first, which made a filter of many numbers take time by the square of its length.
+qsizetype NumberLength(const QString& text, qsizetype start)
+{
+    qsizetype pos = start;
+    if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+'))
+        ++pos;
+    const qsizetype integerStart = pos;
+    while (IsAsciiDigit(text, pos))
+        ++pos;
+    if (pos > integerStart) {
+        if (pos < text.size() && text[pos] == u'.')
+            ++pos;
+        while (IsAsciiDigit(text, pos))
+            ++pos;
+    } else {
+        if (pos >= text.size() || text[pos] != u'.' || !IsAsciiDigit(text, pos + 1))
+            return 0;
+        pos += 2;
+        while (IsAsciiDigit(text, pos))
+            ++pos;
+    }
+    if (pos < text.size() && (text[pos] == u'e' || text[pos] == u'E')) {
+        qsizetype exponent = pos + 1;
+        if (exponent < text.size() && (text[exponent] == u'-' || text[exponent] == u'+'))
+            ++exponent;
+        if (IsAsciiDigit(text, exponent)) {
+            while (IsAsciiDigit(text, exponent))
+                ++exponent;
+            pos = exponent;
+        }
+    }
+    return pos - start;
+}
+
 // Reads one token at pos. Never raises: unterminated quotes and brackets run to the end of the
 // text, so half-typed filters can still be split.
 TToken ReadToken(const QString& text, qsizetype& pos)
@@ -79,12 +120,10 @@ TToken ReadToken(const QString& text, qsizetype& pos)
         }
     } else if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && pos + 1 < text.size()
                                && (text[pos + 1].isDigit() || text[pos + 1] == u'.'))) {
-        static const QRegularExpression number(QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-        const auto match = number.match(text, pos, QRegularExpression::NormalMatch,
-                                        QRegularExpression::AnchorAtOffsetMatchOption);
+        const qsizetype length = NumberLength(text, pos);
         token.Kind = TTokenKind::Number;
-        token.Text = match.captured(0);
-        pos += qMax<qsizetype>(match.capturedLength(0), 1);
+        token.Text = text.mid(pos, length);
+        pos += qMax<qsizetype>(length, 1);
     } else if (IsWordChar(c)) {
         token.Kind = TTokenKind::Word;
         while (pos < text.size() && IsWordChar(text[pos]))
