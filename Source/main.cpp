@@ -7,6 +7,7 @@
 #include "windows/TerminationRequests.h"
 #include "editor/EditorReplaceFormM.h"
 #include "editor/EditorSearchFormM.h"
+#include "editor/TextSearchFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
 #include "explorers/QueryDesignerFormM.h"
@@ -66,7 +67,7 @@ int main(int argc, char* argv[])
     // The dialogs belong to the main window: they stay above it and open on its middle.
     TLongLivedInstance<TEditorSearchForm> editorSearchForm(EditorSearchForm, mainForm.get());
     TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm, mainForm.get());
-    // Its place in the order, as it joins the program: TextSearchForm.
+    TLongLivedInstance<TTextSearchForm> textSearchForm(TextSearchForm);
     TLongLivedInstance<TQueryDesignerForm> queryDesignerForm(QueryDesignerForm);
     // Their places in the order, as they join the program: CompleteProposalForm,
     // TemplateProposalForm, DataSetExportData.

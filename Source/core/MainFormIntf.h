@@ -22,6 +22,8 @@ public:
     virtual void OpenQueryFromHistory() = 0;
     // The query document of the active tab, or nullptr (none, or another kind of tab).
     virtual TQueryContentForm* GetActiveQueryForm() const { return nullptr; }
+    // Shows the state of the active document in the status bar (after a tool window opened one).
+    virtual void UpdateStatusBar() {}
 };
 
 // The main window while it exists, else nullptr.

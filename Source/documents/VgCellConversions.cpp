@@ -1,5 +1,6 @@
 #include "documents/VgCellConversions.h"
 
+#include "Common/RegionalDateTime.h"
 #include "Common/VgError.h"
 
 #include <QLocale>
@@ -164,14 +165,12 @@ std::optional<QDateTime> TryStrToDateTime(const QString& text)
 
 QString DateToStr(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy/MM/dd"));
+    return RegionalDateText(date);
 }
 
 QString DateTimeToStr(const QDateTime& dateTime)
 {
-    if (dateTime.time() == QTime(0, 0))
-        return DateToStr(dateTime.date());
-    return dateTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return RegionalDateTimeText(dateTime);
 }
 
 } // namespace VgCellConversions

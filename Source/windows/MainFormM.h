@@ -211,7 +211,7 @@ public:
     void SetShortCutsOf(QAction* action, const QList<QKeySequence>& keys);
 
     // The status bar's panels (MainFormStatusBar.cpp).
-    void UpdateStatusBar();
+    void UpdateStatusBar() override;
     QString StatusPanelText(int index) const;
 
     // --- Start-up and shut-down (MainFormStartup.cpp) ---

@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "Common/VgError.h"
 #include "documents/QueryContentFormM.h"
+#include "editor/TextSearchFormM.h"
 #include "platform/jpeg/JpegImage.h"
 #include "windows/DiffCommand.h"
 #include "windows/VersionFormM.h"
@@ -85,11 +86,14 @@ void TMainForm::ShowOptionDialog()
 
 bool TMainForm::TextSearchExists() const
 {
-    // The text search in files is not part of the program yet; its command stays disabled.
-    return false;
+    return TextSearchForm != nullptr;
 }
 
 void TMainForm::ShowTextSearch()
 {
-    // The text search window is shown here, modeless, once it exists.
+    if (!TextSearchForm)
+        return;
+    TextSearchForm->show();
+    TextSearchForm->raise();
+    TextSearchForm->activateWindow();
 }

@@ -82,7 +82,11 @@ QString ScriptedPrompter::SaveFileName(const QString&, const QString&, const QSt
     return NextFile("save");
 }
 
-QString ScriptedPrompter::FolderName(const QString&, const QString&) { return NextFile("folder"); }
+QString ScriptedPrompter::FolderName(const QString&, const QString& dir)
+{
+    m_folderStarts << dir;
+    return NextFile("folder");
+}
 
 bool ScriptedPrompter::PrinterSetup(QPrinter& printer)
 {

@@ -29,6 +29,8 @@ public:
     void AnswerPrinter(const QString& pdfPath) { m_printers.push_back(pdfPath); }
     // The documents handed to the desktop's viewer.
     const QList<QUrl>& OpenedUrls() const { return m_openedUrls; }
+    // The folders the folder dialogs were asked to start at.
+    const QStringList& FolderStarts() const { return m_folderStarts; }
 
     const QList<Asked>& Messages() const { return m_messages; }
     QStringList MessageTexts() const;
@@ -64,6 +66,7 @@ private:
     std::deque<QString> m_files;
     std::deque<QString> m_printers;
     QList<QUrl> m_openedUrls;
+    QStringList m_folderStarts;
     QList<Asked> m_messages;
     QList<QPoint> m_messagePoints;
 };

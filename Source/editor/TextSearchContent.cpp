@@ -1,0 +1,87 @@
+#include "editor/TextSearchContent.h"
+
+#include "Common/RegularFile.h"
+#include "Common/TextFileEncoding.h"
+#include "platform/findfile/FindFile.h"
+#include "platform/oniguruma/OnigLibrary.h"
+
+#include <QFile>
+
+TTextSearchContent::TTextSearchContent() = default;
+TTextSearchContent::~TTextSearchContent() = default;
+
+bool TTextSearchContent::Prepare(const QString& phrase, bool ignoreCase, bool regExp, QString& error)
+{
+    m_phrase = phrase;
+    m_ignoreCase = ignoreCase;
+    m_regex.reset();
+    error.clear();
+    if (!regExp || phrase.isEmpty())
+        return true;
+    const TOnigLibrary& library = OnigLibrary();
+    if (!library.Loaded()) {
+        error = QStringLiteral("正規表現が正しくありません: 正規表現ライブラリ %1 を読み込めません。")
+                    .arg(QString::fromLatin1(TOnigLibrary::kDefaultFileName));
+        return false;
+    }
+    unsigned options = kOnigOptionFindNotEmpty;
+    if (ignoreCase)
+        options |= kOnigOptionIgnoreCase;
+    auto regex = std::make_unique<TOnigRegex>(library, phrase, options, TOnigSyntax::Ruby);
+    if (!regex->IsValid()) {
+        error = QStringLiteral("正規表現が正しくありません: ") + library.ErrorText(regex->ErrorCode());
+        return false;
+    }
+    m_regex = std::move(regex);
+    return true;
+}
+
+bool TTextSearchContent::TextMatches(const QString& text) const
+{
+    if (m_regex)
+        return m_regex->Search(text, 0, int(text.size()), nullptr);
+    return text.contains(m_phrase, m_ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry) const
+{
+    if (m_phrase.isEmpty())
+        return TResult::Match;
+    if (!entry.Regular)
+        return TResult::NoMatch;
+    QFile file(entry.Path());
+    if (!OpenRegularFileForReading(file))
+        return TResult::Unreadable;
+    if (file.size() > kWholeFileLimit)
+        return TestInBlocks(file);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return TResult::Unreadable;
+    file.close();
+    TTextEncoding encoding = teAutoDetect;
+    const QString text = DecodeTextBytes(data, encoding, true);
+    data.clear();
+    return TextMatches(text) ? TResult::Match : TResult::NoMatch;
+}
+
+TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file) const
+{
+    // Each block is decoded together with the end of the one before it, long enough for the
+    // phrase in any of the encodings (up to four bytes a character) and even, so UTF-16 stays
+    // aligned. The encoding is the one detected in the first block.
+    const qint64 overlap = (qint64(m_phrase.size()) * 4 + 16) & ~qint64(1);
+    TTextEncoding encoding = teAutoDetect;
+    QByteArray tail;
+    for (;;) {
+        QByteArray block = file.read(kBlockSize);
+        if (file.error() != QFileDevice::NoError)
+            return TResult::Unreadable;
+        if (block.isEmpty())
+            return TResult::NoMatch;
+        if (!tail.isEmpty())
+            block.prepend(tail);
+        tail = block.right(qMin<qint64>(overlap, block.size()));
+        if (TextMatches(DecodeTextBytes(block, encoding, true)))
+            return TResult::Match;
+    }
+}

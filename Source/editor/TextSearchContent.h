@@ -1,0 +1,45 @@
+#pragma once
+// The content test of the text search in files: is the phrase in the file's text? The file is
+// decoded as a query file is loaded (encoding detected, NUL read as a blank), so a phrase is
+// found whatever Japanese encoding or Unicode form the file is in.
+#include <QString>
+
+#include <memory>
+
+class TOnigRegex;
+struct TFindFileEntry;
+
+class TTextSearchContent {
+public:
+    enum class TResult { Match, NoMatch, Unreadable };
+
+    // Files larger than this are read and tested in blocks, so memory stays bounded: a plain
+    // phrase across a block's edge is found (the blocks overlap), a regular-expression match
+    // across one may be missed.
+    static constexpr qint64 kWholeFileLimit = 64 * 1024 * 1024;
+    static constexpr qint64 kBlockSize = 16 * 1024 * 1024;
+
+    TTextSearchContent();
+    ~TTextSearchContent();
+    TTextSearchContent(const TTextSearchContent&) = delete;
+    TTextSearchContent& operator=(const TTextSearchContent&) = delete;
+
+    // Prepares the test once for a search. A regular expression is compiled with the Ruby
+    // syntax, finding no empty match; false, with the message for the user in `error`, when
+    // it does not compile or the library is missing.
+    bool Prepare(const QString& phrase, bool ignoreCase, bool regExp, QString& error);
+
+    // Tests one file. With an empty phrase every file matches; otherwise only regular files
+    // are read (a FIFO would block the search for good). Not to be called from two threads at
+    // once (a compiled pattern is one thread's).
+    TResult Test(const TFindFileEntry& entry) const;
+    // Whether the decoded text holds the phrase.
+    bool TextMatches(const QString& text) const;
+
+private:
+    TResult TestInBlocks(class QFile& file) const;
+
+    QString m_phrase;
+    bool m_ignoreCase = true;
+    std::unique_ptr<TOnigRegex> m_regex;
+};

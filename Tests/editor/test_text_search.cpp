@@ -1,0 +1,438 @@
+// The text search in files on folders of the test's own: the walk's tests, the content test in
+// each encoding, the list and its sorting, stopping, special files and opening a hit.
+#include "ScriptedPrompter.h"
+#include "TestEnv.h"
+#include "TestFifo.h"
+#include "WaitUntil.h"
+
+#include "Common/TextFileEncoding.h"
+#include "core/AppOption.h"
+#include "core/MainFormIntf.h"
+#include "editor/TextSearchContent.h"
+#include "editor/TextSearchFormM.h"
+#include "platform/findfile/FindFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QTimeEdit>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void WriteText(const QString& path, const QString& text, TTextEncoding encoding)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(SaveTextFile(path, text, encoding));
+}
+
+// Stands in for the main window: records what a double click asked for.
+class OpenedFiles : public IMainForm {
+public:
+    OpenedFiles() : m_previous(MainFormIntf) { MainFormIntf = this; }
+    ~OpenedFiles() override { MainFormIntf = m_previous; }
+    void OpenQueryFile(const QString& path) override { opened << path; }
+    void OpenQueryFiles(const QStringList& paths) override { opened << paths; }
+    void OpenQueryFileAndFind(const QString& path, const QString& phrase) override { found << path + u'|' + phrase; }
+    void OpenRecordCount(const QString&, const QString&) override {}
+    void OpenQueryFromHistory() override {}
+    void UpdateStatusBar() override { ++statusUpdates; }
+    QStringList opened, found;
+    int statusUpdates = 0;
+
+private:
+    IMainForm* m_previous;
+};
+
+class TextSearch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = ApplicationOption;
+        ApplicationOption.QueryExpFileExt = QStringLiteral("*.sql;*.txt");
+        folder = TestEnv::NewTempDir();
+        form = std::make_unique<TTextSearchForm>();
+        form->Location->setText(folder);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ApplicationOption = m_saved;
+    }
+
+    // Runs the search to its end; the names found, in list order, relative to `folder`.
+    QStringList Search(const QString& phrase)
+    {
+        form->Phrase->setText(phrase);
+        form->FindButton->click();
+        EXPECT_TRUE(WaitUntil([this] { return !form->Searching(); }));
+        return Listed();
+    }
+    QStringList Listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < form->FoundFiles->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = form->FoundFiles->topLevelItem(i);
+            QString path = item->text(1) + u'/' + item->text(0);
+            names << (path.startsWith(folder + u'/') ? path.mid(folder.size() + 1) : path);
+        }
+        return names;
+    }
+    QString Status() const { return form->StatusBar->currentMessage(); }
+
+    QString folder;
+    std::unique_ptr<TTextSearchForm> form;
+    ScriptedPrompter prompter;
+
+private:
+    TApplicationOption m_saved;
+};
+
+TEST(FindFileRules, ListsAreSplitTrimmedAndDeduplicated)
+{
+    EXPECT_EQ(SplitFindList(QStringLiteral(" *.sql ; *.txt;;*.sql ")), (QStringList{"*.sql", "*.txt"}));
+    EXPECT_TRUE(SplitFindList(QStringLiteral(" ; ")).isEmpty());
+}
+
+TEST(FindFileRules, AttributesPassTheChosenSet)
+{
+    const unsigned defaults = ffaArchive | ffaReadOnly | ffaHidden | ffaSystem;
+    struct Case {
+        unsigned attributes, chosen;
+        bool exact, passes;
+    } cases[] = {
+        {ffaArchive, defaults, false, true},
+        {ffaArchive | ffaHidden, ffaArchive, false, false},  // hidden not chosen
+        {ffaSystem, defaults, false, true},
+        {ffaArchive, defaults, true, false},                   // exact: read-only etc. missing
+        {ffaArchive | ffaHidden, ffaArchive | ffaHidden, true, true},
+        {ffaDirectory, defaults, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFileAttributesPass(c.attributes, c.chosen, c.exact), c.passes) << c.attributes << " " << c.chosen;
+}
+
+TEST_F(TextSearch, DefaultMasksAndTwoFoldersAreSearchedAndBrowseThenStartsNowhere)
+{
+    const QString second = TestEnv::NewTempDir();
+    WriteBytes(folder + "/a.sql", "x");
+    WriteBytes(folder + "/b.TXT", "x");
+    WriteBytes(folder + "/c.md", "x");
+    WriteBytes(folder + "/sub/d.sql", "x");
+    WriteBytes(second + "/e.txt", "x");
+    form->Location->setText(folder + " ; " + second + ";" + folder);
+    QStringList found = Search(QString());
+    found.sort();
+    QStringList expected{"a.sql", "b.TXT", second + "/e.txt", "sub/d.sql"};
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("3 フォルダを検索 4 個のファイルが見つかりました - "))) << Status().toStdString();
+
+    prompter.AnswerFile(QString());
+    form->BrowseButton->click();
+    prompter.AnswerFile(second);
+    form->Location->setText(folder);
+    form->BrowseButton->click();
+    EXPECT_EQ(prompter.FolderStarts(), (QStringList{QString(), folder}));
+    EXPECT_EQ(form->Location->text(), second);
+
+    form->Subfolders->setChecked(false);
+    form->Location->setText(folder);
+    EXPECT_EQ(Search(QString()), (QStringList{"a.sql", "b.TXT"}));
+}
+
+TEST_F(TextSearch, PhraseCaseAndRegularExpressions)
+{
+    WriteBytes(folder + "/q.sql", "select * from orders where id = 10;\n");
+    struct Case {
+        const char* phrase;
+        bool ignoreCase, regExp, found;
+    } cases[] = {
+        {"select", true, false, true},   {"SELECT", true, false, true},  {"SELECT", false, false, false},
+        {"orders", false, false, true},  {"id\\s*=\\s*\\d+", false, true, true}, {"ID = \\d", true, true, true},
+        {"ID = \\d", false, true, false}, {"x*", false, true, false},  // the empty matches do not count
+    };
+    for (const Case& c : cases) {
+        form->IgnoreCase->setChecked(c.ignoreCase);
+        form->WithRegExp->setChecked(c.regExp);
+        EXPECT_EQ(Search(QString::fromUtf8(c.phrase)).size(), c.found ? 1 : 0) << c.phrase;
+    }
+}
+
+TEST_F(TextSearch, TextIsFoundInEveryEncodingAndOutsideTheOldCodePage)
+{
+    const QString text = QStringLiteral("-- 日本語のコメント\nSELECT 1;\n");
+    WriteText(folder + "/sjis.sql", text, teShiftJIS);
+    WriteText(folder + "/euc.sql", text, teEUC);
+    WriteText(folder + "/utf16.sql", text, teUTF16);
+    WriteText(folder + "/utf8.sql", text, teUTF8);
+    WriteText(folder + "/yoshi.sql", QStringLiteral("-- 𠮷野家\n"), teUTF8);
+    WriteBytes(folder + "/binary.sql", QByteArray("\x00\x01\x02\xff", 4));
+    WriteBytes(folder + "/empty.sql", QByteArray());
+    QStringList found = Search(QStringLiteral("日本語"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"euc.sql", "sjis.sql", "utf16.sql", "utf8.sql"}));
+    EXPECT_EQ(Search(QStringLiteral("𠮷")), QStringList{"yoshi.sql"});
+    form->WithRegExp->setChecked(true);
+    EXPECT_EQ(Search(QStringLiteral("𠮷.家")), QStringList{"yoshi.sql"});
+}
+
+TEST_F(TextSearch, AbadPatternIsReportedBeforeAnyWalk)
+{
+    WriteBytes(folder + "/q.sql", "x");
+    form->WithRegExp->setChecked(true);
+    prompter.AnswerMessage(QMessageBox::Ok);
+    EXPECT_TRUE(Search(QStringLiteral("(unclosed")).isEmpty());
+    ASSERT_EQ(prompter.MessageTexts().size(), 1);
+    EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(QStringLiteral("正規表現が正しくありません: ")));
+    EXPECT_TRUE(Status().isEmpty());
+}
+
+TEST_F(TextSearch, SizeCellsSortAsTextAndTwiceDescending)
+{
+    WriteBytes(folder + "/a.sql", QByteArray(1025, 'a'));
+    WriteBytes(folder + "/b.sql", QByteArray(9 * 1024, 'a'));
+    WriteBytes(folder + "/c.sql", QByteArray(10 * 1024, 'a'));
+    WriteBytes(folder + "/d.sql", QByteArray());
+    EXPECT_EQ(Search(QString()), (QStringList{"a.sql", "b.sql", "c.sql", "d.sql"}));
+    const auto sizes = [this] {
+        QStringList cells;
+        for (int i = 0; i < form->FoundFiles->topLevelItemCount(); ++i)
+            cells << form->FoundFiles->topLevelItem(i)->text(2);
+        return cells;
+    };
+    EXPECT_EQ(sizes(), (QStringList{"2KB", "9KB", "10KB", "0KB"}));
+    form->FoundFilesColumnClick(2);
+    EXPECT_EQ(sizes(), (QStringList{"0KB", "10KB", "2KB", "9KB"}));
+    form->FoundFilesColumnClick(2);
+    EXPECT_EQ(sizes(), (QStringList{"9KB", "2KB", "10KB", "0KB"}));
+
+    form->SizeAtLeast->setValue(1);
+    form->SizeAtMost->setValue(9);
+    EXPECT_EQ(Search(QString()), (QStringList{"a.sql", "b.sql"}));
+    form->SizeAtLeast->setValue(2);
+    EXPECT_EQ(Search(QString()), QStringList{"b.sql"}) << "1025 bytes lie below 2 KB";
+    form->SizeAtLeast->setValue(10);
+    form->SizeAtMost->setValue(9);
+    EXPECT_TRUE(Search(QString()).isEmpty()) << "inverted bounds";
+}
+
+TEST_F(TextSearch, ModifiedDateBoundsAndHiddenFiles)
+{
+    WriteBytes(folder + "/old.sql", "x");
+    WriteBytes(folder + "/new.sql", "x");
+    WriteBytes(folder + "/.hidden.sql", "x");
+    const QDateTime old(QDate(2001, 2, 3), QTime(12, 0));
+    utimbuf times{old.toSecsSinceEpoch(), old.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(folder + "/old.sql").constData(), &times), 0);
+    form->DateRangeButtons->button(1)->click();
+    form->BD->click();
+    form->BeforeDate->setDate(QDate(2001, 2, 4));
+    EXPECT_TRUE(form->BeforeDate->isEnabled());
+    EXPECT_EQ(Search(QString()), QStringList{"old.sql"});
+    form->BD->click();
+    form->AD->click();
+    form->AfterDate->setDate(QDate(2001, 2, 4));
+    QStringList found = Search(QString());
+    found.sort();
+    EXPECT_EQ(found, (QStringList{".hidden.sql", "new.sql"}));
+    form->Hidden->setChecked(false);
+    EXPECT_EQ(Search(QString()), QStringList{"new.sql"});
+}
+
+TEST_F(TextSearch, FifosSocketsAndLinkLoopsNeitherBlockNorRepeat)
+{
+    TestFifo fifo;
+    WriteBytes(folder + "/real.sql", "phrase");
+    ASSERT_EQ(::symlink(QFile::encodeName(folder).constData(), QFile::encodeName(folder + "/loop").constData()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(folder + "/sock.sql");
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    form->Location->setText(folder + ";" + QFileInfo(fifo.Path()).path());
+
+    EXPECT_EQ(Search(QStringLiteral("phrase")), QStringList{"real.sql"});
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    // With no phrase nothing is read: the FIFO and the socket are listed by name.
+    EXPECT_EQ(Search(QString()), (QStringList{"real.sql", "sock.sql", fifo.Path()}));
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    form->System->setChecked(false);
+    EXPECT_EQ(Search(QString()), QStringList{"real.sql"});
+    ::close(sock);
+}
+
+TEST_F(TextSearch, ThreadedAndUnthreadedListTheSameRowsInWalkOrder)
+{
+    for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < 20; ++i)
+            WriteBytes(folder + QStringLiteral("/d%1/f%2.sql").arg(f).arg(i, 2, 10, QChar('0')),
+                       i % 3 == 0 ? "has needle" : "nothing");
+    const QStringList threaded = Search(QStringLiteral("needle"));
+    EXPECT_EQ(threaded.size(), 35);
+    form->Threaded->setChecked(false);
+    EXPECT_EQ(Search(QStringLiteral("needle")), threaded);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("6 フォルダを検索 35 個のファイルが見つかりました")));
+}
+
+TEST_F(TextSearch, StopEndsTheSearchAndNoRowComesAfterIt)
+{
+    // Rows at once, then a long file that keeps the walk busy for a while.
+    for (int i = 0; i < 200; ++i)
+        WriteBytes(folder + QStringLiteral("/a%1.sql").arg(i, 3, 10, QChar('0')), "row");
+    WriteBytes(folder + "/z/big.sql", QByteArray(60 * 1024 * 1024, 'q'));
+    for (const bool threaded : {true, false}) {
+        form->Threaded->setChecked(threaded);
+        form->Phrase->setText(QStringLiteral("row"));
+        int rowsAtStop = -1;
+        qint64 stopMs = -1;
+        const auto stop = [&] {
+            rowsAtStop = form->FoundFiles->topLevelItemCount();
+            QElapsedTimer timer;
+            timer.start();
+            form->StopButton->click();
+            stopMs = timer.elapsed();
+        };
+        if (!threaded)
+            QTimer::singleShot(30, form.get(), stop);
+        form->FindButton->click();
+        if (threaded) {
+            ASSERT_TRUE(WaitUntil([this] { return form->FoundFiles->topLevelItemCount() > 0; }));
+            stop();
+            EXPECT_FALSE(form->Searching());
+            EXPECT_LE(stopMs, 200);
+        }
+        ASSERT_TRUE(WaitUntil([this] { return !form->Searching(); }));
+        const int rowsAfter = form->FoundFiles->topLevelItemCount();
+        WaitUntil([] { return false; }, 300);
+        EXPECT_EQ(form->FoundFiles->topLevelItemCount(), rowsAfter);
+        EXPECT_EQ(rowsAfter, rowsAtStop) << "rows on their way at the stop are dropped";
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("検索は中止されました - "))) << Status().toStdString();
+        EXPECT_TRUE(form->FindButton->isEnabled());
+        EXPECT_FALSE(form->StopButton->isEnabled());
+    }
+}
+
+// A walk whose file test never returns in time (a hung network file system): the stop goes
+// idle at once, and the late results are dropped.
+TEST(FindFileStop, AStuckWalkIsLeftBehindWithinTwoHundredMilliseconds)
+{
+    const QString folder = TestEnv::NewTempDir();
+    for (int i = 0; i < 3; ++i)
+        WriteBytes(folder + QStringLiteral("/f%1.sql").arg(i), "x");
+    auto matches = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    int finishes = 0;
+    TFindFile findFile;
+    findFile.Criteria.Filename = QStringLiteral("*.sql");
+    findFile.Criteria.Location = folder;
+    findFile.OnFileMatch = [matches, release](const TFindFileEntry&) {
+        ++*matches;
+        while (!*release)
+            QThread::msleep(5);
+    };
+    findFile.OnSearchFinish = [&] { ++finishes; };
+    findFile.Execute();
+    ASSERT_TRUE(WaitUntil([&] { return *matches == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    findFile.Abort();
+    EXPECT_LE(timer.elapsed(), 200);
+    EXPECT_FALSE(findFile.Busy());
+    EXPECT_TRUE(findFile.Aborted());
+    EXPECT_EQ(finishes, 1);
+    *release = true;
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(*matches, 1) << "no match event after the stop";
+    EXPECT_EQ(finishes, 1);
+}
+
+TEST_F(TextSearch, ALargeFileIsTestedInBlocksAcrossTheirEdges)
+{
+    QByteArray data(TTextSearchContent::kWholeFileLimit + 1024, 'a');
+    data.replace(TTextSearchContent::kBlockSize - 3, 6, "needle");
+    WriteBytes(folder + "/big.txt", data);
+    data.clear();
+    form->IgnoreCase->setChecked(false);
+    EXPECT_EQ(Search(QStringLiteral("needle")), QStringList{"big.txt"});
+    EXPECT_TRUE(Search(QStringLiteral("needles")).isEmpty());
+}
+
+TEST_F(TextSearch, UnreadableFilesAreCountedOnTheFinishLine)
+{
+    // A regular file whose read fails, and one gone by the time it is read.
+    WriteBytes(folder + "/fine.sql", "x");
+    ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(folder + "/mem.sql").constData()), 0);
+    EXPECT_EQ(Search(QStringLiteral("x")), QStringList{"fine.sql"});
+    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒 - 読み取れないファイル 1 個"))) << Status().toStdString();
+    EXPECT_EQ(Search(QString()), (QStringList{"fine.sql", "mem.sql"}));
+    EXPECT_FALSE(Status().contains(QStringLiteral("読み取れない")));
+
+    TTextSearchContent content;
+    QString error;
+    ASSERT_TRUE(content.Prepare(QStringLiteral("x"), true, false, error));
+    TFindFileEntry gone;
+    gone.Folder = folder;
+    gone.Name = QStringLiteral("gone.sql");
+    gone.Regular = true;
+    EXPECT_EQ(content.Test(gone), TTextSearchContent::TResult::Unreadable);
+}
+
+TEST_F(TextSearch, SortingWhileSearchingIsRefused)
+{
+    for (int i = 0; i < 2000; ++i)
+        WriteBytes(folder + QStringLiteral("/d%1/f.sql").arg(i), "x");
+    form->Threaded->setChecked(true);
+    form->FindButton->click();
+    prompter.AnswerMessage(QMessageBox::Ok);
+    form->FoundFilesColumnClick(0);
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{QStringLiteral("検索中にソートはできません。")});
+    form->StopButton->click();
+    ASSERT_TRUE(WaitUntil([this] { return !form->Searching(); }));
+}
+
+TEST_F(TextSearch, DoubleClickOpensTheHitAndFindsThePhrase)
+{
+    OpenedFiles mainForm;
+    WriteBytes(folder + "/hit.sql", "select phrase");
+    EXPECT_EQ(Search(QStringLiteral("phrase")), QStringList{"hit.sql"});
+    QTreeWidgetItem* item = form->FoundFiles->topLevelItem(0);
+    form->FoundFiles->setCurrentItem(item);
+    form->FoundFilesDblClick();
+    EXPECT_EQ(mainForm.found, QStringList{folder + "/hit.sql|phrase"});
+    EXPECT_EQ(mainForm.statusUpdates, 1);
+    form->Phrase->clear();
+    form->FoundFilesDblClick();
+    EXPECT_EQ(mainForm.opened, QStringList{folder + "/hit.sql"});
+}
+
+} // namespace
