@@ -97,7 +97,7 @@ TEST(VersionForm, ShowsTheProgramsVersionStrings)
     EXPECT_TRUE(form.txtAuthorsSite->text().contains("https://velgrano.example/quillet/"));
 }
 
-TEST(HotKeyForm, CapturesOneCombinationAndCancelKeepsTheCallersKey)
+TEST(HotKeyForm, CapturesOneCombinationAndNoModifierAlone)
 {
     THotKeyForm form;
     form.SetHotKey(QKeySequence("Ctrl+E"));
@@ -107,7 +107,6 @@ TEST(HotKeyForm, CapturesOneCombinationAndCancelKeepsTheCallersKey)
     QKeyEvent shiftF5(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier);
     QApplication::sendEvent(form.HotKeyEdit, &shiftF5);
     EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+Shift+F5"));
-
 }
 
 TEST(HotKeyForm, TheCallersKeyChangesOnOkOnlyAndTheFormIsFreed)
