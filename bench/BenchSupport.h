@@ -176,6 +176,8 @@ struct PostgresServer {
         if (!QFile::exists(Script))
             return false;
         Folder = workDir + "/pg";
+        // The server runs as "postgres": it must be able to pass through the (private) work folder.
+        QFile::setPermissions(workDir, QFile::permissions(workDir) | QFileDevice::ExeOther);
         Port = QString::number(20000 + getpid() % 20000);
         User = "bench";
         Password = "bench" + QString::number(getpid());
