@@ -28,6 +28,50 @@ QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
     return AdoCellValue::WallClock(QDate(y, mo, d), QTime(h, mi, s, us / 1000));
 }
 
+// The stored forms in their usual layout (two-digit fields, a three-digit fraction), read
+// digit by digit: QDate::fromString reads its format anew for every value, which made a
+// long history or a result of many date texts spend most of its time there. Anything else
+// gives an invalid value and goes to the format list.
+QDateTime ParseUsualDateTimeLayout(QStringView text)
+{
+    const qsizetype length = text.size();
+    if (length != 10 && length != 19 && length != 23)
+        return QDateTime();
+    auto number = [&](qsizetype at, int count, int& value) {
+        value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const QChar dateSeparator = text[4];
+    if ((dateSeparator != u'-' && dateSeparator != u'/') || text[7] != dateSeparator)
+        return QDateTime();
+    int year, month, day;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day))
+        return QDateTime();
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QDateTime();
+    if (length == 10)
+        return AdoCellValue::WallClock(date, QTime(0, 0));
+    // "-" takes a time after " " or "T", "/" after " " only; a fraction only in "-" and " ".
+    const QChar timeSeparator = text[10];
+    const bool dashes = dateSeparator == u'-';
+    if (!(timeSeparator == u' ' || (timeSeparator == u'T' && dashes)) || text[13] != u':' || text[16] != u':')
+        return QDateTime();
+    int hour, minute, second, millisecond = 0;
+    if (!number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second))
+        return QDateTime();
+    if (length == 23 && (!dashes || timeSeparator != u' ' || text[19] != u'.' || !number(20, 3, millisecond)))
+        return QDateTime();
+    const QTime time(hour, minute, second, millisecond);
+    return time.isValid() ? AdoCellValue::WallClock(date, time) : QDateTime();
+}
+
 QString Utf8(const std::pair<const char*, size_t>& bytes)
 {
     return QString::fromUtf8(bytes.first, qsizetype(bytes.second));
@@ -200,14 +244,22 @@ QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)
     const TAdoCellKind kind = store.Kind(row, column);
     if (kind == TAdoCellKind::Date || kind == TAdoCellKind::Time || kind == TAdoCellKind::DateTime)
         return PackedToDateTime(store.Packed(row, column), kind);
-    if (kind == TAdoCellKind::Text) {
-        const QString text = Utf8(store.Bytes(row, column)).trimmed();
-        for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
-                                   "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
-            const QDateTime parsed = ParseWallClock(text, QLatin1String(format));
-            if (parsed.isValid())
-                return parsed;
-        }
+    if (kind == TAdoCellKind::Text)
+        return ParseStoredDateTime(Utf8(store.Bytes(row, column)));
+    return QDateTime();
+}
+
+QDateTime ParseStoredDateTime(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    const QDateTime usual = ParseUsualDateTimeLayout(text);
+    if (usual.isValid())
+        return usual;
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+                               "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
+        const QDateTime parsed = ParseWallClock(text, QLatin1String(format));
+        if (parsed.isValid())
+            return parsed;
     }
     return QDateTime();
 }

@@ -21,6 +21,10 @@ QDateTime WallClock(const QDate& date, const QTime& time);
 // Text in a date format, optionally followed by a space or "T" and a time format, as a
 // wall-clock value; invalid when it does not match.
 QDateTime ParseWallClock(const QString& text, const QString& format);
+// A date-time stored as text in one of the forms the layer reads ("2024-01-05",
+// "2024-01-05 10:00:00", "2024-01-05 10:00:00.250", "2024-01-05T10:00:00", "2024/01/05",
+// "2024/01/05 10:00:00"; surrounding blanks ignored); invalid otherwise.
+QDateTime ParseStoredDateTime(const QString& text);
 
 // A date, time or date-time value written as text in the form of `sample`, a value of the same
 // column held as text ("2024-01-05", "2024/01/05 10:00", "2024-01-05T10:00:00.250"): a column
