@@ -44,7 +44,17 @@ QString CsvTextValue(const QString& text, bool isNull, bool quoteClass)
     const QString value = ExportLineText(text);
     if (!quoteClass && !NeedsCsvQuotes(value))
         return value;
-    return u'"' + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    // Built in one buffer: a table export quotes millions of values.
+    QString quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += u'"';
+    for (const QChar c : value) {
+        if (c == u'"')
+            quoted += u'"';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
 }
 
 QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass)
