@@ -179,9 +179,10 @@ void TDatabaseExplorerForm::WriteInsertionButtons()
 
 QString TDatabaseExplorerForm::DataTypeName(int code) const
 {
-    if (!TypeNamesLoaded)
-        return AdoTypeName(code);
-    return TypeNames.value(code, QStringLiteral("UnKnown"));
+    // A provider may name only some of the codes its columns report (SQLite names its storage
+    // classes, not INTEGER's code or DATE's): the others keep ADO's name rather than "UnKnown".
+    const auto name = TypeNamesLoaded ? TypeNames.constFind(code) : TypeNames.constEnd();
+    return name != TypeNames.constEnd() ? *name : AdoTypeName(code);
 }
 
 void TDatabaseExplorerForm::ShowObjectColumns()

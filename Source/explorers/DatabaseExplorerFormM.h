@@ -109,7 +109,8 @@ public:
     // Column list: the columns of the focused table or view, the parameters of the focused
     // procedure; other nodes leave it as it is.
     void ShowObjectColumns();
-    // The provider's name of a type code when its names were read, else ADO's.
+    // The provider's name of a type code when its names were read and hold the code, else
+    // ADO's name ("UnKnown" for a code ADO does not name).
     QString DataTypeName(int code) const;
     // The object whose columns the list shows (kind 8, 9 or 11), or nullptr while it is empty.
     const TDBTreeData* ColumnObject() const { return m_columnObject.NodeType == ntDatabase ? nullptr : &m_columnObject; }

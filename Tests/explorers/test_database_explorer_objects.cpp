@@ -157,6 +157,8 @@ TEST_F(SqliteObjects, TheColumnListShowsTheFocusedObjectBelowTheAllItemsRow)
     // The all-items row: no type, no numbers, not nullable.
     for (int column = 1; column < 6; ++column)
         EXPECT_TRUE(o.Cell(0, column).isEmpty()) << column;
+    // The provider names its storage classes only: INTEGER's code keeps ADO's name.
+    EXPECT_EQ(o.Cell(1, 1), QStringLiteral("Integer"));
     // A TEXT column: no precision or scale, nullable.
     EXPECT_FALSE(o.Cell(2, 1).isEmpty());
     EXPECT_TRUE(o.Cell(2, 3).isEmpty());
@@ -170,6 +172,24 @@ TEST_F(SqliteObjects, TheColumnListShowsTheFocusedObjectBelowTheAllItemsRow)
     EXPECT_EQ(o.ColumnNames().size(), 3);
     o.x.form->ClearColumns();
     EXPECT_EQ(o.x.form->ColumnModel()->rowCount(), 0);
+}
+
+TEST_F(SqliteObjects, TypeNamesComeFromTheProviderElseFromAdo)
+{
+    TDatabaseExplorerForm& form = *o.x.form;
+    form.TypeNames = {{129, QStringLiteral("char/character")}};
+    const std::tuple<bool, int, QString> cases[] = {
+        {true, 129, QStringLiteral("char/character")},
+        {true, 3, QStringLiteral("Integer")},
+        {false, 129, QStringLiteral("Char")},
+        {false, 203, QStringLiteral("LongVarWChar")},
+        {false, 999, QStringLiteral("UnKnown")},
+        {true, 1, QStringLiteral("UnKnown")},
+    };
+    for (const auto& [loaded, code, expected] : cases) {
+        form.TypeNamesLoaded = loaded;
+        EXPECT_EQ(form.DataTypeName(code), expected) << code;
+    }
 }
 
 TEST_F(SqliteObjects, ChecksOfTheAllItemsRowReachEveryRowAndSelectedChecksSkipIt)
