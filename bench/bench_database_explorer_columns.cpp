@@ -100,7 +100,7 @@ void BM_ColumnListShown(benchmark::State& state)
     state.counters["rows"] = g_explorer->ColumnModel()->rowCount();
     state.counters["rss_growth_KiB"] = double(g_listKiB);
 }
-BENCHMARK(BM_ColumnListShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ColumnListShown)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_OpenColumnsWalked(benchmark::State& state)
 {
@@ -109,16 +109,23 @@ void BM_OpenColumnsWalked(benchmark::State& state)
     for (auto _ : state) {
         MainData->OpenColumns(kSchema, kTable);
         TAdoDataSet& rowset = *MainData->SchemaDataSet();
+        // The fields the list shows, each value read once.
         qint64 sum = 0;
+        QList<TAdoField*> numbers;
+        for (const char* field : {"DATA_TYPE", "CHARACTER_MAXIMUM_LENGTH", "NUMERIC_PRECISION", "NUMERIC_SCALE",
+                                  "IS_NULLABLE"})
+            numbers << rowset.FieldByName(QLatin1String(field));
+        const TAdoField* name = rowset.FieldByName(QStringLiteral("COLUMN_NAME"));
         for (rowset.First(); !rowset.Eof(); rowset.Next()) {
-            sum += rowset.FieldByName(QStringLiteral("COLUMN_NAME"))->AsString().size();
-            sum += rowset.FieldByName(QStringLiteral("DATA_TYPE"))->AsLargeInt();
+            sum += name->AsString().size();
+            for (const TAdoField* number : numbers)
+                sum += number->IsNull() ? 0 : number->AsLargeInt();
         }
         rowset.Close();
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_OpenColumnsWalked)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenColumnsWalked)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_PsqlDescribeNet(benchmark::State& state)
 {
@@ -130,7 +137,7 @@ void BM_PsqlDescribeNet(benchmark::State& state)
         state.SetIterationTime(std::max(describe - nothing, 0.0) / 1000);
     }
 }
-BENCHMARK(BM_PsqlDescribeNet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PsqlDescribeNet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void RunTemplateInserted(benchmark::State& state, const char* actionName)
 {
@@ -165,10 +172,10 @@ void BM_SelectTemplateInserted(benchmark::State& state) { RunTemplateInserted(st
 void BM_SelectTemplateParts(benchmark::State& state) { RunTemplateParts(state, false); }
 void BM_UpdateTemplateInserted(benchmark::State& state) { RunTemplateInserted(state, "BuildUpdateAction"); }
 void BM_UpdateTemplateParts(benchmark::State& state) { RunTemplateParts(state, true); }
-BENCHMARK(BM_SelectTemplateInserted)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SelectTemplateParts)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_UpdateTemplateInserted)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_UpdateTemplateParts)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SelectTemplateInserted)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SelectTemplateParts)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_UpdateTemplateInserted)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_UpdateTemplateParts)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The console table, then each figure against its anchor.
 class RatioReporter : public benchmark::ConsoleReporter {

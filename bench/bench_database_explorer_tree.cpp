@@ -187,6 +187,8 @@ void BM_ExpandFolder(benchmark::State& state, TEngine engine)
         tree->expand(index);
         tree->viewport()->repaint();
         state.PauseTiming();
+        // What the nodes keep: the rowset the load read is gone by now.
+        malloc_trim(0);
         growthKiB = BenchSupport::ResidentKiB("VmRSS:") - before;
         if (folder->Children.size() < size_t(kTables))
             state.SkipWithError("the folder is incomplete");
@@ -314,18 +316,36 @@ void CreateSqliteTables()
     sqlite3_close(db);
 }
 
-bool CreatePostgresTables()
+// The schema's tables go 500 at a time: one transaction has too few lock slots for them all.
+void DropPostgresTables()
 {
     TAdoConnection connection;
     connection.SetConnectionString(g_pgOdbc);
     connection.Open();
+    for (int first = 0; first < kTables; first += 500)
+        connection.Execute(QStringLiteral("DO $$ BEGIN FOR i IN %1..%2 LOOP EXECUTE format('DROP TABLE IF EXISTS "
+                                          "%3.t%s', lpad(i::text, 5, '0')); END LOOP; END $$")
+                               .arg(first)
+                               .arg(std::min(first + 500, kTables) - 1)
+                               .arg(kSchema));
     connection.Execute("DROP SCHEMA IF EXISTS " + kSchema + " CASCADE");
+}
+
+bool CreatePostgresTables()
+{
+    DropPostgresTables();
+    TAdoConnection connection;
+    connection.SetConnectionString(g_pgOdbc);
+    connection.Open();
     connection.Execute("CREATE SCHEMA " + kSchema);
-    // One server-side loop: 10,000 statements through the driver would take minutes.
-    connection.Execute(QStringLiteral("DO $$ BEGIN FOR i IN 0..%1 LOOP EXECUTE format('CREATE TABLE %2.t%s (id "
-                                      "INTEGER PRIMARY KEY, name TEXT)', lpad(i::text, 5, '0')); END LOOP; END $$")
-                           .arg(kTables - 1)
-                           .arg(kSchema));
+    // Server-side loops of 500 tables, each its own transaction (one transaction would run out
+    // of lock slots); 10,000 statements through the driver would take minutes.
+    for (int first = 0; first < kTables; first += 500)
+        connection.Execute(QStringLiteral("DO $$ BEGIN FOR i IN %1..%2 LOOP EXECUTE format('CREATE TABLE %3.t%s (id "
+                                          "INTEGER PRIMARY KEY, name TEXT)', lpad(i::text, 5, '0')); END LOOP; END $$")
+                               .arg(first)
+                               .arg(std::min(first + 500, kTables) - 1)
+                               .arg(kSchema));
     return true;
 }
 
@@ -352,12 +372,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (!g_pgOdbc.isEmpty()) {
-        TAdoConnection connection;
-        connection.SetConnectionString(g_pgOdbc);
-        connection.Open();
-        connection.Execute("DROP SCHEMA IF EXISTS " + kSchema + " CASCADE");
-    }
+    if (!g_pgOdbc.isEmpty())
+        DropPostgresTables();
     server.Stop();
     return 0;
 }

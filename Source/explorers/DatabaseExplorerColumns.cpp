@@ -110,9 +110,8 @@ QString AdoTypeName(int code)
 }
 
 // A number field of the current row, or -1 when the field is null or the rowset lacks it.
-int OptionalNumber(TAdoDataSet& rowset, const char* fieldName)
+int OptionalNumber(const TAdoField* field)
 {
-    const TAdoField* field = rowset.FindField(QLatin1String(fieldName));
     return field && !field->IsNull() ? int(field->AsLargeInt()) : -1;
 }
 
@@ -219,15 +218,18 @@ void TDatabaseExplorerForm::ShowObjectColumns()
         columns.reserve(size_t(std::max<qint64>(rowset.RecordCount(), 0)));
         const TAdoField* name = rowset.FieldByName(nameField);
         const TAdoField* type = rowset.FindField(QStringLiteral("DATA_TYPE"));
+        const TAdoField* length = rowset.FindField(QStringLiteral("CHARACTER_MAXIMUM_LENGTH"));
+        const TAdoField* precision = rowset.FindField(QStringLiteral("NUMERIC_PRECISION"));
+        const TAdoField* scale = rowset.FindField(QStringLiteral("NUMERIC_SCALE"));
         const TAdoField* nullable = rowset.FindField(QStringLiteral("IS_NULLABLE"));
         for (rowset.First(); !rowset.Eof(); rowset.Next()) {
             TColumnData column;
             column.Nullable = true;
             column.Name = name->AsString();
             column.DataType = DataTypeName(type ? int(type->AsLargeInt()) : -1);
-            column.Length = OptionalNumber(rowset, "CHARACTER_MAXIMUM_LENGTH");
-            column.Precision = OptionalNumber(rowset, "NUMERIC_PRECISION");
-            column.Scale = OptionalNumber(rowset, "NUMERIC_SCALE");
+            column.Length = OptionalNumber(length);
+            column.Precision = OptionalNumber(precision);
+            column.Scale = OptionalNumber(scale);
             if (nullable && !nullable->IsNull())
                 column.Nullable = nullable->AsBoolean();
             columns.push_back(std::move(column));
