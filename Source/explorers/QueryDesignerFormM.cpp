@@ -2,6 +2,7 @@
 
 #include "Common/VgError.h"
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/FormStorage.h"
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
@@ -43,11 +44,17 @@ TQueryDesignerForm::TQueryDesignerForm(QWidget* parent)
     QueryBuilder->SetFieldExpression([this](const TQdDataSource& source, const QString& field) {
         return TQdNameWriter{DbmsName()}.Field(source, field);
     });
+    QueryBuilder->SetSourceReference([this](const TQdDataSource& source) {
+        return TQdNameWriter{DbmsName()}.Reference(source);
+    });
     QueryBuilder->SetSelectAll([this](const TQdObjectName& object) {
         return QStringLiteral("SELECT * FROM ") + TQdNameWriter{DbmsName()}.Object(object);
     });
     connect(QueryBuilder, &TQdSurface::QueryChanged, this, &TQueryDesignerForm::SQLBuilderPlainTextSQLUpdated);
     QueryBuilder->SetImageList(DBExplorerImageList());
+    QFont builderFont = SettingFont(QueryBuilder->font(), QStringLiteral("MS UI Gothic"), 9);
+    builderFont.setPixelSize(13);
+    QueryBuilder->setFont(builderFont);
     QueryBuilder->SetErrorReporter([](const QString& message) { ShowErrorMessage(message); });
 
     SQLFountain = new TSQLFountain(this);
@@ -55,7 +62,23 @@ TQueryDesignerForm::TQueryDesignerForm(QWidget* parent)
     SQLEditor = new TVgEditor(this);
     SQLEditor->setObjectName(QStringLiteral("SQLEditor"));
     SQLEditor->SetFountain(SQLFountain);
-    SQLEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TEditorSettings settings = SQLEditor->Settings();
+    settings.HitStyle = hsSelect;
+    settings.AutoIndent = true;
+    settings.TabIndent = true;
+    settings.TabSpaceCount = 4;
+    settings.LeftbarVisible = false;
+    settings.RulerVisible = false;
+    settings.UndoListMax = 64;
+    settings.WordWrap = false;
+    SQLEditor->SetSettings(settings);
+    QFont editorFont = SettingFont(SQLEditor->font(), QStringLiteral("FixedSys"), 9);
+    editorFont.setPixelSize(12);
+    SQLEditor->SetEditorFont(editorFont);
+    SetDesignMarks(*SQLEditor->ExMarks());
+    SQLEditor->SetFindLineFeedCount(5);
+    SQLEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SQLEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SQLEditor->setMinimumHeight(100);
     SQLEditor->installEventFilter(this);
 

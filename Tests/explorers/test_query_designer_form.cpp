@@ -111,6 +111,24 @@ TEST_P(QueryDesignerOnEngine, DesignsAJoinAlongTheForeignKey)
                                   + "staff\n  INNER JOIN " + s + "dept ON " + s + "dept.id = " + s + "staff.dept_id");
 }
 
+// Only the types TABLE and VIEW, matched exactly: the engine's own tables, typed SYSTEM TABLE,
+// stay out. (The SQLite ODBC driver types sqlite_sequence TABLE itself, so it shows there.)
+TEST_P(QueryDesignerOnEngine, SystemTablesAreNotListed)
+{
+    if (!IsPostgres())
+        target->Execute("CREATE TABLE counted (id INTEGER PRIMARY KEY AUTOINCREMENT)");   // makes sqlite_sequence
+    RunDesigner(*form, QString(), [this] {
+        for (const TQdMetadataObject& object : form->MetadataContainer.Objects()) {
+            if (GetParam() == Engine::NativeSqlite)
+                EXPECT_FALSE(object.Name.Name.startsWith("sqlite_")) << object.Name.Name.toStdString();
+            EXPECT_NE(object.Name.Schema, "pg_catalog");
+            EXPECT_NE(object.Name.Schema, "information_schema");
+        }
+        if (!IsPostgres())
+            EXPECT_TRUE(form->MetadataContainer.Find(Object("counted")));
+    }, false);
+}
+
 // A key of two columns forms one relation with two column pairs.
 TEST_P(QueryDesignerOnEngine, ATwoColumnKeyIsOneRelation)
 {
@@ -257,6 +275,14 @@ TEST(QueryDesignerLanguage, EveryKeyUsedIsInTheResource)
         {"TacLinkPropsForm", "pButtons.bCancel.Caption"}, {"TQueryDesignerForm", "Caption"},
         {"TQueryDesignerForm", "bOk.Caption"},           {"TQueryDesignerForm", "bCancel.Caption"},
         {"TQueryDesignerForm", "RefreshMetaDataAction.Caption"}, {"TQueryDesignerForm", "cbDistinct.Caption"},
+        {"Active Query Builder", "acAddObject"}, {"Active Query Builder", "acQBAllObjects"},
+        {"Active Query Builder", "acQBBadObjectName"}, {"TacDatasourcePropsForm", "Caption"},
+        {"TacDatasourcePropsForm", "pButtons.bOk.Caption"}, {"TacDatasourcePropsForm", "pButtons.bCancel.Caption"},
+        {"TacDatasourcePropsForm", "pDatasource.lObject.Caption"}, {"TacDatasourcePropsForm", "pDatasource.lAlias.Caption"},
+        {"TacAddObjectForm", "Caption"}, {"TacAddObjectForm", "pcObjects.tsTables.Caption"},
+        {"TacAddObjectForm", "pcObjects.tsTables.cbAddFK.Caption"}, {"TacAddObjectForm", "pcObjects.tsViews.Caption"},
+        {"TacAddObjectForm", "pTop.lInstruction.Caption"}, {"TacAddObjectForm", "pTop.lFilterBySchema.Caption"},
+        {"TacAddObjectForm", "pBottom.bAdd.Caption"}, {"TacAddObjectForm", "pBottom.bClose.Caption"},
     };
     for (const auto& [section, key] : used)
         EXPECT_TRUE(texts.Contains(section, key)) << section << " " << key;

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+QString QdObjectTitle(const TQdObjectName& object)
+{
+    return object.Schema.isEmpty() ? object.Name : object.Schema + u'.' + object.Name;
+}
+
+QString QdSourceTitle(const TQdDataSource& source)
+{
+    const QString name = QdObjectTitle(source.Object);
+    return source.HasAlias() ? name + QStringLiteral(" (") + source.Alias + u')' : name;
+}
+
 TQdDataSource& TQdQuery::AddSource(const TQdObjectName& object, const QStringList& fields, const QString& alias)
 {
     TQdDataSource source;
@@ -34,6 +45,19 @@ void TQdQuery::RemoveSource(int id, const QString& reference)
     std::erase_if(Links, [id](const TQdLink& l) { return l.Left == id || l.Right == id; });
     const QString prefix = reference + u'.';
     std::erase_if(Columns, [&](const TQdColumn& c) { return c.Expression.startsWith(prefix); });
+}
+
+void TQdQuery::RenameSource(int id, const QString& alias, const QString& oldReference, const QString& newReference)
+{
+    TQdDataSource* source = Source(id);
+    if (!source)
+        return;
+    source->Alias = alias;
+    const QString prefix = oldReference + u'.';
+    for (TQdColumn& column : Columns) {
+        if (column.Expression.startsWith(prefix))
+            column.Expression = newReference + u'.' + column.Expression.mid(prefix.size());
+    }
 }
 
 TQdDataSource* TQdQuery::Source(int id)

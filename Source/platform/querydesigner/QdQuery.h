@@ -33,6 +33,11 @@ struct TQdLink {
     QString Expression;   // when not empty, the join condition as written
 };
 
+// schema.name, as the designer shows an object.
+QString QdObjectTitle(const TQdObjectName& object);
+// The object's title with the alias in parentheses.
+QString QdSourceTitle(const TQdDataSource& source);
+
 enum class TQdSortType { None, Ascending, Descending };
 
 // A row of the column grid.
@@ -60,6 +65,9 @@ public:
     TQdDataSource& AddSource(const TQdObjectName& object, const QStringList& fields, const QString& alias = QString());
     // Removes a box with its links and the grid rows that name it (by `reference`).
     void RemoveSource(int id, const QString& reference);
+    // Gives a box another alias; the grid rows that named it by `oldReference` name it by
+    // `newReference` then.
+    void RenameSource(int id, const QString& alias, const QString& oldReference, const QString& newReference);
     TQdDataSource* Source(int id);
     const TQdDataSource* Source(int id) const;
     // The link between the two fields, added when missing (an inner join).

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <memory>
+
 TQdSourceBox::TQdSourceBox(TQdSurface* surface, int sourceId) : m_surface(surface), m_sourceId(sourceId)
 {
     setFlags(ItemIsMovable | ItemSendsGeometryChanges);
@@ -25,11 +27,7 @@ QStringList TQdSourceBox::Fields() const
 QString TQdSourceBox::Title() const
 {
     const TQdDataSource* source = m_surface->Query().Source(m_sourceId);
-    if (!source)
-        return QString();
-    const QString name = source->Object.Schema.isEmpty() ? source->Object.Name
-                                                         : source->Object.Schema + u'.' + source->Object.Name;
-    return source->HasAlias() ? name + QStringLiteral(" (") + source->Alias + u')' : name;
+    return source ? QdSourceTitle(*source) : QString();
 }
 
 QRectF TQdSourceBox::boundingRect() const
@@ -150,8 +148,7 @@ void TQdSourceBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void TQdSourceBox::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    QAction* remove = menu.addAction(QdText("acQBRemove"));
-    if (menu.exec(event->screenPos()) == remove)
-        m_surface->RemoveSource(m_sourceId);   // deletes this box
+    // The surface may delete this box from the menu: the menu outlives it, nothing here is touched after.
+    std::unique_ptr<QMenu> menu(m_surface->CreateSourceMenu(m_sourceId, nullptr));
+    menu->exec(event->screenPos());
 }

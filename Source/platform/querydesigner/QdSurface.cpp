@@ -1,26 +1,27 @@
 #include "platform/querydesigner/QdSurface.h"
 
+#include "platform/querydesigner/QdAddObjectDialog.h"
+#include "platform/querydesigner/QdDatasourcePropsDialog.h"
 #include "platform/querydesigner/QdLanguage.h"
+#include "platform/querydesigner/QdLinkPropsDialog.h"
 #include "platform/querydesigner/QdSourceBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QFormLayout>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -120,6 +121,11 @@ void TQdSurface::SetSelectAll(std::function<QString(const TQdObjectName&)> selec
     m_selectAll = std::move(selectAll);
 }
 
+void TQdSurface::SetSourceReference(std::function<QString(const TQdDataSource&)> reference)
+{
+    m_sourceReference = std::move(reference);
+}
+
 void TQdSurface::SetQuery(const TQdQuery& query)
 {
     m_query = query;
@@ -173,6 +179,17 @@ void TQdSurface::FillFolder(QTreeWidgetItem* folder)
 
 void TQdSurface::AddObject(const TQdObjectName& object)
 {
+    AddObjectWith(object, m_addRelations);
+}
+
+void TQdSurface::AddObjects(const std::vector<TQdObjectName>& objects, bool addRelations)
+{
+    for (const TQdObjectName& object : objects)
+        AddObjectWith(object, addRelations);
+}
+
+void TQdSurface::AddObjectWith(const TQdObjectName& object, bool addRelations)
+{
     QStringList fields;
     try {
         fields = m_container.Fields(object, m_selectAll);
@@ -188,7 +205,7 @@ void TQdSurface::AddObject(const TQdObjectName& object)
         return;
     }
     const int id = m_query.AddSource(object, fields).Id;
-    if (m_addRelations) {
+    if (addRelations) {
         for (const TQdRelation& relation : m_container.Relations(object)) {
             const bool referencing = relation.Referencing == object;
             const TQdObjectName& other = referencing ? relation.Referenced : relation.Referencing;
@@ -214,8 +231,7 @@ void TQdSurface::RemoveSource(int id)
     const TQdDataSource* source = m_query.Source(id);
     if (!source)
         return;
-    const QString reference = FieldExpression(id, QString()).chopped(1);
-    m_query.RemoveSource(id, reference);
+    m_query.RemoveSource(id, SourceReference(id));
     RebuildDiagram();
     RebuildGrid();
     Changed();
@@ -246,7 +262,20 @@ QString TQdSurface::FieldExpression(int source, const QString& field) const
         return QString();
     if (m_fieldExpression)
         return m_fieldExpression(*s, field);
-    return (s->HasAlias() ? s->Alias : s->Object.Name) + u'.' + field;
+    return ReferenceOf(*s) + u'.' + field;
+}
+
+QString TQdSurface::ReferenceOf(const TQdDataSource& source) const
+{
+    if (m_sourceReference)
+        return m_sourceReference(source);
+    return source.HasAlias() ? source.Alias : source.Object.Name;
+}
+
+QString TQdSurface::SourceReference(int id) const
+{
+    const TQdDataSource* source = m_query.Source(id);
+    return source ? ReferenceOf(*source) : QString();
 }
 
 bool TQdSurface::IsFieldOutput(int source, const QString& field) const
@@ -420,43 +449,99 @@ void TQdSurface::EditLink(std::size_t index)
 {
     if (index >= m_query.Links.size())
         return;
-    TQdLink& link = m_query.Links[index];
+    const TQdLink& link = m_query.Links[index];
     const TQdDataSource* left = m_query.Source(link.Left);
     const TQdDataSource* right = m_query.Source(link.Right);
     if (!left || !right)
         return;
-    const auto label = [](const TQdDataSource& s) {
-        const QString name = s.Object.Schema.isEmpty() ? s.Object.Name : s.Object.Schema + u'.' + s.Object.Name;
-        return s.HasAlias() ? name + QStringLiteral(" (") + s.Alias + u')' : name;
-    };
-    QDialog dialog(this);
-    dialog.setWindowTitle(QdText("TacLinkPropsForm", "Caption"));
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(QdText("TacLinkPropsForm", "pObjects.pLeftObj.lLeftObject.Caption"), new QLabel(label(*left)));
-    auto* allLeft = new QCheckBox(QdText("TacLinkPropsForm", "pObjects.pLeftObj.cbAllFromLeft.Caption"));
-    allLeft->setChecked(link.AllFromLeft);
-    form->addRow(allLeft);
-    form->addRow(QdText("TacLinkPropsForm", "pObjects.pRightObj.lRightObject.Caption"), new QLabel(label(*right)));
-    auto* allRight = new QCheckBox(QdText("TacLinkPropsForm", "pObjects.pRightObj.cbAllFromRight.Caption"));
-    allRight->setChecked(link.AllFromRight);
-    form->addRow(allRight);
-    form->addRow(QdText("TacLinkPropsForm", "pSimple.pLeftCol.lLeftColumn.Caption"), new QLabel(link.LeftField));
-    form->addRow(QdText("TacLinkPropsForm", "pSimple.pRightCol.lRightColumn.Caption"), new QLabel(link.RightField));
-    auto* expression = new QLineEdit(link.Expression);
-    form->addRow(QdText("TacLinkPropsForm", "pExpression.lJoinExpression.Caption"), expression);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QdText("TacLinkPropsForm", "pButtons.bOk.Caption"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QdText("TacLinkPropsForm", "pButtons.bCancel.Caption"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    TQdLinkPropsDialog dialog(link, *left, *right, this);
+    if (dialog.exec() != QDialog::Accepted || index >= m_query.Links.size())
         return;
-    link.AllFromLeft = allLeft->isChecked();
-    link.AllFromRight = allRight->isChecked();
-    link.Expression = expression->text().trimmed();
+    dialog.ApplyTo(m_query.Links[index]);
     UpdateLinkLines();
     Changed();
+}
+
+void TQdSurface::EditSource(int id)
+{
+    const TQdDataSource* source = m_query.Source(id);
+    if (!source)
+        return;
+    TQdDatasourcePropsDialog dialog(*source, this);
+    while (dialog.exec() == QDialog::Accepted) {
+        if (SetSourceAlias(id, dialog.Alias()))
+            return;
+    }
+}
+
+bool TQdSurface::SetSourceAlias(int id, const QString& alias)
+{
+    const TQdDataSource* source = m_query.Source(id);
+    if (!source)
+        return false;
+    if (alias == source->Alias)
+        return true;
+    TQdDataSource renamed = *source;
+    renamed.Alias = alias;
+    const QString newReference = ReferenceOf(renamed);
+    for (const TQdDataSource& other : m_query.Sources) {
+        if (other.Id != id && SourceReference(other.Id).compare(newReference, Qt::CaseInsensitive) == 0) {
+            if (m_reportError)
+                m_reportError(QdFormat(QdText("acQBBadObjectName"), {alias.isEmpty() ? source->Object.Name : alias}));
+            return false;
+        }
+    }
+    m_query.RenameSource(id, alias, SourceReference(id), newReference);
+    RebuildDiagram();
+    RebuildGrid();
+    Changed();
+    return true;
+}
+
+void TQdSurface::ShowAddObjectDialog()
+{
+    TQdAddObjectDialog dialog(m_container.Objects(), m_addRelations, this);
+    connect(&dialog, &TQdAddObjectDialog::AddRequested, this, &TQdSurface::AddObjects);
+    dialog.exec();
+}
+
+QMenu* TQdSurface::CreateLinkMenu(std::size_t index, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* properties = menu->addAction(QdText("TacLinkPropsForm", "Caption"));
+    menu->setDefaultAction(properties);
+    connect(properties, &QAction::triggered, this, [this, index] { EditLink(index); });
+    connect(menu->addAction(QdText("acQBRemove")), &QAction::triggered, this, [this, index] { RemoveLink(index); });
+    return menu;
+}
+
+QMenu* TQdSurface::CreateSourceMenu(int id, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* properties = menu->addAction(QdText("TacDatasourcePropsForm", "Caption"));
+    menu->setDefaultAction(properties);
+    connect(properties, &QAction::triggered, this, [this, id] { EditSource(id); }, Qt::QueuedConnection);
+    connect(menu->addAction(QdText("acQBRemove")), &QAction::triggered, this, [this, id] { RemoveSource(id); },
+            Qt::QueuedConnection);
+    return menu;
+}
+
+QMenu* TQdSurface::CreateDiagramMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    connect(menu->addAction(QdText("acAddObject")), &QAction::triggered, this, &TQdSurface::ShowAddObjectDialog);
+    return menu;
+}
+
+int TQdSurface::LinkAt(const QPoint& viewportPoint) const
+{
+    const QPointF at = m_view->mapToScene(viewportPoint);
+    for (QGraphicsItem* item : m_scene->items(QRectF(at - QPointF(3, 3), QSizeF(6, 6)))) {
+        const auto found = std::find(m_lines.begin(), m_lines.end(), item);
+        if (found != m_lines.end())
+            return int(found - m_lines.begin());
+    }
+    return -1;
 }
 
 bool TQdSurface::eventFilter(QObject* watched, QEvent* event)
@@ -489,14 +574,26 @@ bool TQdSurface::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick: {
-        const QPointF at = m_view->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
-        for (QGraphicsItem* item : m_scene->items(QRectF(at - QPointF(3, 3), QSizeF(6, 6)))) {
-            if (auto* line = dynamic_cast<QGraphicsLineItem*>(item)) {
-                EditLink(std::size_t(line->data(0).toULongLong()));
-                return true;
-            }
+        const int link = LinkAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (link >= 0) {
+            EditLink(std::size_t(link));
+            return true;
         }
         break;
+    }
+    case QEvent::ContextMenu: {
+        // A box shows its own menu; a link line and the empty diagram show theirs here.
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        const int link = LinkAt(request->pos());
+        std::unique_ptr<QMenu> menu;
+        if (link >= 0)
+            menu.reset(CreateLinkMenu(std::size_t(link), this));
+        else if (!m_view->itemAt(request->pos()))
+            menu.reset(CreateDiagramMenu(this));
+        if (!menu)
+            break;
+        menu->exec(request->globalPos());
+        return true;
     }
     default:
         break;

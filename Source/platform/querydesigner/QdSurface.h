@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGraphicsScene;
+class QMenu;
 class QGraphicsView;
 class QTableWidget;
 class QTreeWidget;
@@ -29,6 +30,8 @@ public:
     // names give an object's fields.
     void SetFieldExpression(std::function<QString(const TQdDataSource&, const QString&)> expression);
     void SetSelectAll(std::function<QString(const TQdObjectName&)> selectAll);
+    // What expressions call a box (its alias or its object name, as the SQL writes it).
+    void SetSourceReference(std::function<QString(const TQdDataSource&)> reference);
     // The tree's images, by the database explorer's numbering (database 1, schema 2, the table
     // and view folders 4 and 5, a table 8, a view 9).
     void SetImageList(const QList<QIcon>& images) { m_images = images; }
@@ -51,7 +54,25 @@ public:
     // Ticks or clears a field of a box: a ticked field has an output row in the grid.
     void SetFieldOutput(int source, const QString& field, bool output);
     bool IsFieldOutput(int source, const QString& field) const;
+    // "リンク プロパティ" of the link: outer joins and a join expression written by hand.
     void EditLink(std::size_t index);
+    // "データソース プロパティ" of a box: its alias.
+    void EditSource(int id);
+    // Another alias for a box (empty: none); the grid rows naming the box follow. A name that
+    // another box already goes by is refused with the error shown, and false.
+    bool SetSourceAlias(int id, const QString& alias);
+    // "オブジェクトを作成": tables and views picked from a list, with or without their links.
+    void ShowAddObjectDialog();
+    void AddObjects(const std::vector<TQdObjectName>& objects, bool addRelations);
+
+    // The context menus, made for the caller to show and delete: a link's (its properties,
+    // removal), a box's (its properties, removal; run once the menu has closed, as they rebuild
+    // the box) and the empty diagram's (adding objects).
+    QMenu* CreateLinkMenu(std::size_t index, QWidget* parent);
+    QMenu* CreateSourceMenu(int id, QWidget* parent);
+    QMenu* CreateDiagramMenu(QWidget* parent);
+    // The link whose line passes by the point of the diagram's viewport, -1 when none does.
+    int LinkAt(const QPoint& viewportPoint) const;
 
     QTreeWidget* MetadataTree() const { return m_tree; }
     QGraphicsView* Diagram() const { return m_view; }
@@ -72,6 +93,9 @@ private:
     void RebuildGrid();
     void ReadGridRow(int row);
     void Changed();
+    void AddObjectWith(const TQdObjectName& object, bool addRelations);
+    QString ReferenceOf(const TQdDataSource& source) const;
+    QString SourceReference(int id) const;
     QString FieldExpression(int source, const QString& field) const;
     QIcon Image(int index) const { return m_images.value(index); }
 
@@ -79,6 +103,7 @@ private:
     TQdQuery m_query;
     std::function<QString(const TQdDataSource&, const QString&)> m_fieldExpression;
     std::function<QString(const TQdObjectName&)> m_selectAll;
+    std::function<QString(const TQdDataSource&)> m_sourceReference;
     bool m_addRelations = false;
     QList<QIcon> m_images;
     std::function<void(const QString&)> m_reportError;
