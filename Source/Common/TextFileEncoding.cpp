@@ -114,47 +114,37 @@ QByteArray WithNulBytesAsSpaces(QByteArray data)
 // copy a shared buffer of a whole file.
 QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul)
 {
-    encoding = teShiftJIS;
-    if (data.size() > 1) {
-        const auto b0 = static_cast<unsigned char>(data.at(0));
-        const auto b1 = static_cast<unsigned char>(data.at(1));
-        if ((b0 >= 0xFE && b1 >= 0xFE) || b0 == 0 || b1 == 0) {
-            // UTF-16; without a mark it is taken as little endian.
-            const bool bigEndian = b0 == 0xFE && b1 == 0xFF;
-            encoding = bigEndian ? teUTF16BE : teUTF16;
-            QString text = DecodeUtf16(data, bigEndian);
-            ApplyNulRule(text, replaceNul);
-            return text;
-        }
-        if (StartsWithBytes(data, Utf8Mark, 3)) {
-            encoding = teUTF8BOM;
-            QString text = DecodeUtf8WithoutMark(data);
-            ApplyNulRule(text, replaceNul);
-            return text;
-        }
+    encoding = DetectMarkedEncoding(data);
+    if (encoding == teUTF16 || encoding == teUTF16BE) {
+        QString text = DecodeUtf16(data, encoding == teUTF16BE);
+        ApplyNulRule(text, replaceNul);
+        return text;
     }
+    if (encoding == teUTF8BOM) {
+        QString text = DecodeUtf8WithoutMark(data);
+        ApplyNulRule(text, replaceNul);
+        return text;
+    }
+    encoding = teShiftJIS;
     if (HasNulByte(data)) {
         if (!replaceNul)
             return QString();
         data.replace('\0', ' ');
     }
     QString text;
-    switch (DetectJapaneseCode(data, data.size())) {
-    case jcEucJp:
+    encoding = EncodingOfJapaneseCode(DetectJapaneseCode(data, data.size()));
+    switch (encoding) {
+    case teEUC:
         EucJpToWide(data, text);
-        encoding = teEUC;
         break;
-    case jcJis:
+    case teJIS:
         JisToWide(data, text);
-        encoding = teJIS;
         break;
-    case jcUtf7:
+    case teUTF7:
         text = DecodeUtf7(data);
-        encoding = teUTF7;
         break;
-    case jcUtf8:
+    case teUTF8:
         text = DecodeUtf8WithoutMark(data);
-        encoding = teUTF8;
         break;
     default:
         text = DecodeCp932(data);
@@ -287,6 +277,36 @@ TTextEncoding IndexOfEncodingName(const QString& name)
             return static_cast<TTextEncoding>(value);
     }
     return teAutoDetect;
+}
+
+TTextEncoding DetectMarkedEncoding(const QByteArray& data)
+{
+    if (data.size() > 1) {
+        const auto b0 = static_cast<unsigned char>(data.at(0));
+        const auto b1 = static_cast<unsigned char>(data.at(1));
+        // UTF-16; without a mark it is taken as little endian.
+        if ((b0 >= 0xFE && b1 >= 0xFE) || b0 == 0 || b1 == 0)
+            return b0 == 0xFE && b1 == 0xFF ? teUTF16BE : teUTF16;
+        if (StartsWithBytes(data, Utf8Mark, 3))
+            return teUTF8BOM;
+    }
+    return teAutoDetect;
+}
+
+TTextEncoding EncodingOfJapaneseCode(int code)
+{
+    switch (code) {
+    case jcEucJp:
+        return teEUC;
+    case jcJis:
+        return teJIS;
+    case jcUtf7:
+        return teUTF7;
+    case jcUtf8:
+        return teUTF8;
+    default:
+        return teShiftJIS;
+    }
 }
 
 QByteArray ReadFileBytes(const QString& fileName, bool& failed)

@@ -28,6 +28,13 @@ QString EncodingName(TTextEncoding value);
 // no name matches.
 TTextEncoding IndexOfEncodingName(const QString& name);
 
+// The encoding a byte-order mark or the zero bytes of UTF-16 tell from the first bytes of a file
+// (UTF-16 without a mark is little endian): teUTF16, teUTF16BE or teUTF8BOM; teAutoDetect when
+// the start tells nothing.
+TTextEncoding DetectMarkedEncoding(const QByteArray& data);
+// The encoding of a DetectJapaneseCode answer; code page 932 for ASCII and undecided text.
+TTextEncoding EncodingOfJapaneseCode(int code);
+
 // Reads the whole file. `failed` is true (and the result empty) when the file cannot be opened;
 // a read error after opening throws EVgError.
 QByteArray ReadFileBytes(const QString& fileName, bool& failed);

@@ -38,6 +38,13 @@ public:
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
 
+    void MessageWithDetails(const QString& text, const QString& details, QMessageBox::Icon icon) override
+    {
+        QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.setDetailedText(details);
+        box.exec();
+    }
+
     bool InputText(const QString& caption, const QString& label, QString& value,
                    bool password) override
     {
@@ -99,6 +106,11 @@ QString TPrompter::SaveFileNameEx(const QString& caption, const QString& path,
     return SaveFileName(caption, path, filter);
 }
 
+void TPrompter::MessageWithDetails(const QString& text, const QString&, QMessageBox::Icon icon)
+{
+    Message(text, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool TPrompter::PrinterSetup(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
@@ -119,6 +131,11 @@ void ShowErrorMessage(const QString& text)
 void ShowInfoMessage(const QString& text)
 {
     Prompter().Message(text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowInfoMessageWithDetails(const QString& text, const QString& details)
+{
+    Prompter().MessageWithDetails(text, details, QMessageBox::Information);
 }
 
 void ShowWarningMessage(const QString& text)

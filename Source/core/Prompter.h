@@ -43,6 +43,9 @@ public:
                                    const QString& filter, const QString& defaultSuffix,
                                    const QString& comboLabel, const QStringList& comboItems,
                                    int& comboIndex);
+    // A message with a long account behind a details button (the base version shows the text
+    // alone).
+    virtual void MessageWithDetails(const QString& text, const QString& details, QMessageBox::Icon icon);
     // The printer set-up dialog on `printer`; false when cancelled or refused.
     virtual bool PrinterSetup(QPrinter& printer);
     // Hands a document (help pages) to the desktop's viewer; false when none took it.
@@ -58,6 +61,7 @@ void SetPrompter(TPrompter* prompter);
 void ShowErrorMessage(const QString& text);      // error icon, OK
 void ShowInfoMessage(const QString& text);       // information icon, OK
 void ShowWarningMessage(const QString& text);    // warning icon, OK
+void ShowInfoMessageWithDetails(const QString& text, const QString& details); // information, OK
 bool ConfirmOkCancel(const QString& text);       // question, OK/Cancel: true for OK
 bool ConfirmYesNo(const QString& text);          // question, Yes/No: true for Yes
 // Question with Yes/No/Cancel; returns the pressed button.

@@ -11,8 +11,9 @@ constexpr int kUpdateMs = 30;
 
 } // namespace
 
-TExportProgress::TExportProgress(QWidget* owner, const QString& caption, qint64 totalRows, int rowsPerStep)
-    : m_rowsPerStep(rowsPerStep < 1 ? 1 : rowsPerStep)
+TExportProgress::TExportProgress(QWidget* owner, const QString& caption, qint64 totalRows, int rowsPerStep,
+                                 const QString& rowText)
+    : m_rowsPerStep(rowsPerStep < 1 ? 1 : rowsPerStep), m_rowText(rowText)
 {
     m_dialog = new QProgressDialog(owner);
     m_dialog->setWindowTitle(caption);
@@ -21,9 +22,7 @@ TExportProgress::TExportProgress(QWidget* owner, const QString& caption, qint64 
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);
     m_dialog->setMinimumDuration(0);
-    const qint64 maximum = totalRows < 0 ? 0 : totalRows / m_rowsPerStep;
-    m_dialog->setRange(0, int(qMin<qint64>(maximum, INT_MAX)));
-    m_dialog->setValue(0);
+    SetTotalRows(totalRows);
     m_dialog->show();
     m_sinceUpdate.start();
 }
@@ -51,6 +50,15 @@ void TExportProgress::Finish(qint64 done)
     }
 }
 
+void TExportProgress::SetTotalRows(qint64 totalRows)
+{
+    if (!m_dialog)
+        return;
+    const qint64 maximum = totalRows < 0 ? 0 : totalRows / m_rowsPerStep;
+    m_dialog->setRange(0, int(qMin<qint64>(maximum, INT_MAX)));
+    m_dialog->setValue(0);
+}
+
 bool TExportProgress::Cancelled() const
 {
     return !m_dialog || m_dialog->wasCanceled();
@@ -62,5 +70,5 @@ void TExportProgress::Show(qint64 done)
         return;
     if (m_dialog->maximum() > 0)
         m_dialog->setValue(int(qMin<qint64>(done / m_rowsPerStep, m_dialog->maximum())));
-    m_dialog->setLabelText(VgFormat(QStringLiteral("%d行目を出力中..."), {done}));
+    m_dialog->setLabelText(VgFormat(m_rowText, {done}));
 }

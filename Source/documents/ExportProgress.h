@@ -14,7 +14,9 @@ class TExportProgress {
 public:
     // rowsPerStep: the position goes up by one for that many rows (10 for results, 1 for
     // tables). A negative total shows a busy bar instead of a position.
-    TExportProgress(QWidget* owner, const QString& caption, qint64 totalRows, int rowsPerStep);
+    // rowText: the label, with "%d" for the rows done.
+    TExportProgress(QWidget* owner, const QString& caption, qint64 totalRows, int rowsPerStep,
+                    const QString& rowText = QStringLiteral("%d行目を出力中..."));
     ~TExportProgress();
 
     // Before each row (done: the rows written so far); true when the user cancelled.
@@ -22,6 +24,8 @@ public:
     // The exact final position, then the dialog goes.
     void Finish(qint64 done);
     bool Cancelled() const;
+    // The total, once it is known (a busy bar until then).
+    void SetTotalRows(qint64 totalRows);
     QProgressDialog* Dialog() const { return m_dialog; }
 
 private:
@@ -29,5 +33,6 @@ private:
 
     QPointer<QProgressDialog> m_dialog;
     int m_rowsPerStep;
+    QString m_rowText;
     QElapsedTimer m_sinceUpdate;
 };

@@ -13,14 +13,15 @@ const QString kSqlFileFilter =
     QStringLiteral("SQLファイル (*.sql;*.txt) (*.sql *.txt);;すべてのファイルs (*.*) (*)");
 
 TExportWindow::TExportWindow(QWidget* owner, const QString& caption, const QString& filter,
-                             const QString& defaultExtension, const QString& executeText)
+                             const QString& defaultExtension, const QString& executeText,
+                             TFileNameEdit::TDialogKind dialogKind)
     : QDialog(owner)
 {
     setWindowTitle(caption);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("ファイル名"), this));
-    FileNameEdit = new TFileNameEdit(this, filter, defaultExtension);
+    FileNameEdit = new TFileNameEdit(this, filter, defaultExtension, dialogKind);
     layout->addWidget(FileNameEdit);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);

@@ -1,9 +1,10 @@
 #pragma once
+#include "documents/FileNameEdit.h"
+
 #include <QDialog>
 
 class QPushButton;
 class QVBoxLayout;
-class TFileNameEdit;
 
 // The pattern the export and import windows share: a modal window centred on the main window
 // with a file-name edit under "ファイル名", the window's own fields and options, a run button
@@ -13,7 +14,8 @@ class TExportWindow : public QDialog {
     Q_OBJECT
 public:
     TExportWindow(QWidget* owner, const QString& caption, const QString& filter, const QString& defaultExtension,
-                  const QString& executeText);
+                  const QString& executeText,
+                  TFileNameEdit::TDialogKind dialogKind = TFileNameEdit::TDialogKind::Save);
 
     TFileNameEdit* FileNameEdit;
     QPushButton* ExecuteBitBtn;

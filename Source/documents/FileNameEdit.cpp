@@ -44,6 +44,8 @@ void TFileNameEdit::Browse()
         chosen = Prompter().SaveFileNameEx(caption, FileName(), m_filter, m_defaultExtension, QString(), {},
                                            comboIndex);
     }
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty()) {
         m_edit->setText(chosen);
+        emit FileChosen();
+    }
 }

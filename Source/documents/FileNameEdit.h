@@ -21,6 +21,10 @@ public:
 
     void Browse();
 
+signals:
+    // A file was chosen in the browse dialog (not when the name is typed).
+    void FileChosen();
+
 private:
     QLineEdit* m_edit;
     QToolButton* m_browse;

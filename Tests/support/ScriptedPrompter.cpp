@@ -108,3 +108,9 @@ bool ScriptedPrompter::OpenUrl(const QUrl& url)
     m_openedUrls << url;
     return true;
 }
+
+void ScriptedPrompter::MessageWithDetails(const QString& text, const QString& details, QMessageBox::Icon icon)
+{
+    m_details << details;
+    Message(text, icon, QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -57,6 +57,9 @@ public:
     QString FolderName(const QString& caption, const QString& dir) override;
     bool PrinterSetup(QPrinter& printer) override;
     bool OpenUrl(const QUrl& url) override;
+    // Answered like a message with OK alone; the details are kept.
+    void MessageWithDetails(const QString& text, const QString& details, QMessageBox::Icon icon) override;
+    const QStringList& MessageDetails() const { return m_details; }
 
 private:
     QString NextFile(const QString& what);
@@ -69,4 +72,5 @@ private:
     QStringList m_folderStarts;
     QList<Asked> m_messages;
     QList<QPoint> m_messagePoints;
+    QStringList m_details;
 };

@@ -42,9 +42,13 @@ QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
 
 QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
 {
+    return TypedFieldValue(m_fields[size_t(field)], value);
+}
+
+QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant& value)
+{
     if (value.isNull() || value.typeId() != QMetaType::QString)
         return value;
-    const TAdoFieldDef& def = m_fields[size_t(field)];
     const QString text = value.toString().trimmed();
     const QString mismatch = QStringLiteral("'%1' は項目 %2 の値として正しくありません。").arg(value.toString(), def.Name);
     switch (def.DataType) {
@@ -100,6 +104,14 @@ QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
         if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
             return dateTime.date();
         return dateTime;
+    }
+    case TAdoFieldType::Time: {
+        for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm"}) {
+            const QTime time = QTime::fromString(text, QLatin1String(format));
+            if (time.isValid())
+                return time;
+        }
+        return value; // a form of the server's own (a zone, say): the server reads it
     }
     default:
         return value;

@@ -33,6 +33,8 @@ public:
     // A value in the form its field holds (text typed into a grid becomes a number, a Boolean
     // or a date-time for fields of those kinds). Raises EVgError for text that does not fit.
     QVariant TypedValue(int field, const QVariant& value) const;
+    // The same for a field of any table.
+    static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
     // The typed value as the row keeps it: a date, time or date-time of a column that holds
     // its values as text (`sample`: the field's value in this row before the edit, or in
     // another row) becomes text in that same form, so the column keeps one form.

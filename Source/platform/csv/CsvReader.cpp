@@ -1,0 +1,163 @@
+#include "platform/csv/CsvReader.h"
+
+#include "Common/VgError.h"
+#include "Common/VgFormat.h"
+
+namespace {
+
+bool IsPlain(char16_t c)
+{
+    return c != u',' && c != u'"' && c != u'\r' && c != u'\n' && c != 0;
+}
+
+bool IsQuotedPlain(char16_t c)
+{
+    return c != u'"' && c != u'\r' && c != u'\n' && c != 0;
+}
+
+} // namespace
+
+TCsvReader::TCsvReader(const QString& path, qsizetype maxRecordChars)
+    : m_path(path), m_source(path), m_maxRecordChars(maxRecordChars)
+{
+}
+
+bool TCsvReader::FillText()
+{
+    if (m_textEnded)
+        return false;
+    m_pos = 0;
+    if (!m_source.Next(m_text)) {
+        m_text.clear();
+        m_textEnded = true;
+        return false;
+    }
+    return true;
+}
+
+void TCsvReader::Refuse(qint64 line, const QString& reason) const
+{
+    throw EVgError(VgFormat(QStringLiteral("CSVファイルを読み込めません: %s"), {m_path}) + u'\n'
+                   + VgFormat(QStringLiteral("%d行目: "), {line}) + reason);
+}
+
+bool TCsvReader::Next()
+{
+    m_fields.clear();
+    QString field;
+    bool started = false;     // a character of the record was read
+    bool inQuotes = false;
+    bool fieldQuoted = false; // the current field began with a quote
+    qsizetype recordChars = 0;
+    const auto grow = [&](qsizetype chars) {
+        recordChars += chars;
+        if (recordChars > m_maxRecordChars)
+            Refuse(m_recordLine, VgFormat(QStringLiteral("1件のレコードが大きすぎます（%.0n文字まで）。"),
+                                          {double(m_maxRecordChars)}));
+    };
+    for (;;) {
+        if (m_pos >= m_text.size() && !FillText()) {
+            if (inQuotes)
+                Refuse(m_recordLine, QStringLiteral("引用符が閉じられていません。"));
+            if (!started)
+                return false;
+            m_fields.append(field);
+            return true;
+        }
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+        const qsizetype size = m_text.size();
+        const char16_t c = text[m_pos];
+        if (c == 0)
+            Refuse(m_line, QStringLiteral("NUL文字が含まれています。"));
+        if (!started) {
+            if (c == u'\r' || c == u'\n') { // a blank line
+                ++m_pos;
+                if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
+                    ++m_pos;
+                ++m_line;
+                continue;
+            }
+            started = true;
+            m_recordLine = m_line;
+        }
+        if (inQuotes) {
+            qsizetype end = m_pos;
+            while (end < size && IsQuotedPlain(text[end]))
+                ++end;
+            if (end > m_pos) {
+                grow(end - m_pos);
+                field.append(QStringView(text + m_pos, end - m_pos));
+                m_pos = end;
+                continue;
+            }
+            ++m_pos;
+            if (c == u'"') {
+                // Pieces end after a line feed, so a doubled quote is never cut in two.
+                if (m_pos < size && text[m_pos] == u'"') {
+                    grow(1);
+                    field.append(u'"');
+                    ++m_pos;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                grow(1);
+                field.append(QChar(c));
+                if (c == u'\n' || (c == u'\r' && !(m_pos < size && text[m_pos] == u'\n')))
+                    ++m_line;
+            }
+            continue;
+        }
+        qsizetype end = m_pos;
+        while (end < size && IsPlain(text[end]))
+            ++end;
+        if (end > m_pos) {
+            grow(end - m_pos);
+            field.append(QStringView(text + m_pos, end - m_pos));
+            m_pos = end;
+            continue;
+        }
+        ++m_pos;
+        switch (c) {
+        case u',':
+            m_fields.append(field);
+            field.clear();
+            fieldQuoted = false;
+            break;
+        case u'\r':
+        case u'\n':
+            if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
+                ++m_pos;
+            ++m_line;
+            m_fields.append(field);
+            return true;
+        case u'"':
+            // A quote opens a quoted field only at its start; elsewhere it is an ordinary
+            // character, as lenient readers take it.
+            if (field.isEmpty() && !fieldQuoted) {
+                inQuotes = true;
+                fieldQuoted = true;
+            } else {
+                grow(1);
+                field.append(u'"');
+            }
+            break;
+        }
+    }
+}
+
+QStringList CsvColumnNamesOf(const QStringList& firstRecord, bool firstLineAsSchema)
+{
+    if (firstLineAsSchema)
+        return firstRecord;
+    QStringList names;
+    for (int i = 1; i <= firstRecord.size(); ++i)
+        names << QStringLiteral("Field%1").arg(i);
+    return names;
+}
+
+QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema)
+{
+    TCsvReader reader(path);
+    return reader.Next() ? CsvColumnNamesOf(reader.Fields(), firstLineAsSchema) : QStringList();
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/csv/CsvTextSource.h"
+
+#include <QString>
+#include <QStringList>
+
+// Records of a comma-separated file as RFC 4180 writes them, read forward once: fields
+// separated by ","; a field in double quotes may hold commas, doubled quotes and line breaks
+// (kept as they are); records end with CR LF, LF or CR, the last one also without a break;
+// blank lines are skipped. Every value is text. Anything that cannot be a record is refused
+// with its line: a quote never closed, a NUL character, a record longer than the limit.
+class TCsvReader {
+public:
+    static constexpr qsizetype kMaxRecordChars = 64 * 1024 * 1024;
+
+    // Opens the file (see TCsvTextSource for the refusals).
+    explicit TCsvReader(const QString& path, qsizetype maxRecordChars = kMaxRecordChars);
+
+    TTextEncoding Encoding() const { return m_source.Encoding(); }
+    // Moves to the next record; false past the last one. Raises EVgError naming the line.
+    bool Next();
+    const QStringList& Fields() const { return m_fields; }
+    // The line the current record starts on (1 for the file's first line).
+    qint64 Line() const { return m_recordLine; }
+
+private:
+    bool FillText();
+    [[noreturn]] void Refuse(qint64 line, const QString& reason) const;
+
+    QString m_path;
+    TCsvTextSource m_source;
+    qsizetype m_maxRecordChars;
+    QString m_text;        // the piece being read
+    qsizetype m_pos = 0;   // next character of m_text
+    bool m_textEnded = false;
+    qint64 m_line = 1;     // line of the next character
+    qint64 m_recordLine = 0;
+    QStringList m_fields;
+};
+
+// The column names of a file as an import offers them: the first record's fields when it is a
+// header, else "Field1", "Field2" ... as many as the first record has fields. None for an
+// empty file.
+QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema);
+// The same from the first record's fields.
+QStringList CsvColumnNamesOf(const QStringList& firstRecord, bool firstLineAsSchema);

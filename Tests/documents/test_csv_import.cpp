@@ -1,0 +1,318 @@
+// CSV import: the mapping rules, and the import on every engine: what goes in, what is left to
+// the table's defaults, and that a failure, a cancel or an unreadable file leaves the table as
+// it was.
+#include "../platform/AdoTestEngines.h"
+#include "ScriptedPrompter.h"
+
+#include "Common/Cp932Codec.h"
+#include "core/AppOption.h"
+#include "documents/CsvImportMapping.h"
+#include "documents/CsvTableImport.h"
+#include "documents/ExportProgress.h"
+#include "documents/ExportToCsvFormM.h"
+#include "documents/FileNameEdit.h"
+#include "documents/ImportFromCsvFormM.h"
+#include "documents/CsvOptionsGroup.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+TEST(CsvImportMapping, SourcesFollowTheMappingOrThePosition)
+{
+    const QStringList fields = {"ID", "name", "note", "amount"};
+    const QStringList csv = {"id", "$", "Name"};
+    auto describe = [](const std::vector<TCsvFieldSource>& sources) {
+        QStringList out;
+        for (const TCsvFieldSource& s : sources)
+            out << (s.Kind == TCsvFieldSource::TKind::Constant ? "const " + s.Constant
+                    : s.Kind == TCsvFieldSource::TKind::Column ? "col " + QString::number(s.Column)
+                                                              : QString("alone"));
+        return out;
+    };
+    // Only the last row filled is still a mapping; blanks alone are none.
+    EXPECT_FALSE(UsedCsvMapping({{"ID", ""}, {"name", "  "}}));
+    ASSERT_TRUE(UsedCsvMapping({{"ID", ""}, {"amount", "$0"}}));
+    EXPECT_EQ(describe(CsvFieldSources(fields, UsedCsvMapping({{"ID", ""}, {"amount", "$0"}}), csv)),
+              QStringList({"alone", "alone", "alone", "const 0"}));
+    // Case-blind names; "$" alone names a column; a column the file lacks leaves the field alone.
+    EXPECT_EQ(describe(CsvFieldSources(fields, TCsvMapping{{"id", "ID"}, {"NAME", "$"}, {"note", "missing"}, {"amount", "name"}},
+                                       csv)),
+              QStringList({"col 0", "col 1", "alone", "col 2"}));
+    EXPECT_EQ(describe(CsvFieldSources(fields, std::nullopt, csv)), QStringList({"col 0", "col 1", "col 2", "alone"}));
+
+    TCsvFieldSource column;
+    column.Kind = TCsvFieldSource::TKind::Column;
+    column.Column = 1;
+    EXPECT_EQ(CsvFieldText(column, {"a", "b"}), QString("b"));
+    EXPECT_TRUE(CsvFieldText(column, {"a", ""})->isNull()); // empty is NULL
+    EXPECT_FALSE(CsvFieldText(column, {"a"}));              // a short line leaves it alone
+}
+
+class CsvImport : public AdoEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdoEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        SetPrompter(&prompter);
+        connection = Connect();
+        dbms = connection->Property("DBMS Name");
+        table = Table("imp");
+        connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), "
+                                           "note VARCHAR(40) DEFAULT 'dflt', amount INTEGER DEFAULT 7)")
+                                .arg(table));
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (100, 'old', 'kept', 1)").arg(table));
+        dir = TestEnv::NewTempDir();
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        SetPrompter(nullptr);
+        AdoEngineTest::TearDown();
+    }
+
+    QString File(const QByteArray& cp932Text)
+    {
+        const QString path = dir + QStringLiteral("/in%1.csv").arg(++m_files);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cp932Text);
+        return path;
+    }
+
+    TCsvImportRequest Request(const QString& path)
+    {
+        TCsvImportRequest request;
+        request.Table = table;
+        request.FileName = path;
+        return request;
+    }
+
+    TCsvImportOutcome Import(const TCsvImportRequest& request, TExportProgress* progress = nullptr)
+    {
+        return TCsvTableImport(*connection, dbms).Run(request, progress);
+    }
+
+    // The table as "id name note amount" lines in key order, NULL written as such.
+    QStringList Rows(const QString& name = QString())
+    {
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(name.isEmpty() ? table : name));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next()) {
+            QStringList values;
+            for (int c = 0; c < check.FieldCount(); ++c)
+                values << (check.Fields(c)->IsNull() ? "NULL" : check.Fields(c)->AsString());
+            rows << values.join(' ');
+        }
+        return rows;
+    }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<TAdoConnection> connection;
+    QString dbms;
+    QString table;
+    QString dir;
+
+private:
+    int m_files = 0;
+};
+ADO_ALL_ENGINES(CsvImport);
+
+TEST_P(CsvImport, MappingConstantsAndPositionsFillOnlyWhatTheyName)
+{
+    // Header skipped; "$0" for every row; "$" names a column; a missing column and an unmapped
+    // field take the table's default; an empty text is NULL.
+    TCsvImportRequest request = Request(File("key,$,x\r\n1,alpha,q\r\n2,,q\r\n"));
+    request.FirstLineAsSchema = true;
+    request.Mapping = TCsvMapping{{"id", "KEY"}, {"name", "$"}, {"note", "nosuch"}, {"amount", "$0"}};
+    TCsvImportOutcome outcome = Import(request);
+    EXPECT_EQ(outcome.Added, 2);
+    EXPECT_EQ(Rows(), QStringList({"1 alpha dflt 0", "2 NULL dflt 0", "100 old kept 1"}));
+
+    // By position: a short line leaves the rest to the defaults, an empty value is NULL, extra
+    // fields are ignored.
+    TCsvImportOutcome byPosition = Import(Request(File("3,\"c,d\",,9,extra\r\n4,short\r\n5\r\n")));
+    EXPECT_EQ(byPosition.Added, 3);
+    EXPECT_EQ(Rows().mid(2, 3), QStringList({"3 c,d NULL 9", "4 short dflt 7", "5 NULL dflt 7"}));
+}
+
+TEST_P(CsvImport, AnUnreadableFileChangesNothingEvenWithDelete)
+{
+    for (const QString& path : {dir + "/missing.csv", File("1,a\r\n2,\"open\r\n"), File(QByteArray("1,a\0b\r\n", 8))}) {
+        TCsvImportRequest request = Request(path);
+        request.DeleteRows = true;
+        EXPECT_THROW(Import(request), EVgError) << path.toStdString();
+        EXPECT_EQ(Rows(), QStringList{"100 old kept 1"}) << path.toStdString();
+    }
+    // An empty file, or a header alone, adds nothing (and the delete runs).
+    TCsvImportRequest header = Request(File("id,name\r\n"));
+    header.FirstLineAsSchema = true;
+    EXPECT_EQ(Import(header).Added, 0);
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+    header.DeleteRows = true;
+    EXPECT_EQ(Import(header).Added, 0);
+    EXPECT_EQ(Rows(), QStringList());
+}
+
+TEST_P(CsvImport, AFailureRollsEverythingBackAndNamesTheLine)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 1200; ++i)
+        csv += i == 500 ? QByteArray("1500,x,y,abc\r\n") : QByteArray::number(1000 + i) + ",n,m,1\r\n";
+    TCsvImportRequest request = Request(File(csv));
+    request.DeleteRows = true;
+    try {
+        Import(request);
+        FAIL();
+    } catch (const EVgError& error) {
+        EXPECT_TRUE(error.message().startsWith("500行目: 'abc' は項目 amount の値として正しくありません。"))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+    EXPECT_FALSE(connection->InTransaction());
+
+    // A server error (a duplicate key) in the middle of a statement of many rows names its line too.
+    csv.replace("1500,x,y,abc", "100,x,y,1");
+    try {
+        Import(Request(File(csv)));
+        FAIL();
+    } catch (const EVgError& error) {
+        EXPECT_TRUE(error.message().startsWith("500行目: ")) << error.message().toStdString();
+    }
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+}
+
+TEST_P(CsvImport, SkippedRecordsAreReportedWithTheirLinesAndTheRestStays)
+{
+    // Bad: a number that is none (line 2), a duplicate key (line 3), a record after a
+    // multi-line one (line 6).
+    const QByteArray csv = "1,a,,1\r\n2,b,,zz\r\n100,dup,,1\r\n3,\"multi\r\nline\",,1\r\n4,c,,x4\r\n5,d,,5\r\n";
+    TCsvImportRequest request = Request(File(csv));
+    request.IgnoreErrors = true;
+    const TCsvImportOutcome outcome = Import(request);
+    EXPECT_EQ(outcome.Added, 3);
+    ASSERT_EQ(outcome.Skipped.size(), 3);
+    EXPECT_TRUE(outcome.Skipped[0].startsWith("2行目: 'zz' は項目 amount")) << outcome.Skipped[0].toStdString();
+    EXPECT_TRUE(outcome.Skipped[1].startsWith("3行目: ")) << outcome.Skipped[1].toStdString();
+    EXPECT_TRUE(outcome.Skipped[2].startsWith("6行目: 'x4' は項目 amount")) << outcome.Skipped[2].toStdString();
+    EXPECT_EQ(Rows(), QStringList({"1 a NULL 1", "3 multi\r\nline NULL 1", "5 d NULL 5", "100 old kept 1"}));
+
+    ReportImportOutcome(outcome);
+    EXPECT_EQ(prompter.MessageTexts().value(0).section('\n', 0, 0), "3行を追加しました。エラーのため3行をスキップしました。");
+    EXPECT_EQ(prompter.MessageDetails(), QStringList{outcome.Skipped.join('\n')});
+}
+
+TEST_P(CsvImport, ACancelRollsBackAndTheUsersTransactionStaysOpen)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i) + ",n\r\n";
+    const QString path = File(csv);
+    {
+        // Cancelled once two statements of rows have run: the loop sees the flag at its next row.
+        TExportProgress progress(nullptr, "p", -1, 1, "%d行目を入力中...");
+        int inserts = 0;
+        QObject::connect(connection.get(), &TAdoConnection::ExecuteComplete, [&](const TAdoExecuteCompleteEvent& event) {
+            if (event.Command && ++inserts == 2)
+                progress.Dialog()->cancel();
+        });
+        TCsvImportRequest request = Request(path);
+        request.DeleteRows = true;
+        const TCsvImportOutcome outcome = Import(request, &progress);
+        EXPECT_TRUE(outcome.Cancelled);
+        EXPECT_EQ(inserts, 2);
+        ReportImportOutcome(outcome);
+        EXPECT_EQ(prompter.MessageTexts(), QStringList{"インポートを中止しました。テーブルは変更されていません。"});
+        QObject::disconnect(connection.get(), &TAdoConnection::ExecuteComplete, nullptr, nullptr);
+    }
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+
+    // Inside the user's own transaction: a savepoint, left uncommitted; a failure undoes only
+    // the import.
+    connection->BeginTrans();
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (200, 'mine', NULL, NULL)").arg(table));
+    EXPECT_EQ(Import(Request(File("1,a\r\n"))).Added, 1);
+    EXPECT_THROW(Import(Request(File("2,b\r\n2,b\r\n"))), EVgError);
+    EXPECT_TRUE(connection->InTransaction());
+    EXPECT_EQ(Rows(), QStringList({"1 a dflt 7", "100 old kept 1", "200 mine NULL NULL"}));
+    connection->RollbackTrans();
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+}
+
+TEST_P(CsvImport, ATableExportImportsBackUnchanged)
+{
+    const QString source = Table("src");
+    const QString copy = Table("copy");
+    const QString columns = QStringLiteral("(i INTEGER, r REAL, t VARCHAR(40), d DATE, b BOOLEAN, n VARCHAR(10))");
+    connection->Execute("CREATE TABLE " + source + columns);
+    connection->Execute("CREATE TABLE " + copy + columns);
+    TAdoCommand insert;
+    insert.SetConnection(connection.get());
+    insert.SetCommandText("INSERT INTO " + source + " VALUES (?, ?, ?, ?, ?, ?)");
+    const bool textBooleans = !IsSqlite();
+    for (const QVariantList& row : {QVariantList{1, 1.5, "髙①㈱～ \"q\", x", QDate(2024, 1, 5),
+                                                 textBooleans ? QVariant("true") : QVariant(1), QVariant()},
+                                    QVariantList{-2, -0.25, "b", QDate(1999, 12, 31),
+                                                 textBooleans ? QVariant("false") : QVariant(0), "z"}}) {
+        insert.SetParameters(row);
+        insert.Execute();
+    }
+    ApplicationOption.DefaultProjectPath = dir;
+    TExportToCsvForm exporter(nullptr, connection.get(), dbms);
+    exporter.Prepare(QString(), source);
+    exporter.ExportTable(QString(), source, false);
+
+    TCsvImportRequest request = Request(exporter.FileNameEdit->FileName());
+    request.Table = copy;
+    request.FirstLineAsSchema = true;
+    EXPECT_EQ(Import(request).Added, 2);
+    EXPECT_EQ(Rows(copy), Rows(source));
+}
+
+TEST_P(CsvImport, TheFormMapsColumnsAndRunsTheImport)
+{
+    TImportFromCsvForm form(nullptr, connection.get(), dbms);
+    form.Prepare(QString(), table);
+    EXPECT_EQ(form.windowTitle(), table + " データのインポート");
+    ASSERT_EQ(form.MappingList->rowCount(), 4);
+    EXPECT_EQ(form.MappingList->item(3, 0)->text(), "amount");
+
+    const QString path = File(EncodeCp932("num,名前\r\n7,名\r\n"));
+    form.FileNameEdit->SetFileName(path);
+    form.FirstLineAsSchemaCheckBox->click(); // reloads the names
+    ASSERT_EQ(form.CsvListBox->count(), 2);
+    EXPECT_EQ(form.CsvListBox->item(1)->text(), "名前");
+    form.FirstLineAsSchemaCheckBox->click();
+    EXPECT_EQ(form.CsvListBox->item(1)->text(), "Field2");
+    form.FirstLineAsSchemaCheckBox->click();
+
+    form.MappingList->setCurrentCell(0, 1);
+    form.CsvListBox->setCurrentRow(0);
+    form.AttachButton->click(); // id <- num, moves to name
+    form.CsvListBox->setCurrentRow(1);
+    form.AttachButton->click(); // name <- 名前
+    form.MappingList->setCurrentCell(3, 1);
+    form.AttachButton->click(); // amount <- 名前 ...
+    form.DetachButton->click(); // ... and cleared again
+    EXPECT_EQ(form.MappingRows(),
+              TCsvMapping({{"id", "num"}, {"name", "名前"}, {"note", ""}, {"amount", ""}}));
+
+    prompter.AnswerMessage(QMessageBox::Ok);
+    form.ExecuteBitBtnClick();
+    EXPECT_EQ(prompter.MessageTexts(),
+              QStringList({"インポートを実行します。よろしいですか？", "インポートが完了しました。"}));
+    EXPECT_EQ(Rows(), QStringList({"7 名 dflt 7", "100 old kept 1"}));
+}
+
+} // namespace
