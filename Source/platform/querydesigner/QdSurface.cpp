@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QMenu>
@@ -71,6 +72,12 @@ TQdSurface::TQdSurface(TQdMetadataContainer& container, QWidget* parent)
     m_view->viewport()->installEventFilter(this);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_hint = new QGraphicsTextItem(QdText("TQueryDesignerForm", "lDiagramHint.Caption"));
+    m_hint->setDefaultTextColor(Qt::gray);
+    m_hint->setTextWidth(400);
+    m_hint->setPos(20, 20);
+    m_hint->setAcceptedMouseButtons(Qt::NoButton);
+    m_scene->addItem(m_hint);
 
     m_grid = new QTableWidget(this);
     m_grid->setMinimumHeight(150);
@@ -324,6 +331,8 @@ void TQdSurface::RebuildDiagram()
     for (TQdSourceBox* box : m_boxes)
         delete box;
     m_boxes.clear();
+    // An empty diagram says how it is filled.
+    m_hint->setVisible(m_query.Sources.empty());
     for (const TQdDataSource& source : m_query.Sources) {
         auto* box = new TQdSourceBox(this, source.Id);
         m_scene->addItem(box);
@@ -588,7 +597,7 @@ bool TQdSurface::eventFilter(QObject* watched, QEvent* event)
         std::unique_ptr<QMenu> menu;
         if (link >= 0)
             menu.reset(CreateLinkMenu(std::size_t(link), this));
-        else if (!m_view->itemAt(request->pos()))
+        else if (!dynamic_cast<TQdSourceBox*>(m_view->itemAt(request->pos())))
             menu.reset(CreateDiagramMenu(this));
         if (!menu)
             break;

@@ -116,6 +116,7 @@ private:
     QCheckBox* m_distinct;
     std::vector<TQdSourceBox*> m_boxes;
     std::vector<class QGraphicsLineItem*> m_lines;
+    class QGraphicsTextItem* m_hint;
 
     friend class TQdSourceBox;
 
