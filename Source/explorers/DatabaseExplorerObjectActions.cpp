@@ -127,6 +127,12 @@ void TDatabaseExplorerForm::UpdateObjectActions()
     show("ExecProcAction", node && kind == ntProcedure);
     show("CountRecordsAction", node && (kind == ntTable || kind == ntView));
     FindObjectAction(QStringLiteral("CountRecordsAction"))->setEnabled(MainFormIntf != nullptr);
+    // Templates and the export read the catalog or the table on the target connection: never
+    // behind a statement that runs there.
+    const bool connectionFree = !ConnectionBusy();
+    for (const char* name : {"BuildSelectAllAction", "BuildSelectAction", "BuildInsertAction", "BuildUpdateAction",
+                             "BuildDeleteAction", "BuildExecAction", "ExportToCsvAction"})
+        FindObjectAction(QLatin1String(name))->setEnabled(connectionFree);
     const bool columnsSelected = !SelectedColumnRows().isEmpty();
     FindObjectAction(QStringLiteral("CheckSelectedColumnsAction"))->setEnabled(columnsSelected);
     FindObjectAction(QStringLiteral("UnCheckSelectedColumnsAction"))->setEnabled(columnsSelected);
@@ -159,7 +165,7 @@ void TDatabaseExplorerForm::CopyNode()
 void TDatabaseExplorerForm::ExportToCsv()
 {
     const TDBTreeNode* node = FocusedTableOrView();
-    if (!node)
+    if (!node || ConnectionBusy())
         return;
     // The window lives for this one export, also when it raises.
     const auto window = std::make_unique<TExportToCsvForm>(this, MainData->ResultConn(), MainData->DBMSName());

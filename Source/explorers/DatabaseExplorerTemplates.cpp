@@ -123,7 +123,9 @@ void TDatabaseExplorerForm::RunTemplate(QString (TDatabaseExplorerForm::*builder
                                         bool procedure)
 {
     const TDBTreeNode* node = procedure ? FocusedProcedure() : FocusedTableOrView();
-    if (!node)
+    // The commands are disabled while a statement runs; a key that still reaches one waits for
+    // nothing either.
+    if (!node || ConnectionBusy())
         return;
     InsertStatement((this->*builder)(node->Data.SchemaName, node->Data.ObjectName));
 }

@@ -2,6 +2,7 @@
 // templates inserted into the active query document, favourites kept in the project, and the
 // commands' menus.
 #include "DatabaseExplorerTestKit.h"
+#include "WaitUntil.h"
 
 #include "core/AppUtils.h"
 #include "core/MainFormIntf.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -357,6 +359,34 @@ TEST_F(SqliteObjects, ATableDroppedSinceTheTreeLoadedListsNoColumns)
     EXPECT_EQ(o.ColumnNames(), QStringList{QStringLiteral("(すべての項目)")});
     EXPECT_EQ(o.x.form->BuildSelectSQL(QString(), QStringLiteral("Order Details")),
               FormatSQL(QStringLiteral("SELECT  FROM \"Order Details\"")));
+}
+
+TEST_F(SqliteObjects, BehindARunningStatementTheListWaitsAndTheTemplatesAreOff)
+{
+    TDBTreeNode* folder = o.x.Folder(QStringLiteral("名前なし"), kTables);
+    o.x.Expand(folder);
+    TAdoDataSet running;
+    running.SetConnection(o.x.data->ResultConn());
+    running.SetExecuteOptions(eoAsyncExecute);
+    running.SetCommandText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          "WHERE x < 2000000000) SELECT count(*) FROM c"));
+    running.Open();
+    ASSERT_TRUE(WaitUntil([&] { return running.IsExecuting(); }));
+
+    QElapsedTimer clock;
+    clock.start();
+    o.x.form->FocusNode(ChildNamed(folder, QStringLiteral("EMP")));
+    o.x.form->UpdateObjectActions();
+    EXPECT_FALSE(o.x.form->FindObjectAction(QStringLiteral("BuildSelectAction"))->isEnabled());
+    o.x.form->BuildSelect();
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(o.x.form->ColumnModel()->rowCount(), 0);
+    EXPECT_EQ(o.document.Text(), QString());
+
+    running.Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return o.x.form->ColumnModel()->rowCount() == 3; }));
+    o.x.form->UpdateObjectActions();
+    EXPECT_TRUE(o.x.form->FindObjectAction(QStringLiteral("BuildSelectAction"))->isEnabled());
 }
 
 TEST_F(SqliteObjects, CopyCommandsPutTheNameOnTheClipboard)
