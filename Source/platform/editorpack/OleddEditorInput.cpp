@@ -60,7 +60,10 @@ void TOleddEditor::InsertLines(const QStringList &lines) {
   c.beginEditBlock();
   c.removeSelectedText();
   const QString breakAndIndent = QStringLiteral("\n") + IndentAfterBreak(c);
-  for (const QString &line : lines) c.insertText(line + breakAndIndent);
+  // One insertion: the document lays out and colours the block once, not once per line.
+  QString block;
+  for (const QString &line : lines) block += line + breakAndIndent;
+  c.insertText(block);
   c.endEditBlock();
   setTextCursor(c);
   ensureCursorVisible();
