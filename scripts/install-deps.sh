@@ -12,6 +12,8 @@ packages=(
   libjpeg62-turbo-dev
   libxlsxwriter-dev
   fonts-ipaexfont-gothic fonts-ipafont-gothic qt6-translations-l10n
+  # the desktop's caches of the project-file association
+  shared-mime-info desktop-file-utils
   # tests, benchmarks and screenshots
   postgresql googletest libgtest-dev libbenchmark-dev
   xvfb xauth imagemagick python3-openpyxl hyperfine

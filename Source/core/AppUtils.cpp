@@ -168,8 +168,14 @@ void RegisterFileAssociation()
             .arg(kProductTitle, description,
                  QuotedExecArgument(QCoreApplication::applicationFilePath()),
                  ApplicationIconPath(), kProjectMimeType);
+    // Both files or neither: a type without its program would send *.vqp nowhere.
     WriteWholeFile(FileAssociationMimeFile(), mime.toUtf8());
-    WriteWholeFile(FileAssociationDesktopFile(), desktop.toUtf8());
+    try {
+        WriteWholeFile(FileAssociationDesktopFile(), desktop.toUtf8());
+    } catch (...) {
+        QFile::remove(FileAssociationMimeFile());
+        throw;
+    }
     RefreshDesktopCaches();
 }
 

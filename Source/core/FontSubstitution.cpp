@@ -18,6 +18,14 @@ constexpr TFontSubstitute kFontSubstitutes[] = {
 
 } // namespace
 
+QStringList SubstitutedFontNames()
+{
+    QStringList names;
+    for (const TFontSubstitute& substitute : kFontSubstitutes)
+        names << QString::fromUtf16(substitute.specified);
+    return names;
+}
+
 QString InstalledFontFamily(const QString& family)
 {
     const QString trimmed = family.trimmed();

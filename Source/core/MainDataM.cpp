@@ -101,9 +101,12 @@ void TMainData::CreateComponents()
     m_createFileTableQuery = NewCommand(this, m_prjConn, kCreateFileTableSQL);
     m_delHistoryCmd = NewCommand(this, m_prjConn, kDelHistorySQL);
 
-    m_keywordQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
+    // The rowid makes the keyword and template rows editable through the options dialog: the
+    // tables have no key of their own.
+    m_keywordQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT rowid, * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
     m_shortcutQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_KEYWORD\r\nORDER BY Keyword"));
-    m_templateQuery = NewQuery(this, m_sysConn, QStringLiteral("SELECT * FROM SQL_LIB_TEMPLATE\r\nORDER BY TemplateName"));
+    m_templateQuery =
+        NewQuery(this, m_sysConn, QStringLiteral("SELECT rowid, * FROM SQL_LIB_TEMPLATE\r\nORDER BY TemplateName"));
     // The rowid makes the rows editable through the connect dialog: names may repeat.
     m_connectionQuery = NewQuery(
         this, m_sysConn, QStringLiteral("SELECT rowid, * FROM SQL_LIB_CONNECTION\r\nORDER BY ConnectionName"));

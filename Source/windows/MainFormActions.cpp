@@ -458,8 +458,7 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return !ApplicationOption.ToolDiffCommandStr.isEmpty() && s.QueryExplorer; }},
         {.Name = "ToolOptionAction", .Category = "ツール", .Caption = "オプション...",
          .Hint = "オプション設定ダイアログを表示します", .Glyph = "options",
-         .Execute = [](TMainForm& f) { f.ShowOptionDialog(); },
-         .Enabled = [](const S& s) { return s.Form->OptionDialogExists(); }},
+         .Execute = [](TMainForm& f) { f.ShowOptionDialog(); }},
 
         // ---- ヘルプ ----
         {.Name = "HelpHelpAction", .Category = "ヘルプ", .Caption = "ヘルプ...",

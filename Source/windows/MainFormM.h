@@ -177,7 +177,6 @@ public:
     void ShowHelp();
     void ShowVersion();
     void ShowOptionDialog();
-    bool OptionDialogExists() const;
     void RunQueryDesigner();
 
     // Tool windows and toolbars by object name ("QueryExplorer", "StandardToolBar" ...);

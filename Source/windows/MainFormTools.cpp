@@ -10,6 +10,7 @@
 #include "editor/TextSearchFormM.h"
 #include "platform/jpeg/JpegImage.h"
 #include "windows/DiffCommand.h"
+#include "windows/OptionFormM.h"
 #include "windows/VersionFormM.h"
 
 #include <QFileInfo>
@@ -73,15 +74,12 @@ void TMainForm::ShowVersion()
     form.exec();
 }
 
-bool TMainForm::OptionDialogExists() const
-{
-    // The options dialog is not part of the program yet; its command stays disabled.
-    return false;
-}
-
+// On OK the new settings reach the window, its tool windows and every tab.
 void TMainForm::ShowOptionDialog()
 {
-    // The options dialog opens here, and ApplyOptions follows its OK, once it exists.
+    TOptionForm form(*this);
+    if (form.exec() == QDialog::Accepted)
+        ApplyOptions();
 }
 
 bool TMainForm::TextSearchExists() const

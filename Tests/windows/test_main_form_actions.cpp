@@ -227,7 +227,7 @@ TEST_F(MainFormActions, CommandsOfMissingWindowsStayDisabled)
     ApplicationOption.ToolDiffCommandStr = QStringLiteral("/usr/bin/diff");
     form->NewUntitledQuery();
     Update();
-    for (const char* name : {"QueryDeleteAction", "ToolDiffCmdAction", "ToolOptionAction", "QueryDesignAction",
+    for (const char* name : {"QueryDeleteAction", "ToolDiffCmdAction", "QueryDesignAction",
                              "ViewQueryExplorerAction", "ViewDatabaseExplorerAction", "ViewHistoryExplorerAction"})
         EXPECT_FALSE(Enabled(name)) << name;
 }

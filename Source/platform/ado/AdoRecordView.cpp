@@ -387,10 +387,20 @@ void TAdoRecordView::Edit()
 
 void TAdoRecordView::Insert()
 {
+    InsertAt(false);
+}
+
+void TAdoRecordView::Append()
+{
+    InsertAt(true);
+}
+
+void TAdoRecordView::InsertAt(bool atEnd)
+{
     RequireModify();
     CheckBrowseMode();
     BuildIndex();
-    const qint64 row = m_current >= 0 ? m_current : RowCount();
+    const qint64 row = m_current >= 0 && !atEnd ? m_current : RowCount();
     QVariantList empty;
     for (int column = 0; column < FieldCount(); ++column)
         empty << QVariant();

@@ -82,6 +82,8 @@ public:
     void Edit();
     // A new empty record before the current one (at the end when there is none).
     void Insert();
+    // A new empty record after the last one.
+    void Append();
     void SetFieldValue(int column, const QVariant& value);
     void Post();
     void Cancel();
@@ -120,6 +122,7 @@ private:
     void ResetRows();
     void SetCurrentQuiet(qint64 row);
     bool Editing(qint64 row) const;
+    void InsertAt(bool atEnd);
 
     QPointer<TAdoDataSet> m_dataSet;
     bool m_readOnly = false;

@@ -52,7 +52,16 @@ void TResultGridModel::RebuildColumns()
     m_rows = m_view ? int(m_view->RowCount()) : 0;
     const int columns = m_view ? m_view->FieldCount() : 0;
     m_visions.assign(size_t(columns), TGridColumnVision::Lite);
+    m_titles.assign(size_t(columns), QString());
     endResetModel();
+}
+
+void TResultGridModel::SetTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= int(m_titles.size()))
+        return;
+    m_titles[size_t(column)] = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void TResultGridModel::SetVision(int column, TGridColumnVision vision)
@@ -142,8 +151,11 @@ QVariant TResultGridModel::data(const QModelIndex& index, int role) const
 
 QVariant TResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_view && section < m_view->FieldCount())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_view && section < m_view->FieldCount()) {
+        if (section < int(m_titles.size()) && !m_titles[size_t(section)].isEmpty())
+            return m_titles[size_t(section)];
         return m_view->FieldDef(section).Name;
+    }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return QVariant();

@@ -27,6 +27,8 @@ public:
     // Rebuilds the columns from the view's fields (all of them Lite).
     void RebuildColumns();
     void SetVision(int column, TGridColumnVision vision);
+    // A column's title in place of its field name (until the columns are rebuilt).
+    void SetTitle(int column, const QString& title);
     TGridColumnVision Vision(int column) const;
     // A read-only grid lets nothing be edited, whatever the result allows.
     void SetReadOnly(bool readOnly);
@@ -52,6 +54,7 @@ private:
 
     QPointer<TAdoRecordView> m_view;
     std::vector<TGridColumnVision> m_visions;
+    std::vector<QString> m_titles;
     int m_rows = 0;
     bool m_readOnly = false;
     TDrawCell m_drawCell;
