@@ -536,6 +536,16 @@ def format_sql(c):
     c.rect(5, 12, 9, 12, BLUE)
 
 
+@glyph
+def hot_key(c):
+    # A key cap.
+    c.rect(2, 3, 13, 12, (235, 235, 240))
+    c.frame(2, 3, 13, 12, INK)
+    c.line(3, 11, 12, 11, GREY)
+    c.rect(6, 5, 9, 6, INK)
+    c.rect(7, 7, 8, 9, INK)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, draw in sorted(GLYPHS.items()):

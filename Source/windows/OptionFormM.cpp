@@ -3,6 +3,7 @@
 #include "Common/VgError.h"
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
+#include "core/FontSubstitution.h"
 #include "core/Prompter.h"
 #include "windows/MainFormM.h"
 
@@ -23,6 +24,7 @@ TOptionForm::TOptionForm(TMainForm& mainForm) : QDialog(&mainForm), m_mainForm(m
     OptionForm = this;
     setObjectName(QStringLiteral("OptionForm"));
     setWindowTitle(QStringLiteral("オプション設定"));
+    setFont(FixedFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     // One row of tabs: the dialog grows to show all ten rather than hiding some behind arrows.

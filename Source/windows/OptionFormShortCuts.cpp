@@ -39,7 +39,7 @@ QLineEdit* HotKeyEdit(QWidget* parent, const QString& name, std::function<void()
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    QAction* button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction* button = edit->addAction(QIcon(QStringLiteral(":/glyphs/hot-key.png")), QLineEdit::TrailingPosition);
     button->setText(QStringLiteral("..."));
     button->setToolTip(QStringLiteral("キー操作で入力"));
     button->setObjectName(name + QStringLiteral("Button"));

@@ -133,6 +133,16 @@ TEST_F(MainFormEditCommands, CodeBuildersPutTheSelectionAsCodeOnTheClipboard)
             << builders[index];
     }
     EXPECT_EQ(editor->toPlainText(), sql);
+    // A selection of 5 MB completes, whole.
+    QString large;
+    while (large.size() < 5 * 1024 * 1024)
+        large += QStringLiteral("SELECT 名前, '値' FROM 社員 WHERE id = 1\n");
+    editor->setPlainText(large);
+    editor->selectAll();
+    form->Action("EditCodeJavaAction")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), CreateCodeBuilder(2)->Build(large));
+    editor->setPlainText(sql);
+
     // Nothing selected: the clipboard keeps what it had.
     QApplication::clipboard()->setText(QStringLiteral("keep"));
     editor->moveCursor(QTextCursor::End);

@@ -9,6 +9,7 @@
 #include "core/ValComboBox.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/ResultGrid.h"
+#include "windows/HotKeyFormM.h"
 #include "windows/OptionFormM.h"
 #include "windows/WorkSpacePageControl.h"
 
@@ -307,6 +308,28 @@ TEST_F(OptionFormTest, ShortCutTypedWithoutMovingInTheTreeIsKept)
     EXPECT_EQ(form->Action("QueryOpenAction")->shortcut(), QKeySequence(Qt::Key_F12));
     // The second key of the completion command survives the round trip.
     EXPECT_EQ(form->ShortCutsOf(form->Action("ShortCutComplementAction")).size(), 2);
+}
+
+TEST_F(OptionFormTest, CapturedKeysFillTheEditsAndTextNamingNoKeyIsDropped)
+{
+    Open();
+    dialog->PageControl->setCurrentIndex(TOptionForm::pgShortCuts);
+    QTreeWidgetItem* node = ActionNode("QuerySaveAsAction");
+    dialog->ShortCutTree->setCurrentItem(node);
+    EXPECT_EQ(dialog->MainHotKey->text(), QString());
+    WhenModal<THotKeyForm>([](THotKeyForm* capture) {
+        capture->SetHotKey(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_F5));
+        capture->accept();
+    });
+    dialog->findChild<QAction*>(QStringLiteral("MainHotKeyButton"))->trigger();
+    EXPECT_EQ(dialog->MainHotKey->text(), QStringLiteral("Shift+Alt+F5"));
+    WhenModal<THotKeyForm>([](THotKeyForm* capture) { capture->reject(); });
+    dialog->findChild<QAction*>(QStringLiteral("SubHotKeyButton"))->trigger();
+    EXPECT_EQ(dialog->SubHotKey->text(), QString());
+
+    dialog->MainHotKey->setText(QStringLiteral("Foo"));
+    dialog->ShortCutTree->setCurrentItem(ActionNode("QueryOpenAction"));
+    EXPECT_EQ(static_cast<TCommandTreeNode*>(node)->Data.ShortCutText, QString());
 }
 
 TEST_F(OptionFormTest, AlternativeShortCutsAreAddedOnlyWhenTheyNameAKey)
