@@ -6,6 +6,7 @@
 #include "windows/QuilletApplication.h"
 #include "windows/TerminationRequests.h"
 #include "editor/EditorReplaceFormM.h"
+#include "documents/DataSetExportDataM.h"
 #include "editor/EditorSearchFormM.h"
 #include "editor/TextSearchFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
@@ -70,7 +71,8 @@ int main(int argc, char* argv[])
     TLongLivedInstance<TTextSearchForm> textSearchForm(TextSearchForm);
     TLongLivedInstance<TQueryDesignerForm> queryDesignerForm(QueryDesignerForm);
     // Their places in the order, as they join the program: CompleteProposalForm,
-    // TemplateProposalForm, DataSetExportData.
+    // TemplateProposalForm.
+    TLongLivedInstance<TDataSetExportData> dataSetExportData(DataSetExportData);
 
     // SIGTERM, SIGHUP and the end of the desktop session close the main window like its close
     // button.

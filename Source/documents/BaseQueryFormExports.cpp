@@ -3,9 +3,13 @@
 
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
+#include "documents/DataSetExportDataM.h"
 #include "documents/ExportFileName.h"
 #include "documents/SaveToCsvDialogM.h"
 #include "documents/SaveToSQLDialogM.h"
+#include "platform/ado/AdoRecordView.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -33,4 +37,20 @@ void TBaseQueryForm::ExportToSqlActionExecute()
     TSaveToSqlDialog dialog(this, MainData ? MainData->DBMSName() : QString());
     dialog.SetFileName(ExportFileName(GetMyDocumentsDirectory(), DocumentCaption(*this), QStringLiteral("_ins.sql")));
     dialog.Execute(ResultSource());
+}
+
+void TBaseQueryForm::ExportToExcelActionExecute()
+{
+    if (!ResultActive() || !DataSetExportData)
+        return;
+    // ".xlsx": a workbook named ".xls" makes spreadsheet programs warn that the name lies.
+    const QString fileName = ExportFileName(GetMyDocumentsDirectory(), DocumentCaption(*this), QStringLiteral(".xlsx"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    if (ResultSource()->Filtered())
+        DataSetExportData->ExportFilteredToExcel(fileName, ResultSource());
+    else
+        DataSetExportData->ExportToExcel(fileName, ResultSource());
 }

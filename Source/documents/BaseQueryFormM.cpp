@@ -8,6 +8,7 @@
 #include "core/MainDataM.h"
 #include "core/MessageLines.h"
 #include "core/Prompter.h"
+#include "documents/DataSetExportDataM.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/DataNavigator.h"
 #include "platform/grid/ResultGrid.h"
@@ -124,6 +125,7 @@ void TBaseQueryForm::CreateActions()
     connect(m_blobLoadFromFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobLoadFromFileActionExecute);
     connect(m_blobSaveToFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobSaveToFileActionExecute);
     connect(m_exportToCsvAction, &QAction::triggered, this, &TBaseQueryForm::ExportToCsvActionExecute);
+    connect(m_exportToExcelAction, &QAction::triggered, this, &TBaseQueryForm::ExportToExcelActionExecute);
     connect(m_exportToSqlAction, &QAction::triggered, this, &TBaseQueryForm::ExportToSqlActionExecute);
     connect(m_deleteSelectedAction, &QAction::triggered, this, &TBaseQueryForm::DeleteSelectedActionExecute);
     connect(m_selectAllAction, &QAction::triggered, this, &TBaseQueryForm::SelectAllActionExecute);
@@ -491,9 +493,9 @@ void TBaseQueryForm::ActionListUpdate()
     m_addFilterAction->setEnabled(hasFocused);
     m_blobLoadFromFileAction->setEnabled(canChange && hasFocused && FocusedColumnIsBlob());
     m_blobSaveToFileAction->setEnabled(hasFocused && FocusedColumnIsBlob());
-    // The BLOB viewer and the Excel export are not part of the program yet.
+    // The BLOB viewer is not part of the program yet.
     m_blobShowViewerAction->setEnabled(false);
-    m_exportToExcelAction->setEnabled(false);
+    m_exportToExcelAction->setEnabled(active && DataSetExportData);
     m_exportToCsvAction->setEnabled(active);
     m_exportToSqlAction->setEnabled(active);
 }

@@ -121,6 +121,7 @@ public:
     void BlobLoadFromFileActionExecute();
     void BlobSaveToFileActionExecute();
     void ExportToCsvActionExecute();
+    void ExportToExcelActionExecute();
     void ExportToSqlActionExecute();
 
     // The filter of the BLOB file dialogs.

@@ -43,6 +43,11 @@ QByteArray TRecordViewRows::Bytes(int column) const
     return m_view.Bytes(m_row, column);
 }
 
+QVariant TRecordViewRows::Value(int column) const
+{
+    return m_view.Value(m_row, column);
+}
+
 qint64 TRecordViewRows::KnownRowCount() const
 {
     return m_view.RowCount();
@@ -87,4 +92,9 @@ QString TDataSetRows::Text(int column) const
 QByteArray TDataSetRows::Bytes(int column) const
 {
     return m_dataSet.Fields(column)->AsBytes();
+}
+
+QVariant TDataSetRows::Value(int column) const
+{
+    return m_dataSet.Fields(column)->Value();
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 class TAdoDataSet;
 class TAdoRecordView;
@@ -19,6 +20,8 @@ public:
     virtual bool IsNull(int column) const = 0;
     virtual QString Text(int column) const = 0;
     virtual QByteArray Bytes(int column) const = 0;
+    // The value in its own type (a number, a Boolean, a date ...); a null QVariant for NULL.
+    virtual QVariant Value(int column) const = 0;
     // Rows in all, or -1 when not known without reading them.
     virtual qint64 KnownRowCount() const = 0;
 };
@@ -35,6 +38,7 @@ public:
     bool IsNull(int column) const override;
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
+    QVariant Value(int column) const override;
     qint64 KnownRowCount() const override;
 
 private:
@@ -53,6 +57,7 @@ public:
     bool IsNull(int column) const override;
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
+    QVariant Value(int column) const override;
     qint64 KnownRowCount() const override { return m_knownRowCount; }
 
 private:

@@ -10,24 +10,29 @@ namespace {
 
 constexpr qsizetype kBufferBytes = 256 * 1024;
 
-[[noreturn]] void ThrowCreateError(const QString& path, const QString& reason)
+} // namespace
+
+void ThrowExportCreateError(const QString& path, const QString& reason)
 {
     throw EVgError(VgFormat(QStringLiteral("ファイルを作成できません: %s"), {path}) + u'\n' + reason);
 }
 
-} // namespace
+void CheckExportTarget(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        ThrowExportCreateError(path, QStringLiteral("ファイル名が指定されていません。"));
+    const QFileInfo info(path);
+    if (info.isDir())
+        ThrowExportCreateError(path, QStringLiteral("フォルダーです。"));
+    if (info.exists() && !info.isFile())
+        ThrowExportCreateError(path, QStringLiteral("通常のファイルではありません。"));
+}
 
 TExportTextFile::TExportTextFile(const QString& path) : m_path(path), m_file(path)
 {
-    if (path.trimmed().isEmpty())
-        ThrowCreateError(path, QStringLiteral("ファイル名が指定されていません。"));
-    const QFileInfo info(path);
-    if (info.isDir())
-        ThrowCreateError(path, QStringLiteral("フォルダーです。"));
-    if (info.exists() && !info.isFile())
-        ThrowCreateError(path, QStringLiteral("通常のファイルではありません。"));
+    CheckExportTarget(path);
     if (!m_file.open(QIODevice::WriteOnly))
-        ThrowCreateError(path, m_file.errorString());
+        ThrowExportCreateError(path, m_file.errorString());
     m_buffer.reserve(kBufferBytes + 4096);
 }
 

@@ -3,6 +3,12 @@
 #include <QSaveFile>
 #include <QString>
 
+// Refuses a target an export cannot replace: a name that is empty, a folder, or anything but
+// a regular file (a FIFO or a device would block the window). Raises EVgError
+// "ファイルを作成できません: <path>" with the reason; nothing is opened.
+void CheckExportTarget(const QString& path);
+[[noreturn]] void ThrowExportCreateError(const QString& path, const QString& reason);
+
 // The file an export writes: CP932 bytes (no byte-order mark), written through a buffer into a
 // file that takes the place of the old one only when it is complete (Commit). A name that is
 // empty, a folder or anything but a regular file is refused before anything is opened, so a

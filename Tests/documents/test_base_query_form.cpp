@@ -4,7 +4,9 @@
 #include "ScriptedPrompter.h"
 
 #include "Common/VgError.h"
+#include "core/AppUtils.h"
 #include "documents/BaseQueryFormM.h"
+#include "documents/DataSetExportDataM.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/DataNavigator.h"
 #include "platform/grid/ResultGrid.h"
@@ -19,6 +21,9 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace MainDataTestKit;
 
@@ -376,6 +381,34 @@ TEST_P(ResultPane, AFailedPostKeepsTheRowInEditState)
     EXPECT_THROW(form->PostPendingEdits(), EVgError);
     EXPECT_EQ(Source()->State(), TAdoDataSetState::Edit);
     EXPECT_EQ(Source()->CurrentRow(), 1);
+}
+
+TEST_P(ResultPane, TheExcelCommandWritesTheShownRowsWithAWaitCursor)
+{
+    RunSelect();
+    form->ActionListUpdate();
+    EXPECT_FALSE(form->ExportToExcelAction()->isEnabled()); // no export module
+    TDataSetExportData exporter;
+    DataSetExportData = &exporter;
+    form->ActionListUpdate();
+    ASSERT_TRUE(form->ExportToExcelAction()->isEnabled());
+
+    form->setWindowTitle("売上[2024].sql");
+    const QString path = QDir(GetMyDocumentsDirectory()).filePath("売上[2024].xlsx");
+    QFile::remove(path);
+    QDir().mkpath(path); // a folder in the way: the error, the cursor back
+    EXPECT_THROW(form->ExportToExcelActionExecute(), EVgError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QDir().rmdir(path);
+
+    Source()->SetFilter("id > 1", true);
+    Focus(1, 0);
+    form->ExportToExcelActionExecute();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(Source()->CurrentRow(), 1);
+    DataSetExportData = nullptr;
 }
 
 TEST_P(ResultPane, BlobsAreLoadedFromAndSavedToFiles)

@@ -69,6 +69,7 @@ public:
     bool IsNull(int) const override { return false; }
     QString Text(int column) const override { return QStringLiteral("r%1c%2").arg(m_row).arg(column); }
     QByteArray Bytes(int column) const override { return Text(column).toUtf8(); }
+    QVariant Value(int column) const override { return Text(column); }
     qint64 KnownRowCount() const override { return m_rows; }
     std::function<void(qint64)> OnRow;
 

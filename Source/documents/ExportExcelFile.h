@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+class TExportRows;
+
+// What an Excel export wrote, and what Excel's limits kept out.
+struct TExcelOutcome {
+    qint64 Rows = 0;          // rows written below the header
+    qint64 CutStrings = 0;    // texts cut to Excel's 32,767 characters
+    qint64 RowsLeftOut = 0;   // rows past Excel's last row
+    qint64 BinaryValues = 0;  // binary values, left empty
+};
+
+// Writes the rows into a new workbook of one sheet: the field names in row 1, then one row per
+// record, each value in its own type (numbers that a double would change, and dates before
+// 1900, as text; NULL and binary values empty). The workbook is written under a temporary
+// name in the target's folder and takes the target's place only when it is complete: a
+// failure keeps an existing file as it was and leaves nothing behind. Raises EVgError naming
+// the file.
+TExcelOutcome WriteExcelFile(TExportRows& rows, const QString& path, const QString& sheetName);
+
+// After an export that Excel's limits cut: one message naming each kind and how many.
+void ReportExcelLimits(const TExcelOutcome& outcome);

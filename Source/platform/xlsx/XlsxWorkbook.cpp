@@ -1,0 +1,151 @@
+#include "platform/xlsx/XlsxWorkbook.h"
+
+#include "Common/VgError.h"
+#include "Common/VgFormat.h"
+
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kMaxSheetNameChars = 31;
+
+// Text as the workbook's XML can hold it: a surrogate without its partner becomes U+FFFD, and a
+// control character (other than tab, LF, CR) is written in Excel's escape "_xHHHH_", as
+// spreadsheet programs read it back.
+QByteArray XmlSafeUtf8(const QString& text)
+{
+    bool clean = true;
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.isSurrogate()) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return text.toUtf8();
+    QString safe;
+    safe.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            safe += c;
+            safe += text[++i];
+        } else if (c.isSurrogate()) {
+            safe += QChar::ReplacementCharacter;
+        } else if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
+            safe += QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
+        } else {
+            safe += c;
+        }
+    }
+    return safe.toUtf8();
+}
+
+lxw_format* NumberFormat(lxw_workbook* workbook, const char* pattern)
+{
+    lxw_format* format = workbook_add_format(workbook);
+    format_set_num_format(format, pattern);
+    return format;
+}
+
+} // namespace
+
+TXlsxWorkbook::TXlsxWorkbook(const QString& path, const QString& sheetName) : m_path(path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    m_workbook = workbook_new_opt(path.toLocal8Bit().constData(), &options);
+    if (!m_workbook)
+        throw EVgError(VgFormat(QStringLiteral("ファイルを作成できません: %s"), {path}));
+    m_sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
+    if (!m_sheet) {
+        workbook_close(m_workbook);
+        m_workbook = nullptr;
+        throw EVgError(VgFormat(QStringLiteral("シート名が正しくありません: %s"), {sheetName}));
+    }
+    worksheet_activate(m_sheet);
+    worksheet_select(m_sheet);
+    m_dateFormat = NumberFormat(m_workbook, "yyyy/mm/dd");
+    m_dateTimeFormat = NumberFormat(m_workbook, "yyyy/mm/dd hh:mm:ss");
+    m_timeFormat = NumberFormat(m_workbook, "hh:mm:ss");
+}
+
+TXlsxWorkbook::~TXlsxWorkbook()
+{
+    // A workbook given up on still frees its memory and temporary files; the caller removes
+    // whatever file it may have begun.
+    if (m_workbook)
+        workbook_close(m_workbook);
+}
+
+void TXlsxWorkbook::Check(int error)
+{
+    if (error != LXW_NO_ERROR)
+        throw EVgError(VgFormat(QStringLiteral("ファイルに書き込めません: %s"), {m_path}) + u'\n'
+                       + QString::fromUtf8(lxw_strerror(lxw_error(error))));
+}
+
+void TXlsxWorkbook::WriteString(int row, int column, const QString& text)
+{
+    Check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), XmlSafeUtf8(text).constData(), nullptr));
+}
+
+void TXlsxWorkbook::WriteNumber(int row, int column, double value)
+{
+    Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr));
+}
+
+void TXlsxWorkbook::WriteBoolean(int row, int column, bool value)
+{
+    Check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0, nullptr));
+}
+
+void TXlsxWorkbook::WriteDate(int row, int column, const QDate& date)
+{
+    lxw_datetime value = {date.year(), date.month(), date.day(), 0, 0, 0.0};
+    Check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, m_dateFormat));
+}
+
+void TXlsxWorkbook::WriteDateTime(int row, int column, const QDate& date, const QTime& time)
+{
+    lxw_datetime value = {date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                          time.second() + time.msec() / 1000.0};
+    Check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, m_dateTimeFormat));
+}
+
+void TXlsxWorkbook::WriteTime(int row, int column, const QTime& time)
+{
+    Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), time.msecsSinceStartOfDay() / 86400000.0,
+                                 m_timeFormat));
+}
+
+void TXlsxWorkbook::Close()
+{
+    lxw_workbook* workbook = m_workbook;
+    m_workbook = nullptr;
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR)
+        throw EVgError(VgFormat(QStringLiteral("ファイルに書き込めません: %s"), {m_path}) + u'\n'
+                       + QString::fromUtf8(lxw_strerror(error)));
+}
+
+QString XlsxSheetName(const QString& baseName)
+{
+    QString name = baseName;
+    for (QChar& c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = u'_';
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    if (name.size() > kMaxSheetNameChars) {
+        name.truncate(kMaxSheetNameChars);
+        // A surrogate pair is never cut in two; an apostrophe left at the end is dropped too.
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        while (name.endsWith(u'\''))
+            name.chop(1);
+    }
+    return name.isEmpty() ? QStringLiteral("Result") : name;
+}

@@ -1,0 +1,296 @@
+// Excel export: sheet names, and workbooks of every engine read back with openpyxl: types,
+// Excel's limits, the filtered path, the file replaced only when complete, and the opener.
+#include "../platform/AdoTestEngines.h"
+#include "ScriptedPrompter.h"
+#include "TestFifo.h"
+
+#include "documents/DataSetExportDataM.h"
+#include "documents/ExportExcelFile.h"
+#include "documents/ExportRows.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/xlsx/XlsxWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUrl>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+// The workbook as openpyxl (Debian's module, hence /usr/bin/python3) reads it: the sheet names,
+// the active sheet, and every cell of the active sheet as "kind:value[|number format]".
+struct TWorkbookText {
+    QStringList Sheets;
+    QString Active;
+    QList<QStringList> Rows;
+};
+
+TWorkbookText ReadWorkbook(const QString& path)
+{
+    static const char* script = R"PY(
+import datetime, json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+rows = []
+for row in ws.iter_rows():
+    cells = []
+    for c in row:
+        v = c.value
+        if v is None:
+            cells.append("-")
+        elif isinstance(v, bool):
+            cells.append("bool:%s" % v)
+        elif isinstance(v, (int, float)):
+            cells.append("num:%r|%s" % (v, c.number_format))
+        elif isinstance(v, (datetime.datetime, datetime.time)):
+            cells.append("date:%s|%s" % (v.isoformat(), c.number_format))
+        else:
+            cells.append("str:%s" % v)
+    rows.append(cells)
+print(json.dumps({"sheets": wb.sheetnames, "active": ws.title, "rows": rows}))
+)PY";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, path});
+    python.waitForFinished(60000);
+    const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    TWorkbookText book;
+    for (const auto& name : json["sheets"].toArray())
+        book.Sheets << name.toString();
+    book.Active = json["active"].toString();
+    for (const auto& row : json["rows"].toArray()) {
+        QStringList cells;
+        for (const auto& cell : row.toArray())
+            cells << cell.toString();
+        book.Rows << cells;
+    }
+    if (book.Sheets.isEmpty())
+        ADD_FAILURE() << "unreadable workbook " << path.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+    return book;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteText(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+TEST(XlsxSheetName, FileNamesBecomeValidSheetNames)
+{
+    const struct {
+        QString base;
+        QString sheet;
+    } cases[] = {
+        {"売上[2024]", "売上_2024_"},
+        {"a/b\\c:d*e?f", "a_b_c_d_e_f"},
+        {"'q'", "q"},
+        {"it's", "it's"},
+        {QString(40, u'x'), QString(31, u'x')},
+        {QString(30, u'x') + "'y", QString(30, u'x')},
+        {"", "Result"},
+        {"''", "Result"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XlsxSheetName(c.base), c.sheet) << c.base.toStdString();
+}
+
+TEST(XlsxWorkbook, TextXmlCannotHoldStillMakesAValidWorkbook)
+{
+    const QString path = TestEnv::NewTempDir() + "/odd.xlsx";
+    TXlsxWorkbook book(path, "odd");
+    book.WriteString(0, 0, QString("a\x02" "b") + QChar(0xD800) + "c" + QChar(0xDC00));
+    book.WriteString(0, 1, "𠮷\t\r\n");
+    book.Close();
+    EXPECT_EQ(ReadWorkbook(path).Rows, QList<QStringList>{QStringList({"str:a_x0002_b\uFFFDc\uFFFD", "str:𠮷\t_x000D_\n"})});
+}
+
+class ExcelExport : public AdoEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdoEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        SetPrompter(&prompter);
+        connection = Connect();
+        dir = TestEnv::NewTempDir();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        dataSet.reset();
+        connection.reset();
+        SetPrompter(nullptr);
+        AdoEngineTest::TearDown();
+    }
+
+    TAdoRecordView& Result(const QString& sql)
+    {
+        view.reset();
+        dataSet = std::make_unique<TAdoDataSet>();
+        dataSet->SetConnection(connection.get());
+        dataSet->SetCommandText(sql);
+        dataSet->Open();
+        view = std::make_unique<TAdoRecordView>();
+        view->SetDataSet(dataSet.get());
+        return *view;
+    }
+
+    ScriptedPrompter prompter;
+    TDataSetExportData exporter;
+    std::unique_ptr<TAdoConnection> connection;
+    std::unique_ptr<TAdoDataSet> dataSet;
+    std::unique_ptr<TAdoRecordView> view;
+    QString dir;
+};
+ADO_ALL_ENGINES(ExcelExport);
+
+TEST_P(ExcelExport, EveryTypeGoesInAsItsOwnKindAndTheLimitsAreNamed)
+{
+    const QString table = Table("xl");
+    const bool pg = !IsSqlite();
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (i INTEGER, big BIGINT, r %2, b BOOLEAN, d DATE, t TIME, "
+                                       "ts TIMESTAMP, old DATE, n VARCHAR(5), memo %3, x %4, long_text %3)")
+                            .arg(table, pg ? "DOUBLE PRECISION" : "REAL", pg ? "TEXT" : "CLOB", BlobType()));
+    TAdoCommand insert;
+    insert.SetConnection(connection.get());
+    insert.SetCommandText("INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.SetParameters({42, 9007199254740993LL, 1.5, pg ? QVariant("true") : QVariant(1), QDate(2024, 1, 5),
+                          QTime(10, 30, 15), QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6)), QDate(1850, 3, 4),
+                          QVariant(), "日本語\nメモ\x01", QByteArray("\x00\x01", 2), QString(40000, u'長')});
+    insert.Execute();
+    if (pg)
+        connection->Execute("INSERT INTO " + table + " (i, r, ts) VALUES (2, 'NaN', '2024-02-03 00:00:00')");
+
+    const QString path = dir + "/types.xlsx";
+    exporter.ExportToExcel(path, &Result("SELECT * FROM " + table + " ORDER BY i DESC"));
+    EXPECT_EQ(prompter.MessageTexts(),
+              QStringList{"Excelの制限により出力できなかった値があります: 32,767文字を超える文字列 1個（切り詰めました）、"
+                          "バイナリ値 1個（空欄にしました）"});
+    ASSERT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    const TWorkbookText book = ReadWorkbook(path);
+    EXPECT_EQ(book.Sheets, QStringList{"types"});
+    EXPECT_EQ(book.Active, "types");
+    ASSERT_GE(book.Rows.size(), 2);
+    EXPECT_EQ(book.Rows[0], QStringList({"str:i", "str:big", "str:r", "str:b", "str:d", "str:t", "str:ts", "str:old",
+                                         "str:n", "str:memo", "str:x", "str:long_text"}));
+    const QStringList& row = book.Rows[1];
+    ASSERT_EQ(row.size(), 12);
+    EXPECT_EQ(row[0], "num:42|General");
+    EXPECT_EQ(row[1], "str:9007199254740993");
+    EXPECT_EQ(row[2], "num:1.5|General");
+    EXPECT_EQ(row[3], "bool:True");
+    EXPECT_EQ(row[4], "date:2024-01-05T00:00:00|yyyy/mm/dd");
+    EXPECT_EQ(row[5], "date:10:30:15|hh:mm:ss");
+    EXPECT_EQ(row[6], "date:2024-02-03T04:05:06|yyyy/mm/dd hh:mm:ss");
+    EXPECT_TRUE(row[7].startsWith("str:1850")) << row[7].toStdString();
+    EXPECT_EQ(row[8], "-");
+    EXPECT_EQ(row[9], "str:日本語\nメモ_x0001_"); // Excel's escape, which openpyxl shows as it is
+    EXPECT_EQ(row[10], "-");
+    EXPECT_EQ(row[11], "str:" + QString(32767, u'長'));
+    if (pg) {
+        ASSERT_EQ(book.Rows.size(), 3);
+        EXPECT_EQ(book.Rows[2][2], "str:NaN");
+        EXPECT_EQ(book.Rows[2][6], "date:2024-02-03T00:00:00|yyyy/mm/dd");
+    }
+}
+
+TEST_P(ExcelExport, AllShownRowsFromTheFirstAndTheFilteredPathWritesNoCsv)
+{
+    const QString table = Table("rows");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, name VARCHAR(10))");
+    for (int i = 1; i <= 6; ++i)
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, 'n%2')").arg(table).arg(i));
+    TAdoRecordView& rows = Result("SELECT * FROM " + table + " ORDER BY id");
+    rows.SetCurrentRow(4);
+    const QString path = dir + "/rows.xlsx";
+    exporter.ExportToExcel(path, &rows);
+    EXPECT_EQ(ReadWorkbook(path).Rows.size(), 7);
+    EXPECT_EQ(rows.CurrentRow(), 4);
+
+    // A CSV of the same name, as the CSV export proposes it, stays untouched.
+    WriteText(dir + "/rows.csv", "mine");
+    rows.SetFilter("id > 3", true);
+    exporter.ExportFilteredToExcel(path, &rows);
+    const TWorkbookText book = ReadWorkbook(path);
+    ASSERT_EQ(book.Rows.size(), 4);
+    EXPECT_EQ(book.Rows[1], QStringList({"num:4|General", "str:n4"}));
+    EXPECT_EQ(ReadAll(dir + "/rows.csv"), "mine");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList({"rows.csv", "rows.xlsx"}));
+
+    // An empty result: the header alone.
+    rows.SetFilter("id > 100", true);
+    exporter.ExportFilteredToExcel(dir + "/売上[2024].xlsx", &rows);
+    const TWorkbookText empty = ReadWorkbook(dir + "/売上[2024].xlsx");
+    EXPECT_EQ(empty.Sheets, QStringList{"売上_2024_"});
+    EXPECT_EQ(empty.Rows, QList<QStringList>{QStringList({"str:id", "str:name"})});
+
+    // No name: "Result.xlsx" in a private folder, opened; nothing saved beside the others.
+    exporter.ExportToExcel(QString(), &rows);
+    const QString unnamed = prompter.OpenedUrls().last().toLocalFile();
+    EXPECT_EQ(QFileInfo(unnamed).fileName(), "Result.xlsx");
+    EXPECT_NE(QFileInfo(unnamed).absolutePath(), dir);
+    EXPECT_EQ(ReadWorkbook(unnamed).Sheets, QStringList{"Result"});
+    EXPECT_EQ(prompter.OpenedUrls().size(), 4);
+}
+
+TEST_P(ExcelExport, AFailureKeepsTheOldFileAndOpensNothing)
+{
+    TAdoRecordView& rows = Result("SELECT 1 AS a, 'x' AS b");
+    const QString path = dir + "/old.xlsx";
+    WriteText(path, "old workbook");
+    TestFifo fifo;
+    for (const QString& bad : {dir, dir + "/missing/x.xlsx", fifo.Path()}) {
+        try {
+            exporter.ExportToExcel(bad, &rows);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const EVgError& error) {
+            EXPECT_TRUE(error.message().startsWith("ファイルを作成できません: " + bad)) << error.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(prompter.OpenedUrls().isEmpty());
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+
+    // The disk refuses part-way (a file-size limit, in a child): an error, the old file, no
+    // temporary file.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            TRecordViewRows all(rows);
+            WriteExcelFile(all, path, "x");
+        } catch (const EVgError& error) {
+            _exit(error.message().startsWith("ファイルに書き込めません: ") ? 42 : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
+    EXPECT_EQ(ReadAll(path), "old workbook");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"old.xlsx"});
+
+    // Replaced unasked when the export succeeds.
+    exporter.ExportToExcel(path, &rows);
+    EXPECT_EQ(ReadWorkbook(path).Rows.size(), 2);
+    EXPECT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+}
+
+} // namespace

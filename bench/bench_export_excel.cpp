@@ -1,0 +1,218 @@
+// The Excel export of a 1,000,000-row result (the six columns of the result-pane benchmark)
+// held by a result pane's record view, in one run, beside: the CSV export of the same rows, a
+// bare libxlsxwriter loop writing the same cells in constant memory (the library's floor), and
+// openpyxl's write-only mode (Debian's /usr/bin/python3) writing the same values. Reported:
+// seconds, ratios, and the growth of the resident set over the result held.
+// Goals: at most 0.25x openpyxl, at most 1.3x the bare loop, memory growth at most 32 MiB.
+//
+// Run it:  build/bench/bench_export_excel      (QUILLET_BENCH_ROWS changes the row count)
+#include "BenchSupport.h"
+#include "documents/ExportExcelFile.h"
+#include "documents/ExportRows.h"
+#include "documents/ExportWriters.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoRecordView.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+using BenchSupport::InChild;
+using BenchSupport::ResidentKiB;
+
+int RowCount()
+{
+    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
+    return rows > 0 ? rows : 1000000;
+}
+
+enum class TWriter { Excel, Csv, BareLoop };
+
+struct Measurement {
+    double Seconds = 0;
+    double PeakMiB = 0;
+    long long Rows = 0;
+    bool Ok = false;
+};
+
+QString g_dir;
+QString g_file;
+double g_bare = 0;
+double g_openpyxl = 0;
+
+int g_argc = 1;
+char g_name[] = "bench";
+char* g_argv[] = {g_name, nullptr};
+
+void CreateData()
+{
+    static QTemporaryDir dir;
+    g_dir = dir.path();
+    g_file = g_dir + QStringLiteral("/result.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(g_file.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
+                 "note VARCHAR(100), created DATETIME);",
+                 nullptr, nullptr, nullptr);
+    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                             "INSERT INTO bench_pane SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
+                                             "'note of row ' || x || ' with some more text to make it longer', "
+                                             "'2024-01-01 10:00:00' FROM c")
+                                  .arg(RowCount())
+                                  .toUtf8();
+    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The same cells written straight through libxlsxwriter: numbers, strings, a date-time.
+long long BareLoop(TAdoRecordView& view, const QString& path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "result");
+    lxw_format* format = workbook_add_format(workbook);
+    format_set_num_format(format, "yyyy/mm/dd hh:mm:ss");
+    for (int c = 0; c < view.FieldCount(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), view.FieldDef(c).Name.toUtf8().constData(), nullptr);
+    const qint64 rows = view.RowCount();
+    for (qint64 r = 0; r < rows; ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        worksheet_write_number(sheet, row, 0, view.Value(r, 0).toDouble(), nullptr);
+        worksheet_write_number(sheet, row, 1, view.Value(r, 1).toDouble(), nullptr);
+        worksheet_write_number(sheet, row, 2, view.Value(r, 2).toDouble(), nullptr);
+        worksheet_write_string(sheet, row, 3, view.Value(r, 3).toString().toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet, row, 4, view.Value(r, 4).toString().toUtf8().constData(), nullptr);
+        const QDateTime created = QDateTime::fromString(view.Value(r, 5).toString(), Qt::ISODate);
+        lxw_datetime value = {created.date().year(), created.date().month(), created.date().day(),
+                              created.time().hour(), created.time().minute(), double(created.time().second())};
+        worksheet_write_datetime(sheet, row, 5, &value, format);
+    }
+    workbook_close(workbook);
+    return rows;
+}
+
+Measurement Run(TWriter writer)
+{
+    return InChild([writer] {
+        QCoreApplication app(g_argc, g_argv);
+        Measurement m;
+        TAdoConnection connection;
+        connection.SetConnectionString("Provider=SQLite;Data Source=" + g_file);
+        connection.Open();
+        TAdoDataSet dataSet;
+        dataSet.SetConnection(&connection);
+        dataSet.SetCommandText(QStringLiteral("SELECT id, qty, amount, code, note, created FROM bench_pane"));
+        dataSet.SetCommandTimeout(0);
+        dataSet.Open();
+        TAdoRecordView view;
+        view.SetDataSet(&dataSet);
+        TRecordViewRows rows(view); // every row fetched: the result as the pane holds it
+        const long held = ResidentKiB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        switch (writer) {
+        case TWriter::Excel:
+            m.Rows = WriteExcelFile(rows, g_dir + QStringLiteral("/export.xlsx"), QStringLiteral("result")).Rows;
+            break;
+        case TWriter::Csv:
+            m.Rows = WriteCsvFile(rows, g_dir + QStringLiteral("/export.csv"), true, TCsvQuoting(), nullptr).Rows;
+            break;
+        case TWriter::BareLoop:
+            m.Rows = BareLoop(view, g_dir + QStringLiteral("/bare.xlsx"));
+            break;
+        }
+        m.Seconds = timer.nsecsElapsed() / 1e9;
+        m.PeakMiB = (ResidentKiB("VmHWM:") - held) / 1024.0;
+        m.Ok = m.Rows == RowCount();
+        return m;
+    });
+}
+
+void Report(benchmark::State& state, const Measurement& m)
+{
+    state.SetIterationTime(m.Seconds);
+    state.counters["rows"] = double(m.Rows);
+    state.counters["peak_MiB"] = m.PeakMiB;
+    if (!m.Ok)
+        state.SkipWithError("not every row was written");
+}
+
+void BM_BareLibxlsxwriterLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Measurement m = Run(TWriter::BareLoop);
+        g_bare = m.Seconds;
+        Report(state, m);
+    }
+}
+
+void BM_Openpyxl(benchmark::State& state)
+{
+    static const char* script = R"PY(
+import datetime, sys, openpyxl
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet("result")
+ws.append(["id", "qty", "amount", "code", "note", "created"])
+created = datetime.datetime(2024, 1, 1, 10, 0, 0)
+for x in range(1, int(sys.argv[2]) + 1):
+    ws.append([x, x % 1000, x * 1.25, "C%d" % (x % 97),
+               "note of row %d with some more text to make it longer" % x, created])
+wb.save(sys.argv[1])
+)PY";
+    for (auto _ : state) {
+        QProcess python;
+        QElapsedTimer timer;
+        timer.start();
+        python.start("/usr/bin/python3", {"-c", script, g_dir + "/openpyxl.xlsx", QString::number(RowCount())});
+        python.waitForFinished(-1);
+        g_openpyxl = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(g_openpyxl);
+        if (python.exitCode() != 0)
+            state.SkipWithError(python.readAllStandardError().constData());
+    }
+}
+
+void BM_ExportToExcel(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Measurement m = Run(TWriter::Excel);
+        Report(state, m);
+        state.counters["x_bare"] = g_bare > 0 ? m.Seconds / g_bare : 0;
+        state.counters["x_openpyxl"] = g_openpyxl > 0 ? m.Seconds / g_openpyxl : 0;
+    }
+}
+
+void BM_WriteCsv(benchmark::State& state)
+{
+    for (auto _ : state)
+        Report(state, Run(TWriter::Csv));
+}
+
+BENCHMARK(BM_BareLibxlsxwriterLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Openpyxl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportToExcel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCsv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchSupport::PrivateHome home;
+    CreateData();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
