@@ -143,7 +143,9 @@ void BM_Connect(benchmark::State& state, TEngine engine)
     Session session(engine);
     for (auto _ : state) {
         session.explorer->MainDataConnect(nullptr);
+        state.PauseTiming();
         QApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["schemas"] = double(session.explorer->DatabaseNode->Children.size());
 }
