@@ -1,5 +1,6 @@
 #include "core/CatalogNames.h"
 
+#include "Common/SQLReservedWords.h"
 #include "Common/SQLUtils.h"
 
 namespace {
@@ -22,9 +23,10 @@ TNameFolding FoldingOf(const QString& dbmsName)
     return TNameFolding::None;
 }
 
+// A reserved word is no plain name: unquoted, a column named user reads as CURRENT_USER.
 bool IsPlainIdentifier(const QString& part)
 {
-    if (part.isEmpty())
+    if (part.isEmpty() || IsSqlReservedWord(part))
         return false;
     for (int i = 0; i < part.size(); ++i) {
         const QChar c = part[i];

@@ -3,8 +3,8 @@
 
 // Names from the catalog written into SQL that Quillet runs itself (record counts ...). A name
 // part is quoted with the server's identifier quote, embedded quotes doubled, whenever it is
-// not a plain identifier or the server would fold its letter case; otherwise it stays as it is,
-// so the statement reads as a person would write it.
+// not a plain identifier (a reserved word is none) or the server would fold its letter case;
+// otherwise it stays as it is, so the statement reads as a person would write it.
 
 // The identifier quote of a server, by the connection's DBMS name: "`" for MySQL and MariaDB,
 // else the standard double quote.

@@ -114,7 +114,9 @@ public:
     void OpenBaseTables(const QString& schema);
     void OpenViews(const QString& schema);
     void OpenSynonyms(const QString& schema);
-    void OpenProcedures(const QString& schema);
+    // With a procedure name: that procedure's row only (its PROCEDURE_TYPE tells a procedure, 2,
+    // from a function, 3).
+    void OpenProcedures(const QString& schema, const QString& procedure = QString());
     void OpenColumns(const QString& schema, const QString& table);
     void OpenProcedureParameters(const QString& schema, const QString& procedure);
     void OpenProviderTypes();

@@ -83,9 +83,9 @@ void TMainData::OpenSynonyms(const QString& schema)
     OpenSchemaRowset(*this, TAdoSchema::Tables, {QVariant(), schema, QVariant(), QStringLiteral("SYNONYM")});
 }
 
-void TMainData::OpenProcedures(const QString& schema)
+void TMainData::OpenProcedures(const QString& schema, const QString& procedure)
 {
-    OpenSchemaRowset(*this, TAdoSchema::Procedures, {QVariant(), schema, QVariant(), QVariant()});
+    OpenSchemaRowset(*this, TAdoSchema::Procedures, {QVariant(), schema, procedure, QVariant()});
 }
 
 void TMainData::OpenColumns(const QString& schema, const QString& table)

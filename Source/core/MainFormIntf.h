@@ -18,6 +18,12 @@ public:
     virtual void OpenQueryFileAndFind(const QString& path, const QString& phrase) = 0;
     // A new query tab counting the rows of the table or view, run at once (database explorer).
     virtual void OpenRecordCount(const QString& schema, const QString& name) = 0;
+    // A new table window on the table, view or synonym, captioned with its name; with execute
+    // its rows are read at once (database explorer: open all rows / open with conditions).
+    virtual void OpenTableContent(const QString& schema, const QString& name, bool execute) {}
+    // A new procedure window on the stored procedure, captioned with its name; with execute it
+    // runs at once (database explorer: run stored procedure).
+    virtual void OpenProcContent(const QString& schema, const QString& name, bool execute) {}
     // The history explorer's focused entry in a new query tab "履歴%d" (the open-history command).
     virtual void OpenQueryFromHistory() = 0;
     // The query document of the active tab, or nullptr (none, or another kind of tab).

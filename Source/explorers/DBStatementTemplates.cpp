@@ -64,21 +64,6 @@ QString DeleteTemplate(const QString& object)
     return QStringLiteral("DELETE FROM ") + object;
 }
 
-TProcCallForm ProcCallFormOf(const QString& dbmsName, bool isProcedure)
-{
-    if (dbmsName.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
-        return TProcCallForm::Exec;
-    if (dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
-        return isProcedure ? TProcCallForm::Call : TProcCallForm::SelectFrom;
-    return TProcCallForm::OdbcEscape;
-}
-
-QString ProcNameWithoutNumber(const QString& name)
-{
-    const qsizetype semicolon = name.indexOf(u';');
-    return semicolon < 0 ? name : name.left(semicolon);
-}
-
 QString ExecTemplate(TProcCallForm form, const QString& procedure, const QStringList& parameters)
 {
     const QString list = TemplateColumnList(parameters);

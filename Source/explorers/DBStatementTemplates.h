@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ProcCallForm.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,18 +24,6 @@ QString InsertTemplate(const QString& object, const QStringList& columns);
 QString UpdateTemplate(const QString& object, const QStringList& columns);
 QString DeleteTemplate(const QString& object);
 
-// How a server is asked to run a procedure.
-enum class TProcCallForm {
-    Exec,        // SQL Server: EXEC name params
-    Call,        // a PostgreSQL procedure: CALL name(params)
-    SelectFrom,  // a PostgreSQL function: SELECT * FROM name(params)
-    OdbcEscape,  // every other server: {call name(params)}
-};
-// The form for a server (the connection's DBMS name) and the kind the catalog reports for the
-// routine (whether it is a procedure rather than a function).
-TProcCallForm ProcCallFormOf(const QString& dbmsName, bool isProcedure);
-// A procedure name up to its first ";" (SQL Server's group number "usp_List;1").
-QString ProcNameWithoutNumber(const QString& name);
 // The call of a procedure whose name is written as SQL already, with its parameters
 // (TemplateParameterName each) as the places to fill. The EXEC form ends in a blank when there
 // are none.

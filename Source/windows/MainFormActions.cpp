@@ -360,11 +360,12 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.C && s.Q && s.QueryDesigner; }},
         {.Name = "QueryResultAction", .Category = "クエリー", .Caption = "実行結果の表示/非表示",
          .ShortCut = "F6", .Hint = "実行結果パネルの表示/非表示を切り替えます", .Glyph = "result-pane",
-         // The check mark was inverted by the click; only a query document shows the change,
-         // though every document that runs SQL enables the command.
+         // The check mark was inverted by the click. Every document that runs SQL enables the
+         // command, so every one of them (table and procedure windows too) shows the change.
          .Execute = [](TMainForm& f) {
-             if (TQueryContentForm* query = f.GetActiveQueryForm())
-                 query->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
+             TContentTabSheet* tab = f.GetActiveContentTab();
+             if (auto* form = tab ? qobject_cast<TBaseQueryForm*>(tab->Form()) : nullptr)
+                 form->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
          },
          .Enabled = [](const S& s) { return s.B; },
          .Checked = [](const S& s) { return Check(s.B && s.BaseForm->IsResultPaneVisible()); },

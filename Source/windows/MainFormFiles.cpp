@@ -10,7 +10,9 @@
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
 #include "windows/WorkSpacePageControl.h"
+#include "documents/ProcContentFormM.h"
 #include "documents/QueryContentFormM.h"
+#include "documents/TableContentFormM.h"
 #include "editor/VgEditor.h"
 
 #include <QDir>
@@ -148,6 +150,26 @@ void TMainForm::OpenRecordCount(const QString& schema, const QString& name)
     const QString dbmsName = MainData ? MainData->DBMSName() : QString();
     form->SetSQLText(QStringLiteral("SELECT COUNT(*) AS REC_CNT FROM ") + QuoteCatalogObjectName(schema, name, dbmsName));
     form->ExecuteQuery();
+}
+
+// The database explorer's windows on objects: neither checks the connection (the explorer has
+// one) nor writes history.
+void TMainForm::OpenTableContent(const QString& schema, const QString& name, bool execute)
+{
+    TContentTabSheet* tab = AddTableTab(name);
+    auto* form = static_cast<TTableContentForm*>(tab->Form());
+    form->OpenTable(schema, name);
+    if (execute)
+        form->ExecuteQuery();
+}
+
+void TMainForm::OpenProcContent(const QString& schema, const QString& name, bool execute)
+{
+    TContentTabSheet* tab = AddProcTab(name);
+    auto* form = static_cast<TProcContentForm*>(tab->Form());
+    form->OpenProcedure(schema, name);
+    if (execute)
+        form->ExecuteQuery();
 }
 
 void TMainForm::SaveActiveQuery(bool& cancelled)

@@ -66,6 +66,8 @@ public:
 
     // Tabs (MainFormTabs.cpp).
     TContentTabSheet* AddQueryTab(const QString& caption);
+    TContentTabSheet* AddTableTab(const QString& caption);
+    TContentTabSheet* AddProcTab(const QString& caption);
     // Places a new tab sheet (of any document class) as the last, active tab.
     TContentTabSheet* AddContentTab(TContentTabSheet* sheet, const QString& caption);
     void NewUntitledQuery();
@@ -86,6 +88,8 @@ public:
     void OpenQueryFileAndFind(const QString& path, const QString& phrase) override;
     void OpenQueryFromHistory() override;
     void OpenRecordCount(const QString& schema, const QString& name) override;
+    void OpenTableContent(const QString& schema, const QString& name, bool execute) override;
+    void OpenProcContent(const QString& schema, const QString& name, bool execute) override;
     void SaveActiveQuery(bool& cancelled);
     void SaveActiveQueryAs(bool& cancelled);
     void SaveAllQueries();

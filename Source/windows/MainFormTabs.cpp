@@ -7,7 +7,9 @@
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
 #include "windows/WorkSpacePageControl.h"
+#include "documents/ProcContentFormM.h"
 #include "documents/QueryContentFormM.h"
+#include "documents/TableContentFormM.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -37,6 +39,16 @@ bool TMainForm::QueryRunning() const
 TContentTabSheet* TMainForm::AddQueryTab(const QString& caption)
 {
     return AddContentTab(TContentTabSheet::Create<TQueryContentTabSheet>(m_workSpacePageControl), caption);
+}
+
+TContentTabSheet* TMainForm::AddTableTab(const QString& caption)
+{
+    return AddContentTab(TContentTabSheet::Create<TTableContentTabSheet>(m_workSpacePageControl), caption);
+}
+
+TContentTabSheet* TMainForm::AddProcTab(const QString& caption)
+{
+    return AddContentTab(TContentTabSheet::Create<TProcContentTabSheet>(m_workSpacePageControl), caption);
 }
 
 TContentTabSheet* TMainForm::AddContentTab(TContentTabSheet* sheet, const QString& caption)

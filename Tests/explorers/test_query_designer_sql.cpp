@@ -65,13 +65,13 @@ TEST_F(QueryDesignerSql, WritesDesignsInTheLayout)
     EXPECT_EQ(WriteDesignedSQL(query, PostgresNames),
               Lines({"SELECT DISTINCT",
                      "  \"社員 一覧\".\"氏名\",",
-                     "  public.\"部署\".\"名前\" AS \"部署名\"",
+                     "  \"public\".\"部署\".\"名前\" AS \"部署名\"",
                      "FROM",
                      "  \"社員 一覧\"",
-                     "  LEFT OUTER JOIN public.\"部署\" ON \"社員 一覧\".\"部署ID\" = public.\"部署\".id",
+                     "  LEFT OUTER JOIN \"public\".\"部署\" ON \"社員 一覧\".\"部署ID\" = \"public\".\"部署\".id",
                      "WHERE",
-                     "  (public.\"部署\".\"名前\" = '営業部' AND \"社員 一覧\".\"社員番号\" > 10) OR",
-                     "  public.\"部署\".\"名前\" LIKE '開発%'",
+                     "  (\"public\".\"部署\".\"名前\" = '営業部' AND \"社員 一覧\".\"社員番号\" > 10) OR",
+                     "  \"public\".\"部署\".\"名前\" LIKE '開発%'",
                      "ORDER BY",
                      "  \"社員 一覧\".\"氏名\" DESC"}));
 }
@@ -126,10 +126,10 @@ TEST_F(QueryDesignerSql, SourcesWithoutLinksAreListedAndLaterOnesCrossJoined)
 TEST_F(QueryDesignerSql, ReadsTheSubsetBackIntoTheSameText)
 {
     const QString texts[] = {
-        Lines({"SELECT DISTINCT", "  \"社員 一覧\".\"氏名\",", "  public.\"部署\".\"名前\" AS \"部署名\"", "FROM",
-               "  \"社員 一覧\"", "  LEFT OUTER JOIN public.\"部署\" ON \"社員 一覧\".\"部署ID\" = public.\"部署\".id",
-               "WHERE", "  (public.\"部署\".\"名前\" = '営業部' AND \"社員 一覧\".\"社員番号\" > 10) OR",
-               "  public.\"部署\".\"名前\" LIKE '開発%'", "ORDER BY", "  \"社員 一覧\".\"氏名\" DESC"}),
+        Lines({"SELECT DISTINCT", "  \"社員 一覧\".\"氏名\",", "  \"public\".\"部署\".\"名前\" AS \"部署名\"", "FROM",
+               "  \"社員 一覧\"", "  LEFT OUTER JOIN \"public\".\"部署\" ON \"社員 一覧\".\"部署ID\" = \"public\".\"部署\".id",
+               "WHERE", "  (\"public\".\"部署\".\"名前\" = '営業部' AND \"社員 一覧\".\"社員番号\" > 10) OR",
+               "  \"public\".\"部署\".\"名前\" LIKE '開発%'", "ORDER BY", "  \"社員 一覧\".\"氏名\" DESC"}),
         Lines({"SELECT", "  t.a,", "  COUNT(t_1.b) AS n", "FROM", "  t", "  INNER JOIN t AS t_1 ON t.a = t_1.b AND",
                "    t.id = t_1.id", "WHERE", "  t.b BETWEEN 1 AND 2", "GROUP BY", "  t.a", "HAVING",
                "  COUNT(t_1.b) > 1", "ORDER BY", "  t.a"}),

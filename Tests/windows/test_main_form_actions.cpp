@@ -204,12 +204,13 @@ TEST_F(MainFormActions, ATableLikeTabExecutesButHasNoWholeTextOrParameters)
     EXPECT_FALSE(Enabled("ViewParamPanelAction"));
     EXPECT_FALSE(Enabled("FilePrintAction"));
     ASSERT_TRUE(Enabled("QueryResultAction"));
-    // The toggle is enabled for the table window but changes nothing there.
+    // The toggle shows and hides the result pane of any document that runs SQL.
     auto* table = qobject_cast<TBaseQueryForm*>(form->GetActiveContentTab()->Form());
     const bool shown = table->IsResultPaneVisible();
     form->Action("QueryResultAction")->trigger();
-    EXPECT_EQ(table->IsResultPaneVisible(), shown);
-    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), shown);
+    EXPECT_EQ(table->IsResultPaneVisible(), !shown);
+    Update();
+    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
 }
 
 TEST_F(MainFormActions, TheRunLogCommandFollowsTheSetting)

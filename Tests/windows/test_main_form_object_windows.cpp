@@ -1,0 +1,103 @@
+// The main window's table and procedure tabs: opened by the database explorer's commands, run by
+// the execute command, shown and hidden by the result-pane command, closed without a question.
+#include "MainFormTestKit.h"
+
+#include "documents/ProcContentFormM.h"
+#include "documents/TableContentFormM.h"
+#include "platform/ado/AdoRecordView.h"
+#include "platform/grids/ValueListEditor.h"
+
+using namespace MainFormTestKit;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+class MainFormObjectWindows : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        data->NewProject();
+        data->SetAsyncExecute(false);
+        target = MakeTargetDatabase(folder);
+        data->SetProjectConnectionString(NativeConnectionString(target));
+        form->ConnectProjectDatabase();
+    }
+    QStringList History() const
+    {
+        return QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT SQL FROM HTEXP_HSTRY ORDER BY HistoryID"));
+    }
+    TBaseQueryForm* ActiveForm() const
+    {
+        TContentTabSheet* tab = form->GetActiveContentTab();
+        return tab ? qobject_cast<TBaseQueryForm*>(tab->Form()) : nullptr;
+    }
+    bool Enabled(const char* action)
+    {
+        form->ActionListUpdate();
+        return form->Action(action)->isEnabled();
+    }
+    QString target;
+};
+
+} // namespace
+
+TEST_F(MainFormObjectWindows, ATableOpensWithItsRowsOrWaitsForTheExecuteCommand)
+{
+    ScriptedPrompter prompter; // any question fails the test
+    IMainForm* explorerSide = form.get();
+    explorerSide->OpenTableContent(QString(), QStringLiteral("items"), true);
+    ASSERT_EQ(TabTitles(), QStringList({"items"}));
+    auto* table = qobject_cast<TTableContentForm*>(ActiveForm());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->SQL(), QStringLiteral("SELECT\r\n  id,\r\n  name\r\nFROM\r\n  items\r\n"));
+    EXPECT_EQ(table->ResultSource()->RowCount(), 3);
+    EXPECT_TRUE(History().isEmpty()); // the explorer's open writes no history
+
+    // SQLite's catalog lists no columns under a schema: the window then selects everything.
+    explorerSide->OpenTableContent(QStringLiteral("main"), QStringLiteral("items"), false);
+    ASSERT_EQ(TabTitles(), QStringList({"items", "items"})); // the name only, no schema
+    auto* waiting = qobject_cast<TTableContentForm*>(ActiveForm());
+    ASSERT_TRUE(waiting && waiting != table);
+    EXPECT_TRUE(waiting->SQL().isEmpty());
+    EXPECT_FALSE(waiting->ResultSource()->Active());
+
+    ASSERT_TRUE(Enabled("QueryExecuteAction"));
+    form->Action("QueryExecuteAction")->trigger();
+    EXPECT_EQ(waiting->ResultSource()->RowCount(), 3);
+    EXPECT_EQ(History(), QStringList({"SELECT\r\n  *\r\nFROM\r\n  main.items\r\n"}));
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+}
+
+TEST_F(MainFormObjectWindows, TheirTabsTakeTheResultPaneCommandButNeverSaveOrAsk)
+{
+    ScriptedPrompter prompter;
+    form->OpenTableContent(QString(), QStringLiteral("items"), false);
+    form->OpenProcContent(QString(), QStringLiteral("some_proc"), false);
+    ASSERT_EQ(TabTitles(), QStringList({"items", "some_proc"}));
+    auto* proc = qobject_cast<TProcContentForm*>(ActiveForm());
+    ASSERT_TRUE(proc);
+    EXPECT_EQ(proc->ParamsListEditor()->Count(), 0);
+
+    for (const char* action : {"QuerySaveAction", "QuerySaveAsAction", "QueryExecuteAllAction"})
+        EXPECT_FALSE(Enabled(action)) << action;
+    for (const char* action : {"QueryExecuteAction", "QueryResultAction", "ViewCloseSelectedTabAction"})
+        EXPECT_TRUE(Enabled(action)) << action;
+
+    const bool shown = proc->IsResultPaneVisible();
+    form->Action("QueryResultAction")->trigger();
+    EXPECT_EQ(proc->IsResultPaneVisible(), !shown);
+    form->ActionListUpdate();
+    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
+
+    // Even marked modified, neither kind of window asks to be saved or joins the closed files.
+    proc->SetModified(true);
+    form->CloseActiveTab();
+    bool cancelled = true;
+    form->CloseAllTabs(cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(form->ContentTabs().isEmpty());
+    EXPECT_TRUE(form->ClosedFiles.isEmpty());
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+}
