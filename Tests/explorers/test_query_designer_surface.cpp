@@ -174,7 +174,7 @@ TEST_F(QueryDesignerSurface, ABoxsAliasIsFollowedByTheGridAndItsRemovalTakesItsR
     ASSERT_EQ(surface.Query().Sources[1].Alias, "dept_1");
     surface.SetFieldOutput(1, "id", true);
     surface.SetFieldOutput(2, "name", true);
-    EXPECT_EQ(Expressions(surface.Query()), QStringList({"public.dept.id", "dept_1.name"}));
+    EXPECT_EQ(Expressions(surface.Query()), QStringList({"\"public\".dept.id", "dept_1.name"}));
 
     std::unique_ptr<QMenu> menu(surface.CreateSourceMenu(2, nullptr));
     EXPECT_EQ(ActionTexts(*menu), QStringList({"データソース プロパティ", "削除"}));
@@ -186,7 +186,7 @@ TEST_F(QueryDesignerSurface, ABoxsAliasIsFollowedByTheGridAndItsRemovalTakesItsR
     ActionNamed(*menu, "データソース プロパティ")->trigger();
     QCoreApplication::processEvents();   // the menu's commands run once it has closed
     EXPECT_EQ(surface.Query().Sources[1].Alias, "部署 2");
-    EXPECT_EQ(Expressions(surface.Query()), QStringList({"public.dept.id", "\"部署 2\".name"}));
+    EXPECT_EQ(Expressions(surface.Query()), QStringList({"\"public\".dept.id", "\"部署 2\".name"}));
 
     // Without an alias the second copy would go by the first one's name.
     EXPECT_FALSE(surface.SetSourceAlias(2, ""));
@@ -195,7 +195,7 @@ TEST_F(QueryDesignerSurface, ABoxsAliasIsFollowedByTheGridAndItsRemovalTakesItsR
     EXPECT_EQ(surface.Query().Sources[1].Alias, "部署 2");
     EXPECT_TRUE(surface.SetSourceAlias(1, "d"));
     EXPECT_TRUE(surface.SetSourceAlias(2, ""));
-    EXPECT_EQ(Expressions(surface.Query()), QStringList({"d.id", "public.dept.name"}));
+    EXPECT_EQ(Expressions(surface.Query()), QStringList({"d.id", "\"public\".dept.name"}));
 
     ActionNamed(*menu, "削除")->trigger();
     QCoreApplication::processEvents();
