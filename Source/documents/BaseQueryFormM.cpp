@@ -200,6 +200,12 @@ void TBaseQueryForm::CreateLayout()
 
     m_resultGrid = new TResultGrid(m_gridTabSheet);
     m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
+    // The grid's own keys work while the grid has the focus, and only then: elsewhere in the
+    // document the main window's commands on the same keys (select-all) are the ones meant.
+    for (QAction* action : {m_selectAllAction, m_setNullAction}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_resultGrid->addAction(action);
+    }
     m_resultGrid->SetConfirmDelete([](const QString& question) { return ConfirmOkCancel(question); });
     m_resultGrid->SetErrorHandler([](const QString& message) { ShowErrorMessage(message); });
     m_resultGrid->GridModel()->SetDrawCell([this](qint64 row, int column, QString& text, QColor& color) {

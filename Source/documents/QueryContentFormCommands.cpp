@@ -14,7 +14,11 @@
 #include "editor/VgSQLFmt.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,13 +39,16 @@ TExSearchOptions EscSeqOnly() { return ExSearchOptionBit(soEscSeq); }
 
 // --- the focused control ------------------------------------------------------------------------
 
+// Every edit box has its own select-all: line edits, the editors and memos, spin boxes, and
+// the edit of an editable combo box.
 void TQueryContentForm::SelectAll()
 {
     QWidget* focused = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused))
-        edit->selectAll();
-    else if (auto* editor = qobject_cast<TVgEditor*>(focused))
-        editor->selectAll();
+    if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit())
+        focused = combo->lineEdit();
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused)
+        || qobject_cast<QAbstractSpinBox*>(focused))
+        QMetaObject::invokeMethod(focused, "selectAll", Qt::DirectConnection);
 }
 
 void TQueryContentForm::Undo()

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 
 // Qt's own entry to the shortcut map, as a real key press reaches it (QtGui exports it).
@@ -272,6 +273,29 @@ TEST_F(MainFormEditCommands, CtrlCCopiesFromTheWidgetThatHasTheFocus)
     PressKey(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), grid->SelectionText());
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("二")));
+    // Its own select-all takes every row.
+    PressKey(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRows().size(), 3);
+
+    // The message lines (read-only): Ctrl+A selects them all and Ctrl+C copies them.
+    QPlainTextEdit* memo = query->ResultMemo();
+    query->SetResultPaneVisible(true);
+    memo->show();
+    Focus(memo);
+    PressKey(memo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+    QApplication::clipboard()->clear();
+    PressKey(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+
+    // The filter edit keeps Ctrl+A as any edit box does.
+    QLineEdit* filter = query->FilterEdit();
+    filter->setText(QStringLiteral("name = '一'"));
+    filter->show();
+    Focus(filter);
+    filter->deselect();
+    PressKey(filter, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(filter->selectedText(), filter->text());
 }
 
 TEST_F(MainFormEditCommands, CtrlFInTheEditorOpensTheFindDialog)
