@@ -230,7 +230,7 @@ qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList
     TCsvReader reader(fileName);
     qint64 records = 0;
     cancelled = false;
-    while (reader.Next()) {
+    while (reader.Next(records == 0)) {
         if (records == 0)
             columnNames = CsvColumnNamesOf(reader.Fields(), firstLineAsSchema);
         ++records;

@@ -65,7 +65,7 @@ public:
                 ++m_outcome.BinaryValues;
                 return;
             }
-            return WriteText(row, column, m_rows.Text(column));
+            return WriteText(row, column, value.typeId() == QMetaType::QString ? value.toString() : m_rows.Text(column));
         }
     }
 

@@ -69,8 +69,19 @@ TEST(CsvReader, RecordsFollowRfc4180AndKeepTheirLines)
         {"", {}},
         {"\r\n\r\n", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadRecords(WriteFile(c.input)), c.records) << c.input.toStdString();
+    for (const Case& c : cases) {
+        const QString path = WriteFile(c.input);
+        EXPECT_EQ(ReadRecords(path), c.records) << c.input.toStdString();
+        // A first pass that keeps no fields finds the same records on the same lines.
+        TCsvReader counter(path);
+        QStringList lines;
+        while (counter.Next(false))
+            lines << QString::number(counter.Line());
+        QStringList expectedLines;
+        for (const QString& record : c.records)
+            expectedLines << record.section(u':', 0, 0);
+        EXPECT_EQ(lines, expectedLines) << c.input.toStdString();
+    }
 }
 
 TEST(CsvReader, RefusesWhatCannotBeARecordNamingItsLine)

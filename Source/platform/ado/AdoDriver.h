@@ -3,6 +3,7 @@
 #include "platform/ado/AdoTypes.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -20,8 +21,21 @@ class TAdoConnectionString;
 // are any, so that a value read back and compared with "=" (a key) still matches its row.
 inline QString AdoDateTimeParameterText(const QDateTime& value)
 {
-    return value.toString(value.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Written by hand: the format parser of QDateTime::toString costs more than the row it is
+    // bound into when a million rows are imported.
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return value.toString(time.msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char text[32];
+    const int length = time.msec() != 0
+                           ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+                                           date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                                           time.msec())
+                           : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
+                                           date.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, length);
 }
 
 // A parameter that travels as text: dates, times and date-times in the ISO forms both engines

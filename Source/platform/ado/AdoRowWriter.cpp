@@ -8,6 +8,61 @@
 #include "platform/ado/AdoStatementSources.h"
 
 #include <QDateTime>
+#include <optional>
+
+namespace {
+
+// The date forms the loop below reads most often, read by hand: the format parser costs
+// microseconds per value, which a million imported or exported rows feel.
+// "yyyy-MM-dd" or "yyyy/MM/dd", optionally " HH:mm", ":ss", ".zzz" (a "T" for "-" dates).
+std::optional<QDateTime> ReadCommonWallClock(QStringView text)
+{
+    const auto digits = [&](qsizetype at, int count, int& value) {
+        if (at + count > text.size())
+            return false;
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = text[at + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year, month, day;
+    if (!digits(0, 4, year) || text.size() < 10)
+        return std::nullopt;
+    const QChar separator = text[4];
+    if ((separator != u'-' && separator != u'/') || text[7] != separator || !digits(5, 2, month) || !digits(8, 2, day))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    if (text.size() == 10)
+        return AdoCellValue::WallClock(date, QTime(0, 0));
+    int hour, minute, second = 0, msec = 0;
+    const QChar gap = text[10];
+    if (!(gap == u' ' || (gap == u'T' && separator == u'-')) || !digits(11, 2, hour) || text.size() < 16
+        || text[13] != u':' || !digits(14, 2, minute))
+        return std::nullopt;
+    qsizetype at = 16;
+    if (at < text.size()) {
+        if (text[at] != u':' || !digits(at + 1, 2, second))
+            return std::nullopt;
+        at += 3;
+        if (at < text.size()) {
+            if (text[at] != u'.' || text.size() != at + 4 || !digits(at + 1, 3, msec))
+                return std::nullopt;
+            at += 4;
+        }
+    }
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        return std::nullopt;
+    return AdoCellValue::WallClock(date, time);
+}
+
+} // namespace
 
 QString TAdoRowWriter::TableName() const
 {
@@ -50,7 +105,10 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     if (value.isNull() || value.typeId() != QMetaType::QString)
         return value;
     const QString text = value.toString().trimmed();
-    const QString mismatch = QStringLiteral("'%1' は項目 %2 の値として正しくありません。").arg(value.toString(), def.Name);
+    // The message is made only when it is needed: a million imported values ask here.
+    const auto mismatch = [&] {
+        return EVgError(QStringLiteral("'%1' は項目 %2 の値として正しくありません。").arg(value.toString(), def.Name));
+    };
     switch (def.DataType) {
     case TAdoFieldType::Smallint:
     case TAdoFieldType::Integer:
@@ -60,7 +118,7 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
         bool ok = false;
         const qint64 number = text.toLongLong(&ok);
         if (!ok)
-            throw EVgError(mismatch);
+            throw mismatch();
         return number;
     }
     case TAdoFieldType::Float:
@@ -68,7 +126,7 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok)
-            throw EVgError(mismatch);
+            throw mismatch();
         return number;
     }
     case TAdoFieldType::BCD:
@@ -77,7 +135,7 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
         bool ok = false;
         text.toDouble(&ok);
         if (!ok)
-            throw EVgError(mismatch);
+            throw mismatch();
         return text;
     }
     case TAdoFieldType::Boolean:
@@ -86,20 +144,20 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
             return true;
         if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
             return false;
-        throw EVgError(mismatch);
+        throw mismatch();
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
-        QDateTime dateTime;
+        QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
         for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
                                    "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                                    "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-            dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
             if (dateTime.isValid())
                 break;
+            dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
         }
         if (!dateTime.isValid())
-            throw EVgError(mismatch);
+            throw mismatch();
         // A date field stays a date: it gains a time only when one was typed.
         if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
             return dateTime.date();

@@ -41,13 +41,14 @@ void TCsvReader::Refuse(qint64 line, const QString& reason) const
                    + VgFormat(QStringLiteral("%d行目: "), {line}) + reason);
 }
 
-bool TCsvReader::Next()
+bool TCsvReader::Next(bool keepFields)
 {
     m_fields.clear();
     QString field;
     bool started = false;     // a character of the record was read
     bool inQuotes = false;
     bool fieldQuoted = false; // the current field began with a quote
+    bool fieldStarted = false; // the current field has characters that were not kept
     qsizetype recordChars = 0;
     const auto grow = [&](qsizetype chars) {
         recordChars += chars;
@@ -61,7 +62,8 @@ bool TCsvReader::Next()
                 Refuse(m_recordLine, QStringLiteral("引用符が閉じられていません。"));
             if (!started)
                 return false;
-            m_fields.append(field);
+            if (keepFields)
+                m_fields.append(field);
             return true;
         }
         const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
@@ -86,7 +88,8 @@ bool TCsvReader::Next()
                 ++end;
             if (end > m_pos) {
                 grow(end - m_pos);
-                field.append(QStringView(text + m_pos, end - m_pos));
+                if (keepFields)
+                    field.append(QStringView(text + m_pos, end - m_pos));
                 m_pos = end;
                 continue;
             }
@@ -113,28 +116,34 @@ bool TCsvReader::Next()
             ++end;
         if (end > m_pos) {
             grow(end - m_pos);
-            field.append(QStringView(text + m_pos, end - m_pos));
+            if (keepFields)
+                field.append(QStringView(text + m_pos, end - m_pos));
+            else
+                fieldStarted = true;
             m_pos = end;
             continue;
         }
         ++m_pos;
         switch (c) {
         case u',':
-            m_fields.append(field);
+            if (keepFields)
+                m_fields.append(field);
             field.clear();
             fieldQuoted = false;
+            fieldStarted = false;
             break;
         case u'\r':
         case u'\n':
             if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
                 ++m_pos;
             ++m_line;
-            m_fields.append(field);
+            if (keepFields)
+                m_fields.append(field);
             return true;
         case u'"':
             // A quote opens a quoted field only at its start; elsewhere it is an ordinary
             // character, as lenient readers take it.
-            if (field.isEmpty() && !fieldQuoted) {
+            if (field.isEmpty() && !fieldStarted && !fieldQuoted) {
                 inQuotes = true;
                 fieldQuoted = true;
             } else {

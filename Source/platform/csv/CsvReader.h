@@ -18,7 +18,9 @@ public:
 
     TTextEncoding Encoding() const { return m_source.Encoding(); }
     // Moves to the next record; false past the last one. Raises EVgError naming the line.
-    bool Next();
+    // Without keepFields the record is checked and counted but its fields are not kept (a first
+    // pass over a large file).
+    bool Next(bool keepFields = true);
     const QStringList& Fields() const { return m_fields; }
     // The line the current record starts on (1 for the file's first line).
     qint64 Line() const { return m_recordLine; }
