@@ -428,8 +428,12 @@ void TVgDataGrid::DrawCell(TGridCanvas& canvas, int col, int row, const QRect& r
         const TVgColumn* column = m_columns->Items(col);
         alignment = column->Alignment();
         canvas.Font = column->Font();
-        if (!((state & gdFocused) || ((Options() & goRowSelect) && (state & gdSelected))))
+        if (!((state & gdFocused) || ((Options() & goRowSelect) && (state & gdSelected)))) {
             canvas.BrushColor = column->Color();
+            // The column's font brings its own colour: the highlight text colour of the
+            // selection it replaces would vanish on the column's brush.
+            canvas.FontColor = palette().color(QPalette::Text);
+        }
         if (row < FixedRows()) {
             alignment = column->Title()->Alignment();
             canvas.Font = column->Title()->Font();

@@ -300,6 +300,24 @@ TEST(VgDataGrid, DisplayMasksAndTitles)
     EXPECT_EQ(grid->CellDisplayText(1, 0), "A");
 }
 
+TEST(VgDataGrid, TheCurrentCellOfAGridWithoutFocusShowsItsText)
+{
+    auto grid = MakeGrid(2);
+    QWidget other;
+    other.show();
+    grid->show();
+    other.setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(grid->hasFocus());
+    ASSERT_TRUE(grid->MoveCurrent(1, 1));
+    const auto cellImage = [&](const QString& text) {
+        grid->SetCells(1, 1, text);
+        grid->viewport()->repaint();
+        return grid->viewport()->grab(grid->CellRect(1, 1)).toImage();
+    };
+    EXPECT_NE(cellImage("WWWW"), cellImage(""));
+}
+
 TEST(VgDataGrid, BooleanCellsToggleAndDrawACheckBox)
 {
     auto grid = MakeGrid(2);
