@@ -42,6 +42,11 @@ TProcContentForm::~TProcContentForm()
     StopDeactivationWatch();
 }
 
+TAdoDataSet* TProcContentForm::SchemaSource() const
+{
+    return MainData ? MainData->SchemaDataSet() : nullptr;
+}
+
 void TProcContentForm::SetModified(bool value)
 {
     TBaseQueryForm::SetModified(value);
@@ -52,7 +57,7 @@ void TProcContentForm::OpenProcedure(const QString& schema, const QString& name)
 {
     m_schemaName = schema;
     m_procedureName = name;
-    TAdoDataSet& rowset = *MainData->SchemaDataSet();
+    TAdoDataSet& rowset = *SchemaSource();
     MainData->OpenProcedures(schema, name);
     rowset.First();
     m_procedureType = rowset.Eof() ? kUnknownProcedureType

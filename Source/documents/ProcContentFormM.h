@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class TAdoDataSet;
 class TSchSQLBuilder;
 class TValueListEditor;
 
@@ -34,6 +35,8 @@ public:
     // Components.
     TValueListEditor* ParamsListEditor() const { return m_paramsListEditor; }
     TSchSQLBuilder* SQLBuilder() const { return m_sqlBuilder; }
+    // The data module's shared schema rowset, which OpenProcedure reads.
+    TAdoDataSet* SchemaSource() const;
 
 private:
     TValueListEditor* m_paramsListEditor = nullptr;

@@ -111,6 +111,11 @@ void TTableContentForm::CreateQueryGrid()
     };
 }
 
+TAdoDataSet* TTableContentForm::SchemaSource() const
+{
+    return MainData ? MainData->SchemaDataSet() : nullptr;
+}
+
 void TTableContentForm::SetModified(bool value)
 {
     TBaseQueryForm::SetModified(value);
@@ -122,7 +127,7 @@ void TTableContentForm::OpenTable(const QString& schema, const QString& name)
     m_schemaName = schema;
     m_objectName = name;
     MainData->OpenColumns(schema, name);
-    TAdoDataSet& columns = *MainData->SchemaDataSet();
+    TAdoDataSet& columns = *SchemaSource();
     TAdoField* columnName = columns.FieldByName(QStringLiteral("COLUMN_NAME"));
     int row = 1;
     for (columns.First(); !columns.Eof(); columns.Next(), ++row) {

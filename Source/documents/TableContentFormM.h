@@ -47,6 +47,8 @@ public:
     TVgDataGrid* QueryGrid() const { return m_queryGrid; }
     TSchSQLBuilder* SQLBuilder() const { return m_sqlBuilder; }
     TAdoDataSet* PickListQuery() const { return m_pickListQuery; }
+    // The data module's shared schema rowset, which OpenTable reads.
+    TAdoDataSet* SchemaSource() const;
 
 private:
     void CreateQueryGrid();

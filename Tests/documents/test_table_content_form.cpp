@@ -337,12 +337,12 @@ TEST_P(TableWindowOnEngine, NamesThatNeedQuotesAreQuotedAndRun)
 {
     const QString table = QStringLiteral("Odd Table");
     Exec(QStringLiteral("CREATE TABLE %1 (\"first name\" VARCHAR(20), \"user\" VARCHAR(20), \"日本語\" VARCHAR(20),"
-                        " \"Mixed\" INTEGER, plain INTEGER)")
+                        " \"Mixed\" INTEGER, plain INTEGER, \"q\"\"t\" VARCHAR(5))")
              .arg(schema.isEmpty() ? QStringLiteral("\"Odd Table\"") : schema + QStringLiteral(".\"Odd Table\"")));
-    Exec(QStringLiteral("INSERT INTO %1 VALUES ('Ann', 'u1', '値', 5, 6)")
+    Exec(QStringLiteral("INSERT INTO %1 VALUES ('Ann', 'u1', '値', 5, 6, 'x')")
              .arg(schema.isEmpty() ? QStringLiteral("\"Odd Table\"") : schema + QStringLiteral(".\"Odd Table\"")));
     Open(table);
-    ASSERT_EQ(GridNames(), QStringList({"first name", "user", "日本語", "Mixed", "plain"}));
+    ASSERT_EQ(GridNames(), QStringList({"first name", "user", "日本語", "Mixed", "plain", "q\"t"}));
     Grid().SetCellText(kCondition, 2, QStringLiteral("= 'u1'"));
     Grid().SetCellText(kOrder, 4, QStringLiteral("1"));
     form->ExecuteQuery();
@@ -350,10 +350,10 @@ TEST_P(TableWindowOnEngine, NamesThatNeedQuotesAreQuotedAndRun)
     const QString mixed = GetParam() == Engine::Postgres ? QStringLiteral("\"Mixed\"") : QStringLiteral("Mixed");
     const QString from = schema.isEmpty() ? QStringLiteral("\"Odd Table\"") : schema + QStringLiteral(".\"Odd Table\"");
     EXPECT_EQ(form->SQL(), Lines({"SELECT", "  \"first name\",", "  \"user\",", "  \"日本語\",", "  " + mixed + ",",
-                                  "  plain", "FROM", "  " + from, "WHERE", "  \"user\" = 'u1'", "ORDER BY",
+                                  "  plain,", "  \"q\"\"t\"", "FROM", "  " + from, "WHERE", "  \"user\" = 'u1'", "ORDER BY",
                                   "  " + mixed}));
     ASSERT_EQ(form->ResultSource()->RowCount(), 1) << form->ResultMemo()->toPlainText().toStdString();
-    EXPECT_EQ(ResultRow(0), QStringList({"Ann", "u1", "値", "5", "6"}));
+    EXPECT_EQ(ResultRow(0), QStringList({"Ann", "u1", "値", "5", "6", "x"}));
     // The pick list reads the same quoted names.
     EXPECT_EQ(PickList(2), QStringList({"= 'u1'"}));
     EXPECT_EQ(PickList(4), QStringList({"= 5"}));
