@@ -122,6 +122,32 @@ TEST_F(QueryDesignerSql, SourcesWithoutLinksAreListedAndLaterOnesCrossJoined)
               Lines({"SELECT", "  *", "FROM", "  a", "  RIGHT OUTER JOIN c ON a.x = c.y", "  INNER JOIN b ON c.x = b.x"}));
 }
 
+// Names that are not plain or not in the server's case are quoted, a quote inside doubled;
+// what is written reads back to the same text.
+TEST_F(QueryDesignerSql, QuotesNamesThatNeedIt)
+{
+    const struct {
+        TQdObjectName object;
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {{"", "Mixed"}, "x", "\"Mixed\".x"},
+        {{"", "a\"b"}, "x", "\"a\"\"b\".x"},
+        {{"", "社員"}, "名前", "\"社員\".\"名前\""},
+        {{"s p", "t"}, "x y", "\"s p\".t.\"x y\""},
+    };
+    for (const auto& c : cases) {
+        TQdQuery query;
+        query.AddSource(c.object, {QString::fromUtf8(c.field)});
+        EXPECT_EQ(PostgresNames.Field(query.Sources[0], QString::fromUtf8(c.field)), QString::fromUtf8(c.written));
+        TQdColumn column;
+        column.Expression = PostgresNames.Field(query.Sources[0], QString::fromUtf8(c.field));
+        query.Columns = {column};
+        const QString sql = WriteDesignedSQL(query, PostgresNames);
+        EXPECT_EQ(WriteDesignedSQL(Read(sql), PostgresNames), sql);
+    }
+}
+
 // Text of the subset reads into a design that writes the same text again.
 TEST_F(QueryDesignerSql, ReadsTheSubsetBackIntoTheSameText)
 {
