@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
+#include <functional>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -365,13 +366,15 @@ TEST_F(QueryEditorCommands, ConversionsWorkOnTheSelectionOnly)
         {&TQueryContentForm::ConvertToHalfWidth, 0x400000}, {&TQueryContentForm::ConvertToFullWidth, 0x800000},
         {&TQueryContentForm::ConvertToHiragana, 0x100000},  {&TQueryContentForm::ConvertToKatakana, 0x200000},
     };
+    // Commands are called through std::invoke: GCC 12's undefined-behaviour sanitizer takes the
+    // member-pointer call (form->*c.Command)() in this loop for a member access through null.
     for (const auto& c : cases) {
         SetText(text);
         Select(0, int(text.size()));
-        (form->*c.Command)();
+        std::invoke(c.Command, form);
         EXPECT_EQ(Text(), StrConv(text, c.Flags)) << c.Flags;
         SetText(text, 2);
-        (form->*c.Command)();
+        std::invoke(c.Command, form);
         EXPECT_EQ(Text(), text) << c.Flags;
     }
     SetText(text);
@@ -398,13 +401,13 @@ TEST_F(QueryEditorCommands, LineCommandsLeaveALineSelectedOnlyAtColumnZeroAloneA
         SCOPED_TRACE(c.Done);
         SetText("a\nb\nc");
         Select(0, 4); // up to column 0 of the third line
-        (form->*c.Do)();
+        std::invoke(c.Do, form);
         EXPECT_EQ(Text(), QString(c.Done));
         Editor()->undo();
         EXPECT_EQ(Text(), "a\nb\nc");
         Editor()->redo();
         Select(0, int(Text().indexOf(u'c')));
-        (form->*c.Undo)();
+        std::invoke(c.Undo, form);
         EXPECT_EQ(Text(), "a\nb\nc");
     }
     // Uncommenting a line without the prefix leaves it alone.
