@@ -124,9 +124,9 @@ QString ApplicationIconPath() { return GetResourceDirectory() + QStringLiteral("
 
 QString GetProjectTemplatePath() { return GetResourceDirectory() + QStringLiteral("Quillet.mdl"); }
 
-QString GetTempProjectFileName()
+QString GetTempProjectFileName(const QString& folder)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vqsXXXXXX.tmp"));
+    QTemporaryFile file((folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/vqsXXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open())
         throw EVgError(QStringLiteral("一時ファイルを作成できません。 %1").arg(file.errorString()));

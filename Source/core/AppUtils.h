@@ -32,9 +32,9 @@ QString GetResourceDirectory();
 QString ApplicationIconPath();
 // The project template "Quillet.mdl" in the resource folder.
 QString GetProjectTemplatePath();
-// Creates a new empty file "vqsXXXXXX.tmp" in the temporary folder and returns its path;
-// raises EVgError when none can be made.
-QString GetTempProjectFileName();
+// Creates a new empty file "vqsXXXXXX.tmp" in the folder (the temporary folder unless given)
+// and returns its path; raises EVgError when none can be made.
+QString GetTempProjectFileName(const QString& folder = QString());
 
 // Makes Quillet the opener of "*.vqp" for this user: a MIME type with that glob and a desktop
 // entry that runs the program with the file, both in the user's data folder; then refreshes

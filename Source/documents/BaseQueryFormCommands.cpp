@@ -6,6 +6,7 @@
 #include "Common/VgError.h"
 #include "core/AppUtils.h"
 #include "core/Prompter.h"
+#include "documents/BlobViewFormM.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/ColumnCustomizeDialog.h"
 #include "platform/grid/ResultGrid.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <memory>
 
 QString TBaseQueryForm::BlobFileFilter()
 {
@@ -132,4 +134,21 @@ void TBaseQueryForm::BlobSaveToFileActionExecute()
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(ResultSource()->Bytes(row, column)) < 0 || !file.commit())
         throw EVgError(QStringLiteral("ファイル %1 に書き込めません。").arg(fileName));
+}
+
+void TBaseQueryForm::BlobShowViewerActionExecute()
+{
+    const int column = m_resultGrid->FocusedColumn();
+    const qint64 row = ResultSource()->CurrentRow();
+    if (!FocusedColumnIsBlob() || row < 0)
+        return;
+    // The viewer owns the folder its value is written to, so the file goes with the viewer.
+    auto viewer = std::make_unique<TBlobViewForm>(this);
+    const QString fileName = viewer->NewTemporaryFileName();
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !ResultSource()->WriteBytes(row, column, file) || !file.flush())
+        throw EVgError(QStringLiteral("ファイル %1 に書き込めません。").arg(fileName));
+    file.close();
+    viewer->ShowFile(fileName);
+    viewer.release();
 }

@@ -124,6 +124,7 @@ void TBaseQueryForm::CreateActions()
     connect(m_setFixedColAction, &QAction::triggered, this, &TBaseQueryForm::SetFixedColActionExecute);
     connect(m_blobLoadFromFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobLoadFromFileActionExecute);
     connect(m_blobSaveToFileAction, &QAction::triggered, this, &TBaseQueryForm::BlobSaveToFileActionExecute);
+    connect(m_blobShowViewerAction, &QAction::triggered, this, &TBaseQueryForm::BlobShowViewerActionExecute);
     connect(m_exportToCsvAction, &QAction::triggered, this, &TBaseQueryForm::ExportToCsvActionExecute);
     connect(m_exportToExcelAction, &QAction::triggered, this, &TBaseQueryForm::ExportToExcelActionExecute);
     connect(m_exportToSqlAction, &QAction::triggered, this, &TBaseQueryForm::ExportToSqlActionExecute);
@@ -499,8 +500,7 @@ void TBaseQueryForm::ActionListUpdate()
     m_addFilterAction->setEnabled(hasFocused);
     m_blobLoadFromFileAction->setEnabled(canChange && hasFocused && FocusedColumnIsBlob());
     m_blobSaveToFileAction->setEnabled(hasFocused && FocusedColumnIsBlob());
-    // The BLOB viewer is not part of the program yet.
-    m_blobShowViewerAction->setEnabled(false);
+    m_blobShowViewerAction->setEnabled(hasFocused && FocusedColumnIsBlob());
     m_exportToExcelAction->setEnabled(active && DataSetExportData);
     m_exportToCsvAction->setEnabled(active);
     m_exportToSqlAction->setEnabled(active);

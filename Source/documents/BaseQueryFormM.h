@@ -120,6 +120,8 @@ public:
     void CustomizeColActionExecute();
     void BlobLoadFromFileActionExecute();
     void BlobSaveToFileActionExecute();
+    // Opens a BLOB viewer on the focused value, owned by this document (several may be open).
+    void BlobShowViewerActionExecute();
     void ExportToCsvActionExecute();
     void ExportToExcelActionExecute();
     void ExportToSqlActionExecute();

@@ -6,7 +6,9 @@
 #include "Common/VgError.h"
 #include "core/AppUtils.h"
 #include "documents/BaseQueryFormM.h"
+#include "documents/BlobViewFormM.h"
 #include "documents/DataSetExportDataM.h"
+#include "platform/viewer/Viewer.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/DataNavigator.h"
 #include "platform/grid/ResultGrid.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -424,7 +427,7 @@ TEST_P(ResultPane, BlobsAreLoadedFromAndSavedToFiles)
     Focus(1, 5);
     form->ActionListUpdate();
     ASSERT_TRUE(form->BlobLoadFromFileAction()->isEnabled());
-    EXPECT_FALSE(form->BlobShowViewerAction()->isEnabled()); // the viewer is not there yet
+    EXPECT_TRUE(form->BlobShowViewerAction()->isEnabled());
     prompter.AnswerFile(dir + "/in.bin");
     form->BlobLoadFromFileActionExecute();
     EXPECT_EQ(Source()->State(), TAdoDataSetState::Browse);
@@ -441,6 +444,31 @@ TEST_P(ResultPane, BlobsAreLoadedFromAndSavedToFiles)
     form->BlobSaveToFileActionExecute();
     EXPECT_EQ(ReadBytes(dir + "/again.bin"), bytes);
     EXPECT_TRUE(prompter.AllAnswersUsed());
+}
+
+TEST_P(ResultPane, TheBlobViewerShowsTheFocusedValueFromItsOwnFile)
+{
+    RunSelect();
+    Focus(0, 5);
+    form->ActionListUpdate();
+    ASSERT_TRUE(form->BlobShowViewerAction()->isEnabled());
+    form->BlobShowViewerAction()->trigger();
+    form->BlobShowViewerAction()->trigger();
+    const QList<TBlobViewForm*> viewers = form->findChildren<TBlobViewForm*>();
+    ASSERT_EQ(viewers.size(), 2);
+    QStringList folders;
+    for (TBlobViewForm* viewer : viewers) {
+        EXPECT_EQ(ReadBytes(viewer->TemporaryFile()), QByteArray("\x01\x02", 2));
+        EXPECT_EQ(viewer->BlobViewer->Mode(), vmodeBinary);
+        folders << viewer->PrivateFolder();
+    }
+    Focus(0, 1);
+    form->ActionListUpdate();
+    EXPECT_FALSE(form->BlobShowViewerAction()->isEnabled());
+    // The document goes first: its viewers and their files go with it.
+    form.reset();
+    for (const QString& folder : folders)
+        EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_P(ResultPane, FocusLeavingTheDocumentPostsAPendingEdit)

@@ -1,6 +1,7 @@
 #include "platform/ado/AdoCellValue.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QTimeZone>
 
 namespace {
@@ -237,6 +238,21 @@ QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldTy
         return QByteArray(bytes.first, qsizetype(bytes.second));
     }
     return Text(store, row, column, type).toUtf8();
+}
+
+bool WriteBytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type, QIODevice& device)
+{
+    const TAdoCellKind kind = store.Kind(row, column);
+    if (kind != TAdoCellKind::Text && kind != TAdoCellKind::Blob)
+        return device.write(Bytes(store, row, column, type)) >= 0;
+    const auto bytes = store.Bytes(row, column);
+    constexpr size_t kChunk = size_t(4) << 20;
+    for (size_t done = 0; done < bytes.second; done += kChunk) {
+        const qint64 size = qint64(std::min(kChunk, bytes.second - done));
+        if (device.write(bytes.first + done, size) != size)
+            return false;
+    }
+    return true;
 }
 
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)

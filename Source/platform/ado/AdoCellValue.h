@@ -3,6 +3,7 @@
 #include "platform/ado/AdoTypes.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,9 @@ namespace AdoCellValue {
 QString Text(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
+// Writes the bytes of Bytes to the device straight from the store, without a copy of the value
+// (a BLOB may be hundreds of megabytes); false when a write failed.
+bool WriteBytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type, QIODevice& device);
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column);
 
 // Date-times are wall-clock values, as the databases keep them: no zone, so that no gap or fold

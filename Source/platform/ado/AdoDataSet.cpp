@@ -524,3 +524,8 @@ QByteArray TAdoDataSet::BytesAt(qint64 row, int column) const
 {
     return AdoCellValue::Bytes(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);
 }
+
+bool TAdoDataSet::WriteBytesAt(qint64 row, int column, QIODevice& device) const
+{
+    return AdoCellValue::WriteBytes(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType, device);
+}

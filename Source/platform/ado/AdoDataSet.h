@@ -24,6 +24,7 @@
 //
 // Editing and the filter are not part of this class yet; rows are read-only.
 
+class QIODevice;
 class TAdoConnection;
 class TAdoDriverConnection;
 class TAdoDriverStatement;
@@ -163,6 +164,7 @@ public:
     QString TextAt(qint64 row, int column) const;      // the field's AsString
     QVariant ValueAt(qint64 row, int column) const;
     QByteArray BytesAt(qint64 row, int column) const;
+    bool WriteBytesAt(qint64 row, int column, QIODevice& device) const;
 
 signals:
     // A background fetch step finished: rows fetched so far. MaxProgress is the max-records

@@ -289,6 +289,16 @@ QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
     return TextOfValue(value, FieldDef(column).DataType).toUtf8();
 }
 
+bool TAdoRecordView::WriteBytes(qint64 row, int column, QIODevice& device) const
+{
+    if (!Editing(row)) {
+        const qint64 source = SourceOf(row);
+        if (source >= 0 && !m_changedRows.count(source))
+            return m_dataSet->WriteBytesAt(source, column, device);
+    }
+    return device.write(Bytes(row, column)) >= 0;
+}
+
 void TAdoRecordView::SetCurrentQuiet(qint64 row)
 {
     m_current = row;

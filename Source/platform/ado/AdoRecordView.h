@@ -27,6 +27,7 @@
 
 enum class TAdoDataSetState { Inactive, Browse, Edit, Insert };
 
+class QIODevice;
 class TAdoRecordView : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +62,9 @@ public:
     QVariant Value(qint64 row, int column) const; // null QVariant for NULL
     QString Text(qint64 row, int column) const;   // the field's AsString form
     QByteArray Bytes(qint64 row, int column) const;
+    // The bytes of Bytes written to the device, straight from the stored row where it can be;
+    // false when a write failed.
+    bool WriteBytes(qint64 row, int column, QIODevice& device) const;
     int FieldCount() const;
     const TAdoFieldDef& FieldDef(int column) const;
 

@@ -1,0 +1,175 @@
+#include "documents/BlobViewFormM.h"
+
+#include "Common/VgError.h"
+#include "core/AppUtils.h"
+#include "core/FontSubstitution.h"
+#include "core/FormStorage.h"
+#include "core/MainDataM.h"
+#include "core/Prompter.h"
+#include "platform/viewer/Viewer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPrinter>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TModeItem {
+    const char* Caption;
+    TViewerMode Mode;
+};
+// The combo box's items in their order.
+const TModeItem kModeItems[] = {
+    {"テキスト", vmodeText},          {"テキスト(バイナリ)", vmodeBinary}, {"Unicodeテキスト", vmodeUnicode},
+    {"リッチテキスト", vmodeRTF},     {"画像(BMP)", vmodeMedia},           {"画像(JPG)", vmodeMedia},
+    {"その他メディア", vmodeMedia},   {"Web(HTML等)", vmodeWeb},           {"バイナリ(Hex)", vmodeHex},
+};
+constexpr int kBmpItem = 4;
+constexpr int kJpegItem = 5;
+constexpr int kOtherMediaItem = 6;
+
+QString WithSuffix(const QString& fileName, const QString& suffix)
+{
+    const QFileInfo info(fileName);
+    return info.path() + u'/' + info.completeBaseName() + suffix;
+}
+
+} // namespace
+
+TBlobViewForm::TBlobViewForm(QWidget* owner) : QWidget(owner, Qt::Window), TBaseForm(this)
+{
+    setObjectName(QStringLiteral("BlobViewForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("BLOBビューア"));
+    if (MainData)
+        JvFormStorage().SetAppStorage(&MainData->AppStorage());
+    JvFormStorage().SetAppStoragePath(QStringLiteral("Forms\\BlobViewForm\\"));
+    resize(600, 500);
+    if (!m_folder.isValid())
+        throw EVgError(QStringLiteral("一時フォルダを作成できません。 %1").arg(m_folder.errorString()));
+    QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    ToolBar = new QToolBar(this);
+    ModeComboBox = new QComboBox(ToolBar);
+    ModeComboBox->setObjectName(QStringLiteral("ModeComboBox"));
+    ModeComboBox->setEditable(false);
+    ModeComboBox->setFixedWidth(177);
+    for (const TModeItem& item : kModeItems)
+        ModeComboBox->addItem(QString::fromUtf8(item.Caption));
+    ModeComboBox->setCurrentIndex(0);
+    ToolBar->addWidget(ModeComboBox);
+    PrintAction = new QAction(QStringLiteral("印刷..."), this);
+    PrintAction->setObjectName(QStringLiteral("PrintAction"));
+    addAction(PrintAction);
+    ToolBar->addAction(PrintAction);
+
+    BlobViewer = new TViewer(this);
+    BlobViewer->setObjectName(QStringLiteral("BlobViewer"));
+    BlobViewer->setFont(FixedFont(QStringLiteral("ＭＳ ゴシック"), 13));
+    BlobViewer->TextWrap = true;
+    BlobViewer->TextTabSize = 4;
+    BlobViewer->OnOpenMedia = [this](const QString& fileName, const QString& mimeType) { OpenMedia(fileName, mimeType); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(BlobViewer, 1);
+
+    connect(ModeComboBox, &QComboBox::activated, this, &TBlobViewForm::ModeComboBoxClick);
+    connect(PrintAction, &QAction::triggered, this, &TBlobViewForm::PrintActionExecute);
+}
+
+TBlobViewForm::~TBlobViewForm()
+{
+    FormClose();
+}
+
+QString TBlobViewForm::NewTemporaryFileName() const
+{
+    return GetTempProjectFileName(m_folder.path());
+}
+
+void TBlobViewForm::ShowFile(const QString& fileName)
+{
+    FShowFile = fileName;
+    FTempFile = fileName;
+    FBmpFile = WithSuffix(fileName, QStringLiteral(".bmp"));
+    FJpgFile = WithSuffix(fileName, QStringLiteral(".jpg"));
+    BlobViewer->ModeDetect = true;
+    if (!BlobViewer->Open(FShowFile))
+        throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+    show();
+}
+
+void TBlobViewForm::ModeComboBoxClick()
+{
+    BlobViewer->ModeDetect = false;
+    // The mode is set on a closed viewer, so that only the file chosen below is shown.
+    BlobViewer->Close();
+    const int index = ModeComboBox->currentIndex();
+    const bool listed = index >= 0 && index < int(std::size(kModeItems));
+    BlobViewer->SetMode(listed ? kModeItems[index].Mode : vmodeText);
+    const auto copyTo = [this](const QString& copy) {
+        // Replaced afresh every time; the folder is the viewer's own, so nothing else is there.
+        BlobViewer->Close();
+        QFile::remove(copy);
+        if (!QFile::copy(FTempFile, copy))
+            throw EVgError(QStringLiteral("ファイル %1 を作成できません。").arg(copy));
+        FShowFile = copy;
+    };
+    if (index == kBmpItem)
+        copyTo(FBmpFile);
+    else if (index == kJpegItem)
+        copyTo(FJpgFile);
+    else
+        FShowFile = FTempFile;
+    if (!BlobViewer->Open(FShowFile))
+        throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+}
+
+void TBlobViewForm::OpenMedia(const QString& fileName, const QString& mimeType)
+{
+    // Only the explicit choice of other media starts a player, never a picture mode.
+    if (ModeComboBox->currentIndex() != kOtherMediaItem || BlobViewer->ModeDetect)
+        return;
+    const QString suffix = QMimeDatabase().mimeTypeForName(mimeType).preferredSuffix();
+    m_mediaCopy = WithSuffix(fileName, QStringLiteral("-media") + (suffix.isEmpty() ? QString() : u'.' + suffix));
+    QFile::remove(m_mediaCopy);
+    if (!QFile::copy(fileName, m_mediaCopy))
+        throw EVgError(QStringLiteral("ファイル %1 を作成できません。").arg(m_mediaCopy));
+    if (!Prompter().OpenUrl(QUrl::fromLocalFile(m_mediaCopy)))
+        ShowErrorMessage(QStringLiteral("%1 を開くアプリケーションがありません。").arg(mimeType));
+}
+
+void TBlobViewForm::PrintActionExecute()
+{
+    QPrinter printer;
+    if (!Prompter().PrinterSetup(printer))
+        return;
+    if (!BlobViewer->Print(printer))
+        throw EVgError(QStringLiteral("印刷できません。"));
+}
+
+void TBlobViewForm::FormClose()
+{
+    // Deletion errors are of no interest: the folder goes with the viewer in any case.
+    BlobViewer->Close();
+    for (const QString& file : {FTempFile, FBmpFile, FJpgFile, m_mediaCopy})
+        if (!file.isEmpty())
+            QFile::remove(file);
+}
+
+void TBlobViewForm::closeEvent(QCloseEvent* event)
+{
+    JvFormStorage().SavePlacementIfShown();
+    event->accept();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The BLOB viewer ("BLOBビューア"): one value of a result in a window of its own, shown as
+// text, binary, Unicode, rich text, a picture (as BMP or JPEG), other media, a web page or a
+// hexadecimal dump. Owned by its query document; several may be open at once.
+//
+// The value and the copies made of it live in a folder of the viewer's own, readable by the
+// user alone, and go with the viewer, however it goes (closed, freed with its document, or
+// at the program's end).
+#include "core/BaseFormM.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QToolBar;
+class TViewer;
+
+class TBlobViewForm : public QWidget, public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TBlobViewForm(QWidget* owner);
+    ~TBlobViewForm() override;
+
+    QToolBar* ToolBar = nullptr;
+    QComboBox* ModeComboBox = nullptr;
+    QAction* PrintAction = nullptr;
+    TViewer* BlobViewer = nullptr;
+
+    // The viewer's own folder, and a new empty file "vqsXXXXXX.tmp" in it for a value.
+    QString PrivateFolder() const { return m_folder.path(); }
+    QString NewTemporaryFileName() const;
+
+    // Shows the file (one in the private folder), detecting the mode, and shows the window.
+    void ShowFile(const QString& fileName);
+    void ModeComboBoxClick();
+    void PrintActionExecute();
+
+    QString ShownFile() const { return FShowFile; }
+    QString TemporaryFile() const { return FTempFile; }
+    QString BmpFile() const { return FBmpFile; }
+    QString JpegFile() const { return FJpgFile; }
+    // The private copies handed to the desktop's player.
+    QString MediaCopy() const { return m_mediaCopy; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormClose();
+    void OpenMedia(const QString& fileName, const QString& mimeType);
+
+    QString FShowFile;
+    QString FTempFile;
+    QString FBmpFile;
+    QString FJpgFile;
+    QString m_mediaCopy;
+    QTemporaryDir m_folder;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A read-only view that paints only the lines in sight, asking its line source for each, with
+// wrapping and tab stops; it prints every line over as many pages as they take.
+#include <QAbstractScrollArea>
+
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class TViewerLines;
+
+class TViewerTextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TViewerTextView(QWidget* parent = nullptr);
+
+    void SetLines(std::shared_ptr<TViewerLines> lines);
+    const TViewerLines* Lines() const { return m_lines.get(); }
+    void SetWrap(bool wrap);
+    void SetTabSize(int size);
+    qint64 TopLine() const;
+    // The lines painted by the last paint (tests and the benchmark look at what is shown).
+    qint64 PaintedLines() const { return m_paintedLines; }
+    // Prints every line; false when the printer could not start.
+    bool Print(QPrinter& printer) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString Expanded(const QString& line) const;
+    // Paints one line from y within width; returns the height it took.
+    int PaintLine(QPainter& painter, const QString& text, int x, int y, int width) const;
+    void UpdateScrollBars();
+
+    std::shared_ptr<TViewerLines> m_lines;
+    bool m_wrap = true;
+    int m_tabSize = 4;
+    qint64 m_paintedLines = 0;
+};
