@@ -98,6 +98,8 @@ public:
     {
         m_command.SetConnection(&connection);
         m_command.SetCommandTimeout(0);
+        // Statements of one column list and size repeat: the server parses them once.
+        m_command.SetPrepared(true);
     }
 
     void Add(TImportRow row)

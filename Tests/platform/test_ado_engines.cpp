@@ -229,6 +229,45 @@ TEST_P(AdoStatements, CommandsReportRecordsAffected)
     EXPECT_FALSE(log.Events[5].Error.Description.isEmpty());
 }
 
+TEST_P(AdoStatements, APreparedCommandRunsAgainWithNewValuesAndSurvivesFailuresAndReconnects)
+{
+    auto connection = Connect();
+    const QString table = Table("prep");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    auto command = std::make_unique<TAdoCommand>();
+    command->SetConnection(connection.get());
+    command->SetPrepared(true);
+    command->SetCommandText("INSERT INTO " + table + " (id, name) VALUES (?, ?), (?, ?)");
+    command->SetParameters({1, "一", 2, "二"});
+    EXPECT_EQ(command->Execute(), 2);
+    command->SetParameters({3, "三", 1, "dup"});
+    EXPECT_THROW(command->Execute(), EAdoError);
+    command->SetParameters({3, "三", 4, QVariant()});
+    EXPECT_EQ(command->Execute(), 2);
+    // Another text is prepared anew.
+    command->SetCommandText("DELETE FROM " + table + " WHERE id = ?");
+    command->SetParameters({4});
+    EXPECT_EQ(command->Execute(), 1);
+    // The connection lets the statement go when it closes; the next run prepares again.
+    connection->Close();
+    connection->SetConnectionString(ConnectionString()); // the stored form keeps no password
+    connection->Open();
+    command->SetParameters({3});
+    EXPECT_EQ(command->Execute(), 1);
+    // A command that outlives its connection lets go of nothing twice.
+    connection.reset();
+    command.reset();
+    auto check = Connect();
+    TAdoDataSet rows;
+    rows.SetConnection(check.get());
+    rows.SetCommandText("SELECT name FROM " + table + " ORDER BY id");
+    rows.Open();
+    QStringList names;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        names << rows.Fields(0)->AsString();
+    EXPECT_EQ(names, QStringList({"一", "二"}));
+}
+
 TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
 {
     auto connection = Connect();

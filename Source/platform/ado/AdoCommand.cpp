@@ -11,6 +11,26 @@ TAdoCommand::~TAdoCommand()
 {
     m_run->Cancel();
     m_run->WaitDone();
+    ReleasePrepared();
+}
+
+void TAdoCommand::SetPrepared(bool on)
+{
+    m_preparedOn = on;
+    if (!on)
+        ReleasePrepared();
+}
+
+void TAdoCommand::ReleasePrepared()
+{
+    if (!m_preparedSession)
+        return;
+    {
+        std::lock_guard lock(m_preparedSession->DriverLock);
+        m_preparedSession->ForgetPrepared(m_prepared.get());
+        m_prepared.reset();
+    }
+    m_preparedSession.reset();
 }
 
 void TAdoCommand::SetConnection(TAdoConnection* connection)
@@ -69,7 +89,17 @@ int TAdoCommand::Execute()
         return -1;
     }
     TAdoExecuteCompleteEvent event;
-    AdoRunNoRecords(*session, *m_run, m_commandText, m_parameters, m_commandTimeout, event);
+    if (m_preparedOn) {
+        if (m_preparedSession != session) {
+            ReleasePrepared();
+            m_prepared = std::make_unique<TAdoPreparedStatement>();
+            m_preparedSession = session;
+            session->KeepPrepared(m_prepared.get());
+        }
+        AdoRunPrepared(*session, *m_run, *m_prepared, m_commandText, m_parameters, m_commandTimeout, event);
+    } else {
+        AdoRunNoRecords(*session, *m_run, m_commandText, m_parameters, m_commandTimeout, event);
+    }
     m_run->MarkDone();
     event.Command = this;
     m_connection->NotifyExecuteComplete(event);

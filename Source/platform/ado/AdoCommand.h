@@ -38,6 +38,11 @@ public:
     QVariantList Parameters() const { return m_parameters; }
     void SetParameters(const QVariantList& values) { m_parameters = values; }
 
+    // ADO's Prepared: with synchronous execution the statement is prepared once and run again
+    // with new parameter values for as long as its text stays the same. Off by default.
+    bool Prepared() const { return m_preparedOn; }
+    void SetPrepared(bool on);
+
     // Synchronous: runs the statement on the calling thread, fires ExecuteComplete, and returns
     // records affected (-1 when a rowset came back); a failure fires the event with the error
     // and then raises EAdoError. Asynchronous (eoAsyncExecute): starts it on the worker and
@@ -59,4 +64,8 @@ private:
     TAdoExecuteOptions m_executeOptions = eoNone;
     QVariantList m_parameters;
     std::shared_ptr<struct TAdoRunControl> m_run; // the statement running now, if any
+    void ReleasePrepared();
+    bool m_preparedOn = false;
+    std::unique_ptr<struct TAdoPreparedStatement> m_prepared;
+    std::shared_ptr<class TAdoSession> m_preparedSession; // the session m_prepared belongs to
 };

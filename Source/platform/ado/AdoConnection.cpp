@@ -149,6 +149,7 @@ void TAdoConnection::Close()
             }
             m_session->InTransaction = false;
         }
+        m_session->ReleasePrepared();
         try {
             m_session->Driver->Close();
         } catch (...) {

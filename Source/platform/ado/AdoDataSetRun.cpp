@@ -110,6 +110,49 @@ void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QStrin
     }
 }
 
+void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedStatement& prepared,
+                    const QString& sql, const QVariantList& parameters, int timeoutSeconds,
+                    TAdoExecuteCompleteEvent& event)
+{
+    TRunningScope running(session, control);
+    std::lock_guard lock(session.DriverLock);
+    if (!session.Driver) {
+        event.Status = TAdoEventStatus::ErrorsOccurred;
+        event.Error = NotConnectedError();
+        return;
+    }
+    try {
+        if (!prepared.Statement || prepared.Sql != sql) {
+            prepared.Statement.reset();
+            prepared.Sql.clear();
+            auto statement = session.Driver->CreateStatement();
+            statement->PrepareToRun(sql);
+            prepared.Statement = std::move(statement);
+            prepared.Sql = sql;
+        }
+        TAdoDriverStatement* statement = prepared.Statement.get();
+        control.Attach(statement);
+        ThrowIfStopped(session, control);
+        session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
+        struct TDisarm {
+            TAdoSession& Session;
+            TAdoRunControl& Control;
+            ~TDisarm()
+            {
+                Session.Watchdog().Disarm();
+                Control.Detach();
+            }
+        } disarm{session, control};
+        const bool rowset = statement->ExecutePrepared(parameters);
+        ThrowIfStopped(session, control);
+        event.RecordsAffected = rowset ? -1 : int(statement->RowsAffected());
+        event.RecordsetOpen = false;
+        event.Status = TAdoEventStatus::OK;
+    } catch (const EAdoError& error) {
+        FailEvent(session, control, error.Info(), event);
+    }
+}
+
 TAdoOpenRun::~TAdoOpenRun()
 {
     CloseStatement();

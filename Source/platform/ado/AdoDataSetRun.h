@@ -18,6 +18,12 @@
 void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QString& sql,
                      const QVariantList& parameters, int timeoutSeconds, TAdoExecuteCompleteEvent& event);
 
+// The same for a statement kept prepared: prepared anew when it has none or its text differs,
+// else run again with the new values. A statement that fails to prepare is not kept.
+void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedStatement& prepared,
+                    const QString& sql, const QVariantList& parameters, int timeoutSeconds,
+                    TAdoExecuteCompleteEvent& event);
+
 struct TAdoOpenRun {
     TAdoOpenRun(std::shared_ptr<TAdoSession> session, bool clientCursor, int maxRecords)
         : Session(std::move(session)), ClientCursor(clientCursor), MaxRecords(maxRecords)

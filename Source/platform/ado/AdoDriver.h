@@ -72,6 +72,11 @@ public:
     virtual bool Execute(const QString& sql, const QVariantList& parameters) = 0;
     // Prepares and describes without running (for field definitions).
     virtual void Prepare(const QString& sql) = 0;
+    // Prepares one statement to be run again and again with ExecutePrepared, each time with the
+    // values of its "?" markers. The base versions run the text anew each time.
+    virtual void PrepareToRun(const QString& sql) { m_textToRun = sql; }
+    // True when a rowset came back.
+    virtual bool ExecutePrepared(const QVariantList& parameters) { return Execute(m_textToRun, parameters); }
     // Runs a catalog function; Columns and Fetch then read its result. Only the ODBC engine has
     // them (see TAdoDriverConnection::HasCatalogFunctions).
     virtual void ExecuteCatalog(const TAdoCatalogCall& call);
@@ -86,6 +91,16 @@ public:
     virtual void Cancel() = 0;
     // Releases the cursor and the statement's resources.
     virtual void Close() = 0;
+
+private:
+    QString m_textToRun;
+};
+
+// A statement a command keeps prepared between runs (ADO's Prepared), and its text. The session
+// releases it before the connection closes.
+struct TAdoPreparedStatement {
+    std::unique_ptr<TAdoDriverStatement> Statement;
+    QString Sql;
 };
 
 class TAdoDriverConnection {

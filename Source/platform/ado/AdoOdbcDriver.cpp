@@ -378,6 +378,25 @@ public:
         Describe();
     }
 
+    void PrepareToRun(const QString& sql) override
+    {
+        Allocate();
+        Check(CallWithSql(SQLPrepareW, SQLPrepare, WithCommentClosed(sql)));
+    }
+
+    bool ExecutePrepared(const QVariantList& parameters) override
+    {
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+        m_done = false;
+        m_rowsAffected = -1;
+        BindParameters(parameters);
+        const SQLRETURN rc = SQLExecute(m_stmt);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+        return AfterExecute();
+    }
+
     void ExecuteCatalog(const TAdoCatalogCall& call) override
     {
         Allocate();

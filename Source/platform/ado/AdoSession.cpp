@@ -233,3 +233,25 @@ TAdoErrorInfo TAdoSession::ErrorFor(const TAdoRunControl& run, const TAdoErrorIn
         info.Source = SourceName();
     return info;
 }
+
+void TAdoSession::KeepPrepared(TAdoPreparedStatement* prepared)
+{
+    std::lock_guard lock(m_preparedMutex);
+    if (std::find(m_prepared.begin(), m_prepared.end(), prepared) == m_prepared.end())
+        m_prepared.push_back(prepared);
+}
+
+void TAdoSession::ForgetPrepared(TAdoPreparedStatement* prepared)
+{
+    std::lock_guard lock(m_preparedMutex);
+    m_prepared.erase(std::remove(m_prepared.begin(), m_prepared.end(), prepared), m_prepared.end());
+}
+
+void TAdoSession::ReleasePrepared()
+{
+    std::lock_guard lock(m_preparedMutex);
+    for (TAdoPreparedStatement* prepared : m_prepared) {
+        prepared->Statement.reset();
+        prepared->Sql.clear();
+    }
+}

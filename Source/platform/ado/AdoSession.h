@@ -113,11 +113,19 @@ public:
     void CancelRuns();
     std::atomic<bool> Closing{false};
 
+    // Statements commands keep prepared; ReleasePrepared (under DriverLock, before the driver
+    // closes) lets them all go.
+    void KeepPrepared(TAdoPreparedStatement* prepared);
+    void ForgetPrepared(TAdoPreparedStatement* prepared);
+    void ReleasePrepared();
+
     // The error a run ends with when it was cancelled or timed out, from the driver's error.
     TAdoErrorInfo ErrorFor(const TAdoRunControl& run, const TAdoErrorInfo& driverError) const;
     QString SourceName() const;
 
 private:
+    std::mutex m_preparedMutex;
+    std::vector<TAdoPreparedStatement*> m_prepared;
     std::mutex m_runsMutex;
     std::vector<TAdoRunControl*> m_runs;
     std::unique_ptr<TAdoWorker> m_worker;

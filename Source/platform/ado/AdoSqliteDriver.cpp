@@ -133,6 +133,35 @@ public:
             ThrowSqlite(m_db, rc);
     }
 
+    void PrepareToRun(const QString& sql) override
+    {
+        Prepare(sql);
+    }
+
+    bool ExecutePrepared(const QVariantList& parameters) override
+    {
+        if (!m_statement)
+            return false;
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        m_pendingRow = false;
+        m_done = false;
+        Bind(parameters);
+        const int step = sqlite3_step(m_statement);
+        if (step == SQLITE_ROW) {
+            m_pendingRow = true;
+        } else if (step == SQLITE_DONE) {
+            m_changes = sqlite3_changes64(m_db);
+            m_done = true;
+            sqlite3_reset(m_statement); // finished: holds nothing until its next run
+        } else {
+            const int code = sqlite3_extended_errcode(m_db);
+            sqlite3_reset(m_statement);
+            ThrowSqlite(m_db, code == SQLITE_OK ? step : code);
+        }
+        return sqlite3_column_count(m_statement) > 0;
+    }
+
     qint64 RowsAffected() override { return m_changes; }
 
     std::vector<TAdoFieldDef> Columns() override
