@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 using AdoConnect = AdoEngineTest;
 using AdoStatements = AdoEngineTest;
@@ -637,6 +640,43 @@ TEST(AdoWatchdog, DisarmWaitsForAnExpiryAlreadyRunning)
     QThread::msleep(1300);
     EXPECT_FALSE(fired);
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// Whether the upper halves of the 256-bit registers count as in use on this thread (XGETBV 1
+// tells), or nullopt when the processor cannot say.
+std::optional<bool> UpperVectorHalvesInUse()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid_count(0xd, 1, &eax, &ebx, &ecx, &edx) || !(eax & (1u << 2)))
+        return std::nullopt;
+    unsigned low = 0, high = 0;
+    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return (low & (1u << 2)) != 0;
+}
+
+} // namespace
+
+// Library code on the UI thread (Qt's string hashing) leaves the upper halves in use; a worker
+// started then inherited that and ran every fetch about half again as slow.
+TEST(AdoWorker, JobsRunWithTheUpperVectorHalvesClearWhateverTheStarterLeft)
+{
+    if (!__builtin_cpu_supports("avx") || !UpperVectorHalvesInUse())
+        GTEST_SKIP() << "the processor does not report its vector state";
+    std::optional<bool> inJob;
+    {
+        TAdoWorker worker;
+        asm volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");
+        if (!*UpperVectorHalvesInUse())
+            GTEST_SKIP() << "the processor does not track the upper halves";
+        worker.Post([&] { inJob = UpperVectorHalvesInUse(); });
+        worker.WaitIdle();
+    }
+    ASSERT_TRUE(inJob.has_value());
+    EXPECT_FALSE(*inJob);
+}
+#endif
 
 TEST_P(AdoStatements, AStatementEndingInALineCommentRunsWithEitherCursorAndAfterAFailure)
 {

@@ -1,5 +1,6 @@
 #include "platform/ado/AdoDataSetRun.h"
 
+#include "Common/VectorState.h"
 #include "platform/ado/AdoError.h"
 
 namespace {
@@ -247,6 +248,8 @@ int TAdoOpenRun::FetchStepLocked(int rows)
     if (MaxRecords > 0 && Store->WrittenRows() + want > MaxRecords)
         want = int(MaxRecords - Store->WrittenRows());
     int got = 0;
+    // A fetch is a long run of driver code on the worker or the UI thread.
+    ClearUpperVectorState();
     try {
         got = want > 0 ? Statement->Fetch(*Store, want) : 0;
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "platform/ado/AdoSession.h"
 
+#include "Common/VectorState.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -51,6 +53,8 @@ void TAdoWorker::Run()
             m_jobs.pop_front();
             --m_queued;
         }
+        // The thread began with its starter's vector state, and an earlier job may have left it dirty.
+        ClearUpperVectorState();
         job();
         job = nullptr; // what the job held is released before it counts as done
         std::lock_guard lock(m_mutex);
