@@ -500,6 +500,23 @@ TEST_F(SqliteObjects, FavouritesAreKnownBySchemaTypeAndName)
     EXPECT_EQ(o.x.form->FavoritesNode->Children[0]->Data.NodeType, ntTable);
 }
 
+TEST_F(SqliteObjects, AFavouriteThatCannotBeWrittenRaisesAndLeavesTheFolderAsItWas)
+{
+    o.x.data->NewProject();
+    o.x.Connect(connectionString);
+    TDBTreeNode* emp = Emp();
+    ASSERT_TRUE(emp);
+    o.Trigger("AddFavoriteAction");
+    ASSERT_EQ(o.x.form->FavoritesNode->Children.size(), 1u);
+    const TDBTreeNode* shown = o.x.form->FavoritesNode->Children[0].get();
+    // The project's table is gone: the write fails as on a project that cannot be written.
+    o.x.data->PrjConn()->Execute(QStringLiteral("DROP TABLE DBEXP_FVRT"));
+    o.x.form->FocusNode(o.x.form->FavoritesNode->Children[0].get());
+    EXPECT_ANY_THROW(o.x.form->DeleteFavorite());
+    ASSERT_EQ(o.x.form->FavoritesNode->Children.size(), 1u);
+    EXPECT_EQ(o.x.form->FavoritesNode->Children[0].get(), shown);
+}
+
 TEST_F(SqliteObjects, TheButtonsComeFromTheSettingsAndGoBackToThem)
 {
     ApplicationOption.DBExpIncSchemaName = false;
