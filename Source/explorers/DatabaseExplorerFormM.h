@@ -149,6 +149,13 @@ public:
     // Object and column commands, and their visibility (evaluated when a menu is about to show).
     QAction* FindObjectAction(const QString& name) const;
     void UpdateObjectActions();
+    void OpenTableDirect();
+    void OpenTable();
+    void OpenViewDirect();
+    void OpenView();
+    void OpenSynonymDirect();
+    void OpenSynonym();
+    void ExecProc();
     void CountRecords();
     void CopyNode();
     void BuildSelectAll();
@@ -158,6 +165,7 @@ public:
     void BuildDelete();
     void BuildExec();
     void ExportToCsv();
+    void ImportFromCsv();
     void CopyColumn();
     void CheckSelectedColumns();
     void UnCheckSelectedColumns();
@@ -197,6 +205,8 @@ private:
     // The focused node when it is a table or view (kinds 8, 9), or procedure (11).
     const TDBTreeNode* FocusedTableOrView() const;
     const TDBTreeNode* FocusedProcedure() const;
+    // The focused object's window through the main window, when the node has that kind.
+    void OpenObject(TDBNodeType kind, bool execute);
     void RunTemplate(QString (TDatabaseExplorerForm::*builder)(const QString&, const QString&), bool procedure);
     void SetSelectedColumnsChecked(bool checked);
     QList<int> SelectedColumnRows() const;

@@ -5,6 +5,7 @@
 #include "core/MainDataM.h"
 #include "core/MainFormIntf.h"
 #include "documents/ExportToCsvFormM.h"
+#include "documents/ImportFromCsvFormM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,17 +23,16 @@ struct TObjectActionSpec {
     void (TDatabaseExplorerForm::*Handler)();
 };
 
-// The commands in the order of their list. The table, view, synonym and procedure windows and
-// the CSV import are not there yet: their commands stay disabled and have no handler.
+// The commands in the order of their list.
 const TObjectActionSpec kObjectActions[] = {
-    {"OpenTableDirectAction", u"テーブルを開く(全件)", nullptr},
-    {"OpenTableAction", u"テーブルを開く(条件指定)", nullptr},
-    {"OpenViewDirectAction", u"ビューを開く(全件)", nullptr},
-    {"OpenViewAction", u"ビューを開く(条件指定)", nullptr},
-    {"OpenSynonymDirectAction", u"シノニムを開く(全件)", nullptr},
-    {"OpenSynonymAction", u"シノニムを開く(条件指定)", nullptr},
+    {"OpenTableDirectAction", u"テーブルを開く(全件)", &TDatabaseExplorerForm::OpenTableDirect},
+    {"OpenTableAction", u"テーブルを開く(条件指定)", &TDatabaseExplorerForm::OpenTable},
+    {"OpenViewDirectAction", u"ビューを開く(全件)", &TDatabaseExplorerForm::OpenViewDirect},
+    {"OpenViewAction", u"ビューを開く(条件指定)", &TDatabaseExplorerForm::OpenView},
+    {"OpenSynonymDirectAction", u"シノニムを開く(全件)", &TDatabaseExplorerForm::OpenSynonymDirect},
+    {"OpenSynonymAction", u"シノニムを開く(条件指定)", &TDatabaseExplorerForm::OpenSynonym},
     {"CountRecordsAction", u"レコード数を確認", &TDatabaseExplorerForm::CountRecords},
-    {"ExecProcAction", u"ストアドプロシージャの実行", nullptr},
+    {"ExecProcAction", u"ストアドプロシージャの実行", &TDatabaseExplorerForm::ExecProc},
     {"CopyNodeAction", u"名前をコピー", &TDatabaseExplorerForm::CopyNode},
     {"AddFavoriteAction", u"お気に入りに追加", &TDatabaseExplorerForm::AddFavorite},
     {"DeleteFavoriteAction", u"お気に入りから削除", &TDatabaseExplorerForm::DeleteFavorite},
@@ -42,7 +42,7 @@ const TObjectActionSpec kObjectActions[] = {
     {"BuildUpdateAction", u"UPDATE文作成", &TDatabaseExplorerForm::BuildUpdate},
     {"BuildDeleteAction", u"DELETE文作成", &TDatabaseExplorerForm::BuildDelete},
     {"BuildExecAction", u"EXEC文作成", &TDatabaseExplorerForm::BuildExec},
-    {"ImportFromCsvAction", u"データのインポート...", nullptr},
+    {"ImportFromCsvAction", u"データのインポート...", &TDatabaseExplorerForm::ImportFromCsv},
     {"ExportToCsvAction", u"データのエクスポート...", &TDatabaseExplorerForm::ExportToCsv},
     {"CopyColumnAction", u"名前をコピー", &TDatabaseExplorerForm::CopyColumn},
     {"CheckSelectedColumnsAction", u"選択", &TDatabaseExplorerForm::CheckSelectedColumns},
@@ -74,10 +74,7 @@ void TDatabaseExplorerForm::CreateObjectActions()
         action->setObjectName(QLatin1String(spec.Name));
         addAction(action);
         m_objectActions.push_back(action);
-        if (spec.Handler)
-            connect(action, &QAction::triggered, this, [this, handler = spec.Handler] { (this->*handler)(); });
-        else
-            action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, handler = spec.Handler] { (this->*handler)(); });
     }
     QAction* send = FindObjectAction(QStringLiteral("SendToEditorAction"));
     send->setToolTip(QStringLiteral("エディタに入力する"));
@@ -126,12 +123,15 @@ void TDatabaseExplorerForm::UpdateObjectActions()
     show("OpenSynonymAction", node && kind == ntSynonym);
     show("ExecProcAction", node && kind == ntProcedure);
     show("CountRecordsAction", node && (kind == ntTable || kind == ntView));
-    FindObjectAction(QStringLiteral("CountRecordsAction"))->setEnabled(MainFormIntf != nullptr);
+    // The windows on objects are the main window's.
+    for (const char* name : {"OpenTableDirectAction", "OpenTableAction", "OpenViewDirectAction", "OpenViewAction",
+                             "OpenSynonymDirectAction", "OpenSynonymAction", "ExecProcAction", "CountRecordsAction"})
+        FindObjectAction(QLatin1String(name))->setEnabled(MainFormIntf != nullptr);
     // Templates and the export read the catalog or the table on the target connection: never
     // behind a statement that runs there.
     const bool connectionFree = !ConnectionBusy();
     for (const char* name : {"BuildSelectAllAction", "BuildSelectAction", "BuildInsertAction", "BuildUpdateAction",
-                             "BuildDeleteAction", "BuildExecAction", "ExportToCsvAction"})
+                             "BuildDeleteAction", "BuildExecAction", "ImportFromCsvAction", "ExportToCsvAction"})
         FindObjectAction(QLatin1String(name))->setEnabled(connectionFree);
     const bool columnsSelected = !SelectedColumnRows().isEmpty();
     FindObjectAction(QStringLiteral("CheckSelectedColumnsAction"))->setEnabled(columnsSelected);
@@ -150,6 +150,27 @@ const TDBTreeNode* TDatabaseExplorerForm::FocusedProcedure() const
     return node && node->Data.NodeType == ntProcedure ? node : nullptr;
 }
 
+void TDatabaseExplorerForm::OpenObject(TDBNodeType kind, bool execute)
+{
+    const TDBTreeNode* node = FocusedNode();
+    if (!node || node->Data.NodeType != kind || !MainFormIntf)
+        return;
+    if (kind == ntProcedure)
+        MainFormIntf->OpenProcContent(node->Data.SchemaName, node->Data.ObjectName, execute);
+    else
+        MainFormIntf->OpenTableContent(node->Data.SchemaName, node->Data.ObjectName, execute);
+    MainFormIntf->UpdateStatusBar();
+}
+
+void TDatabaseExplorerForm::OpenTableDirect() { OpenObject(ntTable, true); }
+void TDatabaseExplorerForm::OpenTable() { OpenObject(ntTable, false); }
+void TDatabaseExplorerForm::OpenViewDirect() { OpenObject(ntView, true); }
+void TDatabaseExplorerForm::OpenView() { OpenObject(ntView, false); }
+void TDatabaseExplorerForm::OpenSynonymDirect() { OpenObject(ntSynonym, true); }
+void TDatabaseExplorerForm::OpenSynonym() { OpenObject(ntSynonym, false); }
+// The procedure window shows its parameters first; it runs from there.
+void TDatabaseExplorerForm::ExecProc() { OpenObject(ntProcedure, false); }
+
 void TDatabaseExplorerForm::CountRecords()
 {
     if (const TDBTreeNode* node = FocusedTableOrView(); node && MainFormIntf)
@@ -162,13 +183,22 @@ void TDatabaseExplorerForm::CopyNode()
         QApplication::clipboard()->setText(node->Data.ObjectName);
 }
 
+// The export and import windows live for one use each, also when it raises.
 void TDatabaseExplorerForm::ExportToCsv()
 {
     const TDBTreeNode* node = FocusedTableOrView();
     if (!node || ConnectionBusy())
         return;
-    // The window lives for this one export, also when it raises.
     const auto window = std::make_unique<TExportToCsvForm>(this, MainData->ResultConn(), MainData->DBMSName());
+    window->Execute(node->Data.SchemaName, node->Data.ObjectName);
+}
+
+void TDatabaseExplorerForm::ImportFromCsv()
+{
+    const TDBTreeNode* node = FocusedTableOrView();
+    if (!node || ConnectionBusy())
+        return;
+    const auto window = std::make_unique<TImportFromCsvForm>(this, MainData->ResultConn(), MainData->DBMSName());
     window->Execute(node->Data.SchemaName, node->Data.ObjectName);
 }
 

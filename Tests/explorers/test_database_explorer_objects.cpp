@@ -6,6 +6,9 @@
 
 #include "core/AppUtils.h"
 #include "core/MainFormIntf.h"
+#include "ModalDriver.h"
+#include "documents/ExportToCsvFormM.h"
+#include "documents/ImportFromCsvFormM.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/VgEditor.h"
 #include "editor/VgSQLFmt.h"
@@ -64,6 +67,14 @@ public:
     void OpenQueryFiles(const QStringList&) override {}
     void OpenQueryFileAndFind(const QString&, const QString&) override {}
     void OpenRecordCount(const QString& schema, const QString& name) override { counted << schema + u'|' + name; }
+    void OpenTableContent(const QString& schema, const QString& name, bool execute) override
+    {
+        opened << QStringLiteral("table|%1|%2|%3").arg(schema, name).arg(execute);
+    }
+    void OpenProcContent(const QString& schema, const QString& name, bool execute) override
+    {
+        opened << QStringLiteral("proc|%1|%2|%3").arg(schema, name).arg(execute);
+    }
     void OpenQueryFromHistory() override {}
     TQueryContentForm* GetActiveQueryForm() const override { return active ? form : nullptr; }
 
@@ -74,6 +85,7 @@ public:
     TQueryContentForm* form = nullptr;
     bool active = true;
     QStringList counted;
+    QStringList opened;
 
 private:
     IMainForm* m_previous;
@@ -433,11 +445,42 @@ TEST_F(SqliteObjects, MenusHoldTheCommandsInOrderAndShowThoseOfTheFocusedKind)
     o.Trigger("CountRecordsAction");
     EXPECT_EQ(o.document.counted, QStringList{QStringLiteral("|EMP")});
 
+    o.Trigger("OpenTableDirectAction");
+    o.Trigger("OpenTableAction");
+    // A command of another kind does nothing.
+    o.Trigger("OpenViewDirectAction");
+    TDBTreeNode* view = o.FocusObject(QStringLiteral("名前なし"), QStringLiteral("ビュー"), QStringLiteral("V_EMP"));
+    ASSERT_TRUE(view);
+    o.Trigger("OpenViewAction");
+    EXPECT_EQ(o.document.opened,
+              QStringList({QStringLiteral("table||EMP|1"), QStringLiteral("table||EMP|0"), QStringLiteral("table||V_EMP|0")}));
+
     o.x.form->FocusNode(o.x.form->DatabaseNode);
     o.x.form->UpdateObjectActions();
     EXPECT_FALSE(visible("AddFavoriteAction"));
     EXPECT_FALSE(visible("DeleteFavoriteAction"));
     EXPECT_FALSE(visible("CountRecordsAction"));
+}
+
+TEST_F(SqliteObjects, ExportAndImportOpenTheirWindowsOnTheFocusedTable)
+{
+    ASSERT_TRUE(Emp());
+    QString exportCaption;
+    WhenModal<TExportToCsvForm>([&](TExportToCsvForm* window) {
+        exportCaption = window->windowTitle();
+        window->reject();
+    });
+    o.Trigger("ExportToCsvAction");
+    EXPECT_TRUE(exportCaption.contains(QStringLiteral("EMP"))) << exportCaption.toStdString();
+    QString importCaption;
+    WhenModal<TImportFromCsvForm>([&](TImportFromCsvForm* window) {
+        importCaption = window->windowTitle();
+        window->reject();
+    });
+    o.Trigger("ImportFromCsvAction");
+    EXPECT_TRUE(importCaption.contains(QStringLiteral("EMP"))) << importCaption.toStdString();
+    // Both windows were the command's own.
+    EXPECT_TRUE(o.x.form->findChildren<TExportWindow*>().isEmpty());
 }
 
 // The favourites table of the project file, read with SQLite itself.
@@ -601,6 +644,8 @@ TEST_F(PostgresObjects, ProcedureCallsListTheirParametersInTheServersForm)
     EXPECT_EQ(o.ColumnNames(), QStringList({QStringLiteral("(すべての項目)"), QStringLiteral("a"), QStringLiteral("b")}));
     o.Trigger("BuildExecAction");
     EXPECT_EQ(o.document.Text(), QStringLiteral("SELECT * FROM %1.f(a, b)\n").arg(schema));
+    o.Trigger("ExecProcAction");
+    EXPECT_EQ(o.document.opened, QStringList{QStringLiteral("proc|%1|f|0").arg(schema)});
 }
 
 TEST_F(PostgresObjects, SchemaAndTablePrefixesComeFromTheListedObject)
