@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace {
@@ -90,6 +91,7 @@ public:
 
     bool Execute(const QString& sql, const QVariantList& parameters) override
     {
+        const TCancelWatch watch(*this);
         Close();
         const QByteArray text = sql.toUtf8();
         const char* rest = text.constData();
@@ -183,6 +185,7 @@ public:
 
     int Fetch(TAdoRowStore& store, int maxRows) override
     {
+        const TCancelWatch watch(*this);
         int fetched = 0;
         const int columns = store.ColumnCount();
         while (fetched < maxRows && !m_done && m_statement) {
@@ -228,7 +231,13 @@ public:
         return fetched;
     }
 
-    void Cancel() override { sqlite3_interrupt(m_db); }
+    // sqlite3_interrupt alone is lost when it comes before the statement's first step (SQLite
+    // ignores it while nothing runs): the flag stops the step through the progress handler.
+    void Cancel() override
+    {
+        m_cancelled = true;
+        sqlite3_interrupt(m_db);
+    }
 
     void Close() override
     {
@@ -240,6 +249,22 @@ public:
     }
 
 private:
+    // While this statement steps, the connection's progress handler watches its cancel flag.
+    // Driver calls of a connection never overlap, so one handler at a time is enough.
+    class TCancelWatch {
+    public:
+        explicit TCancelWatch(TSqliteStatement& statement) : m_db(statement.m_db)
+        {
+            sqlite3_progress_handler(
+                m_db, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                &statement.m_cancelled);
+        }
+        ~TCancelWatch() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+
+    private:
+        sqlite3* m_db;
+    };
+
     void Bind(const QVariantList& parameters)
     {
         for (int i = 0; i < parameters.size(); ++i) {
@@ -288,6 +313,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
     bool m_pendingRow = false;
+    std::atomic<bool> m_cancelled{false};
     bool m_done = false;
     qint64 m_changes = 0;
 };
