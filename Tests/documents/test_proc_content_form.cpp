@@ -6,6 +6,9 @@
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grids/ValueListEditor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
@@ -161,6 +164,27 @@ TEST_F(ProcWindowOnPostgres, ProceduresRunThroughCall)
     EXPECT_EQ(Keys(), QStringList({"a", "r=(出力)"}));
     EXPECT_EQ(Run({"2"}), QStringList({"20"}));
     EXPECT_EQ(form->SQL(), QStringLiteral("CALL %1.p_out(2,NULL)").arg(schema));
+}
+
+TEST_F(ProcWindowOnPostgres, AValueStillBeingTypedIsTheOneThatRuns)
+{
+    Exec(QStringLiteral("CREATE FUNCTION %1.twice(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a * 2'").arg(schema));
+    Open(schema, QStringLiteral("twice"));
+    form->show();
+    TValueListEditor* list = form->ParamsListEditor();
+    list->setCurrentCell(0, 1);
+    list->editItem(list->item(0, 1));
+    auto* cellEditor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(cellEditor);
+    for (const QChar c : QStringLiteral("21")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_2 + (c.unicode() - u'2'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(cellEditor, &key);
+    }
+    // The key of a row is not for editing.
+    EXPECT_FALSE(list->item(0, 0)->flags() & Qt::ItemIsEditable);
+    form->ExecuteQuery();
+    EXPECT_EQ(form->SQL(), QStringLiteral("{call %1.twice(21)}").arg(schema));
+    EXPECT_EQ(form->ResultSource()->Text(0, 0), QStringLiteral("42"));
 }
 
 TEST_F(ProcWindowOnPostgres, OddNamesAreQuotedAndAnEmptyValueReachesTheServer)

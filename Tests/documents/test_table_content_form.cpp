@@ -4,6 +4,8 @@
 #include "Common/VgError.h"
 #include "documents/TableContentFormM.h"
 #include "documents/VgDataGrid.h"
+#include "documents/VgDataGridInplaceEdit.h"
+#include "documents/VgPopupListbox.h"
 #include "platform/ado/AdoRecordView.h"
 
 #include <QElapsedTimer>
@@ -313,6 +315,27 @@ TEST_F(TableWindow, ThePickListOffersEachValueAsACondition)
     EXPECT_THROW(form->QueryGridInitPickList(form->QueryGrid(), kCondition, 3, 4, list), EVgError);
     EXPECT_TRUE(list.isEmpty());
     EXPECT_FALSE(form->PickListQuery()->Active());
+}
+
+TEST_F(TableWindow, TheConditionDropDownOpensWithTheValuesAndPutsTheChosenOneInTheCell)
+{
+    Exec(QStringLiteral("CREATE TABLE t (a INTEGER, b TEXT)"));
+    Exec(QStringLiteral("INSERT INTO t VALUES (2, 'x'), (10, 'y')"));
+    Open(QStringLiteral("t"));
+    form->show();
+    ASSERT_TRUE(Grid().MoveCurrent(3, 1));
+    Grid().ShowEditor();
+    TVgDataGridInplaceEdit* editor = Grid().CellEditor();
+    ASSERT_EQ(editor->ButtonKind(), TVgDataGridInplaceEdit::bkPickList);
+    editor->OpenPickList();
+    TVgPopupListbox* list = editor->PickListBox();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("= 2"));
+    list->setCurrentRow(1);
+    editor->ClosePickList(true);
+    EXPECT_EQ(Grid().GetCellText(kCondition, 1), QStringLiteral("= 10"));
+    form->PrepareSQL();
+    EXPECT_TRUE(form->SQL().contains(QStringLiteral("WHERE\r\n  a = 10\r\n")));
 }
 
 TEST_F(TableWindow, ThePickListStopsAtAHundredValuesAndTextNeverBecomesSql)
