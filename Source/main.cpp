@@ -5,9 +5,11 @@
 #include "windows/MainFormM.h"
 #include "windows/QuilletApplication.h"
 #include "windows/TerminationRequests.h"
+#include "editor/CompleteProposalFormM.h"
 #include "editor/EditorReplaceFormM.h"
 #include "documents/DataSetExportDataM.h"
 #include "editor/EditorSearchFormM.h"
+#include "editor/TemplateProposalFormM.h"
 #include "editor/TextSearchFormM.h"
 #include "explorers/DatabaseExplorerFormM.h"
 #include "explorers/HistoryExplorerFormM.h"
@@ -70,8 +72,9 @@ int main(int argc, char* argv[])
     TLongLivedInstance<TEditorReplaceForm> editorReplaceForm(EditorReplaceForm, mainForm.get());
     TLongLivedInstance<TTextSearchForm> textSearchForm(TextSearchForm);
     TLongLivedInstance<TQueryDesignerForm> queryDesignerForm(QueryDesignerForm);
-    // Their places in the order, as they join the program: CompleteProposalForm,
-    // TemplateProposalForm.
+    // The pop-ups under the caret stay above the main window, which they serve.
+    TLongLivedInstance<TCompleteProposalForm> completeProposalForm(CompleteProposalForm, mainForm.get());
+    TLongLivedInstance<TTemplateProposalForm> templateProposalForm(TemplateProposalForm, mainForm.get());
     TLongLivedInstance<TDataSetExportData> dataSetExportData(DataSetExportData);
 
     // SIGTERM, SIGHUP and the end of the desktop session close the main window like its close

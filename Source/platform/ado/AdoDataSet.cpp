@@ -6,6 +6,7 @@
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoSession.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace {
@@ -222,6 +223,7 @@ void TAdoDataSet::OnFetchDone(quint64 generation, TAdoEventStatus status, const 
 
 void TAdoDataSet::Close()
 {
+    ++m_describeGeneration; // a describe on its way no longer reports
     if (m_run) {
         ++m_generation; // events of the old run are ignored from now on
         m_run->Control.Cancel();
@@ -266,6 +268,45 @@ void TAdoDataSet::UpdateFieldDefs()
     statement->Prepare(m_commandText);
     m_fieldDefs = statement->Columns();
     statement->Close();
+}
+
+void TAdoDataSet::UpdateFieldDefsAsync()
+{
+    if (!m_connection || !m_connection->Connected())
+        ThrowLayerError(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
+    // The connection waits for its worker's jobs before it lets the session go.
+    TAdoSession* session = m_connection->Session().get();
+    QPointer<TAdoDataSet> self = this;
+    const QString sql = m_commandText;
+    const quint64 describe = ++m_describeGeneration;
+    session->Worker().Post([session, self, sql, describe] {
+        std::vector<TAdoFieldDef> defs;
+        TAdoEventStatus status = TAdoEventStatus::OK;
+        TAdoErrorInfo error;
+        try {
+            std::lock_guard lock(session->DriverLock);
+            if (!session->Driver)
+                ThrowLayerError(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
+            auto statement = session->Driver->CreateStatement();
+            statement->Prepare(sql);
+            defs = statement->Columns();
+            statement->Close();
+        } catch (const EAdoError& e) {
+            status = TAdoEventStatus::ErrorsOccurred;
+            error = e.Info();
+        }
+        // Delivered through the application object, which outlives every dataset; the dataset
+        // is looked at only on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, describe, defs, status, error] {
+                if (!self || self->m_describeGeneration != describe)
+                    return;
+                self->m_fieldDefs = defs;
+                emit self->FieldDefsDescribed(status, error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 TAdoField* TAdoDataSet::Fields(int index) const

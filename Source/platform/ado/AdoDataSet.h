@@ -99,6 +99,11 @@ public:
     // describe). The dataset stays closed. Raises EAdoError.
     void UpdateFieldDefs();
     const std::vector<TAdoFieldDef>& FieldDefs() const { return m_fieldDefs; }
+    // The same on the connection's worker, behind whatever runs there: returns at once, and
+    // FieldDefsDescribed follows on this dataset's thread with FieldDefs() filled (or the
+    // error). A later call, or Close, supersedes one still on its way. Raises EAdoError when
+    // there is no open connection.
+    void UpdateFieldDefsAsync();
 
     // The statement is running (on the worker or the calling thread).
     bool IsExecuting() const;
@@ -174,6 +179,7 @@ signals:
     void FetchComplete(TAdoEventStatus status, const TAdoErrorInfo& error);
     void AfterOpen();
     void AfterClose();
+    void FieldDefsDescribed(TAdoEventStatus status, const TAdoErrorInfo& error);
     void Resynced();
 
 private:
@@ -216,6 +222,7 @@ private:
     bool m_eof = true;
     qint64 m_current = -1;
     quint64 m_generation = 0;
+    quint64 m_describeGeneration = 0;
     std::vector<TAdoFieldDef> m_fieldDefs;
     std::vector<std::unique_ptr<TAdoField>> m_fields;
     std::shared_ptr<TAdoOpenRun> m_run; // statement, rows and worker state of the open rowset

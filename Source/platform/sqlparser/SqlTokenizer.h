@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// Cuts SQL text into tokens for the completion's statement reading: words, quoted names,
+// strings, comments, blanks and one-character symbols. Positions count UTF-16 units of the
+// text. An unterminated string, quoted name or block comment runs to the end of the text, so
+// every character belongs to exactly one token and no text makes the cut loop.
+
+enum class TSqlTokenKind {
+    Word,       // letters (any script), digits, "_", "$", "#", "@"
+    QuotedName, // "name" with "" standing for one quote, or [name]
+    String,     // 'text' with '' standing for one quote
+    Comment,    // -- to the line end, or /* ... */
+    Blank,      // a run of blanks and control characters
+    Symbol,     // any other single character
+};
+
+struct TSqlToken {
+    TSqlTokenKind Kind = TSqlTokenKind::Symbol;
+    int Start = 0;
+    int Length = 0;
+
+    int End() const { return Start + Length; }
+    QStringView TextIn(QStringView sql) const { return sql.mid(Start, Length); }
+    bool IsSymbol(QStringView sql, char16_t c) const
+    {
+        return Kind == TSqlTokenKind::Symbol && sql[Start] == c;
+    }
+    // Blanks and comments: what a reader of the statement steps over.
+    bool IsTrivia() const { return Kind == TSqlTokenKind::Blank || Kind == TSqlTokenKind::Comment; }
+};
+
+std::vector<TSqlToken> TokenizeSql(QStringView sql);
+
+// True when the word, compared without regard to ASCII letter case, is the keyword (given in
+// upper case).
+bool IsSqlKeyword(QStringView word, QStringView upperKeyword);
