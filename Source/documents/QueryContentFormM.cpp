@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "documents/QueryCaretText.h"
 #include "documents/VgDataGrid.h"
+#include "editor/ProposalFormM.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
@@ -14,10 +15,12 @@
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -65,6 +68,7 @@ TQueryContentForm::TQueryContentForm(QWidget* owner) : TBaseQueryForm(owner)
 {
     m_sqlFountain = new TSQLFountain(this);
     m_sqlFountain->setObjectName(QStringLiteral("SQLFountain"));
+    CreateProposalTimers();
     CreateEditorLayout();
     CreateParamGrid();
     m_sqlEditor->SetModified(false);
@@ -80,6 +84,7 @@ TQueryContentForm::~TQueryContentForm()
     // base's watch would post a pending result edit while the document goes.
     StopDeactivationWatch();
     disconnect(m_paramGridEnterWatch);
+    HideProposal();
     // The editors go before the colouring object they point at.
     delete m_editorParamSplitter;
 }
@@ -109,6 +114,9 @@ TVgEditor* TQueryContentForm::CreateEditor(const QString& name)
     connect(editor, &TOleddEditor::Change, this, &TQueryContentForm::SQLEditorChange);
     connect(editor, &TOleddEditor::DblClick, this, [this, editor] { SQLEditorDblClick(editor); });
     connect(editor, &TOleddEditor::DropFiles, this, &TQueryContentForm::SQLEditorDropFiles);
+    // A pop-up stays under the caret only while the view stands still.
+    connect(editor, &TOleddEditor::TopRowChange, this, &TQueryContentForm::HideProposal);
+    connect(editor, &TOleddEditor::TopColChange, this, &TQueryContentForm::HideProposal);
     return editor;
 }
 
@@ -354,6 +362,9 @@ void TQueryContentForm::SQLEditorEnter(TVgEditor* editor)
 
 void TQueryContentForm::SQLEditorChange()
 {
+    // The list narrows once the typing pauses.
+    if (m_currentProposal && m_currentProposal->isVisible())
+        m_proposalFilterTimer->start();
     if (ApplicationOption.QueryCloseResultBoforeEdit)
         SetResultPaneVisible(false);
     if (TContentTabSheet* tab = TabSheet())
@@ -377,8 +388,22 @@ bool TQueryContentForm::eventFilter(QObject* watched, QEvent* event)
     const bool editor = watched == m_sqlEditor || watched == m_secondEditor;
     if (editor && event->type() == QEvent::FocusIn)
         SQLEditorEnter(static_cast<TVgEditor*>(watched));
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (SQLEditorKeyDown(key) || SQLEditorKeyPress(key))
+            return true;
+    }
+    // The focus moving to another control closes a pop-up; the window losing activation (to
+    // the pop-up itself, or another program) does not.
+    if (editor && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            HideProposal();
+    }
     auto* owner = qobject_cast<TVgEditor*>(watched->parent());
     const bool viewport = owner && (owner == m_sqlEditor || owner == m_secondEditor) && watched == owner->viewport();
+    if (viewport && event->type() == QEvent::MouseButtonPress)
+        HideProposal();
     if (viewport && event->type() == QEvent::DragEnter && !MainFormIntf
         && static_cast<QDragEnterEvent*>(event)->mimeData()->hasUrls()) {
         // Without a main window there is nobody to open dropped files.
@@ -392,4 +417,11 @@ void TQueryContentForm::showEvent(QShowEvent* event)
 {
     TBaseQueryForm::showEvent(event);
     FocusEditor();
+}
+
+void TQueryContentForm::hideEvent(QHideEvent* event)
+{
+    // The document closes or another tab comes to the front.
+    HideProposal();
+    TBaseQueryForm::hideEvent(event);
 }

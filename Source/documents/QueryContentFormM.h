@@ -2,12 +2,17 @@
 #include "Common/TextFileEncoding.h"
 #include "documents/BaseQueryFormM.h"
 #include "documents/QueryParamTable.h"
+#include "documents/StatementItemList.h"
+#include "editor/ProposalFormM.h"
 #include "editor/VgEditor.h"
 
 #include <QPointer>
 #include <QStringList>
 
+class QKeyEvent;
 class QSplitter;
+class QTimer;
+class TCompleteProposalForm;
 class TSQLFountain;
 class TVgDataGrid;
 
@@ -101,6 +106,21 @@ public:
     QString QualifiedWordBeforeCaret(int index);
     bool IsDotBeforeCaret(int index);
 
+    // Completion and templates under the caret (QueryContentFormProposal.cpp). Both do
+    // nothing while input support is switched off in the settings.
+    void ShowCompletion();
+    void ShowTemplateProposal();
+    void HideProposal();
+    void ProposalShowTimerTimer();
+    void ProposalFilterTimerTimer();
+    // The keys of an editor while a pop-up shows; true when the key is used up.
+    bool SQLEditorKeyDown(QKeyEvent* event);
+    bool SQLEditorKeyPress(QKeyEvent* event);
+    TProposalForm* CurrentProposal() const { return m_currentProposal; }
+    const TStatementItemList& StatementList() const { return m_statementList; }
+    QTimer* ProposalShowTimer() const { return m_proposalShowTimer; }
+    QTimer* ProposalFilterTimer() const { return m_proposalFilterTimer; }
+
     QString FileName() const { return m_fileName; }
     QString FileTitle() const { return m_fileTitle; }
     TTextEncoding FileEncoding() const { return m_fileEncoding; }
@@ -124,6 +144,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The whole text of a view exactly as held, line breaks as "\n" (no blank folding).
@@ -147,6 +168,12 @@ private:
     // Shows the parameter table in the grid, on the table's current row.
     void RefreshParamGrid();
     void ParamGridSetEditText(int col, int row, const QString& value);
+    void CreateProposalTimers();
+    // Loads the completion pop-up's lists for the caret's statement; true when some catalog
+    // data is still on its way.
+    bool FillCompletion(TCompleteProposalForm& form);
+    void PlaceProposal(TProposalForm& form);
+    void CompletionCatalogArrived();
 
     QWidget* m_editorMainPanel = nullptr;
     TVgEditor* m_sqlEditor = nullptr;
@@ -166,6 +193,12 @@ private:
     bool m_prepareWhole = false;
     bool m_fillingParamGrid = false;
     QMetaObject::Connection m_paramGridEnterWatch;
+    TStatementItemList m_statementList;
+    QPointer<TProposalForm> m_currentProposal;
+    QTimer* m_proposalShowTimer = nullptr;
+    QTimer* m_proposalFilterTimer = nullptr;
+    // The caret of a completion that waits for catalog data, -1 when none waits.
+    int m_completionWaitingCaret = -1;
 };
 
 // The workspace tab of a query document.

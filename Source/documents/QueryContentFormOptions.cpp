@@ -5,6 +5,8 @@
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
+#include <QTimer>
+
 namespace {
 
 QColor Color(TColor color)
@@ -26,6 +28,7 @@ void TQueryContentForm::ApplyOptions()
     TContentForm::ApplyOptions();
     ApplyEditorOptions(m_sqlEditor);
     ApplyEditorOptions(m_secondEditor);
+    m_proposalShowTimer->setInterval(ApplicationOption.EditShowProposalInterval);
     ApplyFountainOptions();
 }
 

@@ -470,12 +470,12 @@ std::span<const TActionDef> TMainForm::ActionTable()
 
         // ---- その他 ----  (rows of the completion and template keys come here)
         // Shift+Tab too, which the editor would otherwise take for unindent.
-        // The completion and template pop-ups are not part of the program yet: these two keys
-        // stay disabled until they are.
         {.Name = "ShortCutProposalAction", .Category = "その他", .Caption = "入力候補の表示",
-         .ShortCut = "Ctrl+Space", .Enabled = [](const S&) { return false; }},
+         .ShortCut = "Ctrl+Space",
+         .Execute = OnQueryForm<&TQueryContentForm::ShowCompletion>},
         {.Name = "ShortCutTemplateAction", .Category = "その他", .Caption = "テンプレート挿入",
-         .ShortCut = "Ctrl+J", .Enabled = [](const S&) { return false; }},
+         .ShortCut = "Ctrl+J",
+         .Execute = OnQueryForm<&TQueryContentForm::ShowTemplateProposal>},
         {.Name = "ShortCutComplementAction", .Category = "その他", .Caption = "キーワード補完",
          .ShortCut = "Ctrl+Return", .SecondShortCut = "Shift+Tab",
          .Execute = OnQueryForm<&TQueryContentForm::ExpandShortcutAtCaret>},
