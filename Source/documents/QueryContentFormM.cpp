@@ -362,6 +362,7 @@ void TQueryContentForm::SQLEditorEnter(TVgEditor* editor)
 
 void TQueryContentForm::SQLEditorChange()
 {
+    m_statementsStale = true;
     // The list narrows once the typing pauses.
     if (m_currentProposal && m_currentProposal->isVisible())
         m_proposalFilterTimer->start();

@@ -197,6 +197,8 @@ private:
     QPointer<TProposalForm> m_currentProposal;
     QTimer* m_proposalShowTimer = nullptr;
     QTimer* m_proposalFilterTimer = nullptr;
+    QPointer<TVgEditor> m_splitEditor; // whose text StatementList holds
+    bool m_statementsStale = true;
     // The caret of a completion that waits for catalog data, -1 when none waits.
     int m_completionWaitingCaret = -1;
 };

@@ -4,6 +4,7 @@
 
 #include "Common/SQLUtils.h"
 #include "core/AppOption.h"
+#include "documents/QueryCaretText.h"
 #include "editor/CompleteProposalFormM.h"
 #include "editor/TemplateProposalFormM.h"
 #include "editor/VgEditor.h"
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -23,6 +25,27 @@ bool IsWordDelimiter(QChar c)
 {
     static const QString delimiters = QStringLiteral("()[]{};:,.+-*/=<>\"' \r\n\t");
     return delimiters.contains(c) || c == QChar::ParagraphSeparator;
+}
+
+// The logical line that holds a position and the position's index in it. The words before the
+// caret end at a line break, so the line is all they need, however long the whole text is.
+struct TCaretLine {
+    QString Text;
+    int Index = 0;
+
+    bool IsDotBefore() const { return IsDotBeforeIndex(Text, Index); }
+    QString WordBefore() const { return WordBeforeIndex(Text, Index); }
+};
+
+TCaretLine CaretLineOf(const TVgEditor* editor, int position)
+{
+    const QTextBlock block = editor->document()->findBlock(position);
+    return {block.text(), position - block.position()};
+}
+
+TCaretLine SelectionStartLine(const TVgEditor* editor)
+{
+    return CaretLineOf(editor, editor->textCursor().selectionStart());
 }
 
 // Runs one step of the completion; a failing step only leaves its lists short.
@@ -60,14 +83,19 @@ bool TQueryContentForm::FillCompletion(TCompleteProposalForm& form)
     form.ClearColumns();
     form.ClearKeywords();
     TVgEditor* editor = ActiveEditor();
-    m_statementList.Split(TextOf(editor));
+    // The split of an unchanged text is kept: a long script is not cut again at every fill.
+    if (m_statementsStale || m_splitEditor != editor) {
+        m_statementList.Split(TextOf(editor));
+        m_statementsStale = false;
+        m_splitEditor = editor;
+    }
     const int offset = CaretCharIndex();
     QString statement;
     int pos = 0;
     for (int i = 0; i < m_statementList.Count(); ++i) {
         const TStatementItem& item = m_statementList.Items(i);
         if (item.StartPos <= offset && offset <= item.EndPos) {
-            statement = item.SQL;
+            statement = item.SQL.toString();
             pos = offset - item.StartPos + 1;
             break;
         }
@@ -93,8 +121,8 @@ bool TQueryContentForm::FillCompletion(TCompleteProposalForm& form)
     Guarded(waiting, [&] { form.LoadSchemaObjects(QString()); });
     QString word;
     Guarded(waiting, [&] {
-        const int i = editor->textCursor().selectionStart();
-        word = RemoveTrailingDot(QualifiedWordBeforeCaret(IsDotBeforeCaret(i) ? i - 1 : i));
+        const TCaretLine line = SelectionStartLine(editor);
+        word = RemoveTrailingDot(QualifiedWordBeforeIndex(line.Text, line.IsDotBefore() ? line.Index - 1 : line.Index));
         if (form.IsSchema(word))
             form.LoadSchemaObjects(word);
     });
@@ -115,8 +143,8 @@ void TQueryContentForm::ShowCompletion()
     m_currentProposal = &form;
     PlaceProposal(form);
     TVgEditor* editor = ActiveEditor();
-    const int i = editor->textCursor().selectionStart();
-    form.Execute(editor, IsDotBeforeCaret(i) ? QString() : WordBeforeCaret(i));
+    const TCaretLine line = SelectionStartLine(editor);
+    form.Execute(editor, line.IsDotBefore() ? QString() : line.WordBefore());
     m_completionWaitingCaret = waiting ? CaretCharIndex() : -1;
     editor->setFocus();
 }
@@ -130,7 +158,7 @@ void TQueryContentForm::CompletionCatalogArrived()
     if (form->isVisible() && form->TargetEditor() == editor) {
         // Shown: filled again in place, for the word typed so far.
         const bool waiting = FillCompletion(*form);
-        form->RefreshList(WordBeforeCaret(editor->textCursor().selectionStart()));
+        form->RefreshList(SelectionStartLine(editor).WordBefore());
         m_completionWaitingCaret = waiting ? CaretCharIndex() : -1;
     } else if (m_completionWaitingCaret >= 0 && m_completionWaitingCaret == CaretCharIndex() && isVisible()) {
         // Nothing was there to show yet and the caret has stayed: the pop-up opens now.
@@ -172,7 +200,7 @@ void TQueryContentForm::PlaceProposal(TProposalForm& form)
 void TQueryContentForm::ProposalShowTimerTimer()
 {
     m_proposalShowTimer->stop();
-    if (IsDotBeforeCaret(ActiveEditor()->textCursor().selectionStart()))
+    if (SelectionStartLine(ActiveEditor()).IsDotBefore())
         ShowCompletion();
 }
 
@@ -180,7 +208,7 @@ void TQueryContentForm::ProposalFilterTimerTimer()
 {
     m_proposalFilterTimer->stop();
     if (m_currentProposal && m_currentProposal->isVisible())
-        m_currentProposal->RefreshList(WordBeforeCaret(ActiveEditor()->textCursor().selectionStart()));
+        m_currentProposal->RefreshList(SelectionStartLine(ActiveEditor()).WordBefore());
 }
 
 bool TQueryContentForm::SQLEditorKeyDown(QKeyEvent* event)

@@ -5,6 +5,8 @@
 void TStatementItemList::Split(const QString& text)
 {
     Clear();
-    for (const TSqlStatementSpan& span : SplitSqlStatements(text))
-        Add({span.StartPos, span.EndPos, text.mid(span.StartPos - 1, span.EndPos - span.StartPos + 1)});
+    m_text = text;
+    const QStringView whole(m_text);
+    for (const TSqlStatementSpan& span : SplitSqlStatements(whole))
+        m_items.push_back({span.StartPos, span.EndPos, whole.mid(span.StartPos - 1, span.EndPos - span.StartPos + 1)});
 }

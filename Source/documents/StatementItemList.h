@@ -2,21 +2,25 @@
 // The statements of a query document's text as the completion splits it: positions count
 // UTF-16 units of the editor's whole text from 1, a line break counting one.
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
 struct TStatementItem {
     int StartPos = 0; // the statement's first character
     int EndPos = 0;   // its ";", or the text's last character for the final statement
-    QString SQL;      // the characters from StartPos to EndPos
+    QStringView SQL;  // the characters from StartPos to EndPos, in the list's copy of the text
 };
 
 class TStatementItemList {
 public:
     int Count() const { return int(m_items.size()); }
     const TStatementItem& Items(int index) const { return m_items[size_t(index)]; }
-    void Add(TStatementItem item) { m_items.push_back(std::move(item)); }
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_text.clear();
+    }
 
     // Replaces the list by the statements of the text, cut at the ";" that stand outside
     // strings, quoted names and comments.
@@ -24,4 +28,5 @@ public:
 
 private:
     std::vector<TStatementItem> m_items;
+    QString m_text; // what the items' texts point into
 };

@@ -188,30 +188,53 @@ void TCompleteProposalForm::AddTables(TProposalItemList& list, TProposalKind kin
 
 void TCompleteProposalForm::LoadSchemaObjects(const QString& schema)
 {
+    // A catalog that answers later is asked for everything a step needs at once, so that one
+    // wait brings it all in; the call then ends as pending and runs again once it is there.
     QStringList schemata;
     try {
         schemata = m_catalog->Schemata();
     } catch (const ECatalogPending&) {
-        throw; // asked again once the schemas are in
+        // What the call will most likely need once the schemas are in is asked for now too.
+        try {
+            const QString likely = schema.isEmpty() ? m_catalog->DefaultSchema() : schema;
+            for (TCatalogObjectType type :
+                 {TCatalogObjectType::BaseTable, TCatalogObjectType::View, TCatalogObjectType::Synonym}) {
+                try {
+                    m_catalog->Tables(type, likely);
+                } catch (...) {
+                }
+            }
+        } catch (...) {
+        }
+        throw;
     } catch (...) {
         // A provider without a schemata rowset: the schemas of the table list serve.
     }
     QString wanted;
-    if (!schemata.isEmpty()) {
-        for (const QString& name : schemata)
-            AddSchemaName(name);
+    for (const QString& name : schemata)
+        AddSchemaName(name);
+    if (!schemata.isEmpty())
         wanted = schema.isEmpty() ? m_catalog->DefaultSchema() : schema;
-    } else {
+    // Without schemas of its own the provider's objects are offered from every schema, and the
+    // schemas they name are the schemas offered: read from the lists below rather than from a
+    // list of every table read once more.
+    bool pending = false;
+    const auto add = [&](TProposalItemList& list, TProposalKind kind, TCatalogObjectType type) {
         try {
-            for (const TCatalogObjectName& table : m_catalog->Tables(TCatalogObjectType::AnyTable, QString()))
-                AddSchemaName(table.Schema);
-        } catch (...) {
+            AddTables(list, kind, type, wanted);
+        } catch (const ECatalogPending&) {
+            pending = true;
         }
-        // Without schemas of its own the provider's objects are offered from every schema.
-    }
-    AddTables(Tables, pkTable, TCatalogObjectType::BaseTable, wanted);
-    AddTables(Views, pkView, TCatalogObjectType::View, wanted);
-    AddTables(Synonyms, pkSynonym, TCatalogObjectType::Synonym, wanted);
+    };
+    add(Tables, pkTable, TCatalogObjectType::BaseTable);
+    add(Views, pkView, TCatalogObjectType::View);
+    add(Synonyms, pkSynonym, TCatalogObjectType::Synonym);
+    if (schemata.isEmpty())
+        for (const TProposalItemList* list : {&Tables, &Views, &Synonyms})
+            for (const TProposalItem& item : *list)
+                AddSchemaName(item.Owner);
+    if (pending)
+        throw ECatalogPending();
 }
 
 QString TCompleteProposalForm::ColumnProbe(const QString& word)

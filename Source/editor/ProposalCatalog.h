@@ -16,7 +16,7 @@ public:
     ECatalogPending() : EVgError(QStringLiteral("データベースの情報を読み込んでいます。")) {}
 };
 
-enum class TCatalogObjectType { AnyTable, BaseTable, View, Synonym };
+enum class TCatalogObjectType { BaseTable, View, Synonym };
 
 struct TCatalogObjectName {
     QString Schema;

@@ -24,8 +24,6 @@ QVariant TableTypeOf(TCatalogObjectType type)
         return QStringLiteral("VIEW");
     case TCatalogObjectType::Synonym:
         return QStringLiteral("SYNONYM");
-    case TCatalogObjectType::AnyTable:
-        break;
     }
     return QVariant();
 }

@@ -7,11 +7,27 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSizeGrip>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 const QColor kSelectionColor{0xA3, 0xB9, 0xE0};
+
+// Draws a cell's own colour on the selected row too: the selection only changes the fill.
+class TProposalCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant color = index.data(Qt::ForegroundRole);
+        if (color.canConvert<QColor>())
+            option->palette.setColor(QPalette::HighlightedText, color.value<QColor>());
+    }
+};
 
 } // namespace
 
@@ -52,6 +68,7 @@ TProposalForm::TProposalForm(QWidget* parent)
         palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
     }
     m_proposalListView->setPalette(palette);
+    m_proposalListView->setItemDelegate(new TProposalCellDelegate(m_proposalListView));
     m_proposalListView->installEventFilter(this);
     m_proposalListView->viewport()->installEventFilter(this);
     connect(m_proposalListView, &QTreeView::doubleClicked, this, [this] { ProposalListViewDblClick(); });

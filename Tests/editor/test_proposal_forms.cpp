@@ -35,8 +35,7 @@ public:
         askedSchemas << schema;
         std::vector<TCatalogObjectName> result;
         for (const auto& [objectType, name] : objects)
-            if ((type == TCatalogObjectType::AnyTable || type == objectType)
-                && (schema.isEmpty() || schema == name.Schema))
+            if (type == objectType && (schema.isEmpty() || schema == name.Schema))
                 result.push_back(name);
         return result;
     }
@@ -311,14 +310,6 @@ protected:
             return;
         m_table = QStringLiteral("pp_orders_%1").arg(getpid());
         m_log = QStringLiteral("pp_log_%1").arg(getpid());
-        if (IsPostgres()) {
-            // The default schema is the user's own, as the server resolves names for its owner.
-            try {
-                target->Execute("CREATE SCHEMA IF NOT EXISTS " + TestEnv::PgUser());
-            } catch (...) {
-                // another test process made it at the same moment
-            }
-        }
         target->Execute(QStringLiteral("CREATE TABLE %1 (order_id INTEGER, amount INTEGER)").arg(Qualified(m_table)));
         target->Execute(QStringLiteral("CREATE TABLE %1 (n INTEGER)").arg(Qualified(m_log)));
         target->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 10)").arg(Qualified(m_table)));
@@ -338,7 +329,9 @@ protected:
         DataModuleOnEngine::TearDown();
     }
     bool IsPostgres() const { return GetParam() == Engine::Postgres; }
-    QString Schema() const { return IsPostgres() ? TestEnv::PgUser() : QString(); }
+    // The schema the server resolves unqualified names in: the test user has none of its own
+    // (one would take every other test's tables), so the first of the search path.
+    QString Schema() const { return IsPostgres() ? QStringLiteral("public") : QString(); }
     QString Qualified(const QString& table) const { return IsPostgres() ? Schema() + "." + table : table; }
     qint64 Count(const QString& table)
     {

@@ -159,7 +159,9 @@ std::vector<TSqlStatementSpan> SplitSqlStatements(QStringView sql)
 {
     std::vector<TSqlStatementSpan> spans;
     int start = 1;
-    for (const TSqlToken& token : TokenizeSql(sql)) {
+    TSqlTokenizer tokenizer(sql);
+    TSqlToken token;
+    while (tokenizer.Next(token)) {
         if (token.IsSymbol(sql, u';')) {
             spans.push_back({start, token.Start + 1});
             start = token.Start + 2;
@@ -173,7 +175,9 @@ std::vector<TSqlStatementSpan> SplitSqlStatements(QStringView sql)
 bool HoldsSeveralStatements(QStringView sql)
 {
     bool afterSemicolon = false;
-    for (const TSqlToken& token : TokenizeSql(sql)) {
+    TSqlTokenizer tokenizer(sql);
+    TSqlToken token;
+    while (tokenizer.Next(token)) {
         if (token.IsTrivia())
             continue;
         if (afterSemicolon && !token.IsSymbol(sql, u';'))

@@ -38,49 +38,57 @@ int QuotedEnd(QStringView sql, int start, char16_t close, bool doubledCloserEsca
 
 } // namespace
 
+bool TSqlTokenizer::Next(TSqlToken& token)
+{
+    const QStringView sql = m_SQL;
+    const int size = int(sql.size());
+    const int i = m_Pos;
+    if (i >= size)
+        return false;
+    const QChar c = sql[i];
+    const char16_t next = i + 1 < size ? sql[i + 1].unicode() : 0;
+    token.Start = i;
+    int end = i + 1;
+    if (IsBlank(c)) {
+        token.Kind = TSqlTokenKind::Blank;
+        while (end < size && IsBlank(sql[end]))
+            ++end;
+    } else if (c == u'-' && next == u'-') {
+        token.Kind = TSqlTokenKind::Comment;
+        while (end < size && sql[end] != u'\n' && sql[end] != u'\r')
+            ++end;
+    } else if (c == u'/' && next == u'*') {
+        token.Kind = TSqlTokenKind::Comment;
+        const int close = int(sql.indexOf(u"*/", i + 2));
+        end = close < 0 ? size : close + 2;
+    } else if (c == u'\'') {
+        token.Kind = TSqlTokenKind::String;
+        end = QuotedEnd(sql, i, u'\'', true);
+    } else if (c == u'"') {
+        token.Kind = TSqlTokenKind::QuotedName;
+        end = QuotedEnd(sql, i, u'"', true);
+    } else if (c == u'[') {
+        token.Kind = TSqlTokenKind::QuotedName;
+        end = QuotedEnd(sql, i, u']', false);
+    } else if (IsWordCharacter(c)) {
+        token.Kind = TSqlTokenKind::Word;
+        while (end < size && IsWordCharacter(sql[end]))
+            ++end;
+    } else {
+        token.Kind = TSqlTokenKind::Symbol;
+    }
+    token.Length = end - i;
+    m_Pos = end;
+    return true;
+}
+
 std::vector<TSqlToken> TokenizeSql(QStringView sql)
 {
     std::vector<TSqlToken> tokens;
-    const int size = int(sql.size());
-    int i = 0;
-    while (i < size) {
-        const QChar c = sql[i];
-        const char16_t next = i + 1 < size ? sql[i + 1].unicode() : 0;
-        TSqlToken token;
-        token.Start = i;
-        int end = i + 1;
-        if (IsBlank(c)) {
-            token.Kind = TSqlTokenKind::Blank;
-            while (end < size && IsBlank(sql[end]))
-                ++end;
-        } else if (c == u'-' && next == u'-') {
-            token.Kind = TSqlTokenKind::Comment;
-            while (end < size && sql[end] != u'\n' && sql[end] != u'\r')
-                ++end;
-        } else if (c == u'/' && next == u'*') {
-            token.Kind = TSqlTokenKind::Comment;
-            const int close = int(sql.indexOf(u"*/", i + 2));
-            end = close < 0 ? size : close + 2;
-        } else if (c == u'\'') {
-            token.Kind = TSqlTokenKind::String;
-            end = QuotedEnd(sql, i, u'\'', true);
-        } else if (c == u'"') {
-            token.Kind = TSqlTokenKind::QuotedName;
-            end = QuotedEnd(sql, i, u'"', true);
-        } else if (c == u'[') {
-            token.Kind = TSqlTokenKind::QuotedName;
-            end = QuotedEnd(sql, i, u']', false);
-        } else if (IsWordCharacter(c)) {
-            token.Kind = TSqlTokenKind::Word;
-            while (end < size && IsWordCharacter(sql[end]))
-                ++end;
-        } else {
-            token.Kind = TSqlTokenKind::Symbol;
-        }
-        token.Length = end - i;
+    TSqlTokenizer tokenizer(sql);
+    TSqlToken token;
+    while (tokenizer.Next(token))
         tokens.push_back(token);
-        i = end;
-    }
     return tokens;
 }
 

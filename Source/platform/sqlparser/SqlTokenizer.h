@@ -33,6 +33,18 @@ struct TSqlToken {
     bool IsTrivia() const { return Kind == TSqlTokenKind::Blank || Kind == TSqlTokenKind::Comment; }
 };
 
+// Reads the tokens one after another, without keeping them.
+class TSqlTokenizer {
+public:
+    explicit TSqlTokenizer(QStringView sql) : m_SQL(sql) {}
+    // The next token; false at the end of the text.
+    bool Next(TSqlToken& token);
+
+private:
+    QStringView m_SQL;
+    int m_Pos = 0;
+};
+
 std::vector<TSqlToken> TokenizeSql(QStringView sql);
 
 // True when the word, compared without regard to ASCII letter case, is the keyword (given in
