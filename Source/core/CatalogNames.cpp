@@ -68,6 +68,11 @@ QString QuoteCatalogName(const QString& part, const QString& dbmsName)
     return quote + inner + quote;
 }
 
+QString DefaultSchemaQuery(const QString& dbmsName)
+{
+    return Mentions(dbmsName, "PostgreSQL") ? QStringLiteral("SELECT current_schema()") : QString();
+}
+
 QString QuoteCatalogObjectName(const QString& schema, const QString& name, const QString& dbmsName)
 {
     return QualifyName(schema.isEmpty() ? QString() : QuoteCatalogName(schema, dbmsName),

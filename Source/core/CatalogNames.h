@@ -11,5 +11,9 @@
 QChar IdentifierQuoteOf(const QString& dbmsName);
 // One name part, quoted when it needs to be.
 QString QuoteCatalogName(const QString& part, const QString& dbmsName);
+// The statement that names the schema a server resolves unqualified names in, where that is
+// not simply the login user's: PostgreSQL's current_schema() (the user's own schema when one
+// exists, else the first schema of the search path, usually "public"). Empty for other servers.
+QString DefaultSchemaQuery(const QString& dbmsName);
 // schema "." name, or the bare name when the schema is empty, each part quoted as needed.
 QString QuoteCatalogObjectName(const QString& schema, const QString& name, const QString& dbmsName);

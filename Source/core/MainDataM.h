@@ -124,6 +124,9 @@ public:
     // statement never runs, so a DELETE or UPDATE handed to it changes nothing.
     QStringList GetQueryFieldNames(const QString& sql);
     QString GetConnectionUserName() const;
+    // The schema unqualified names resolve in: asked of the server where it is not the login
+    // user's (PostgreSQL), else the user name. Never opens the connection: empty when closed.
+    QString GetDefaultSchemaName();
     // Every keyword of the system database in keyword order, each line ended by CR LF.
     QString GetKeywordList();
     // The keyword whose shortcut is the text (letter case ignored), else the first keyword that

@@ -2,6 +2,8 @@
 // FieldsDataSet, and the keyword services on the system database.
 #include "core/MainDataM.h"
 
+#include "core/CatalogNames.h"
+
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoField.h"
 #include "platform/ado/AdoSchema.h"
@@ -136,6 +138,20 @@ QStringList TMainData::GetQueryFieldNames(const QString& sql)
 QString TMainData::GetConnectionUserName() const
 {
     return GetConnectionProperty(QStringLiteral("User Name"));
+}
+
+QString TMainData::GetDefaultSchemaName()
+{
+    if (!IsConnected())
+        return QString();
+    const QString query = DefaultSchemaQuery(m_dbmsName);
+    if (query.isEmpty())
+        return GetConnectionUserName();
+    TAdoDataSet current;
+    current.SetConnection(m_resultConn);
+    current.SetCommandText(query);
+    current.Open();
+    return current.Eof() ? QString() : current.Fields(0)->AsString();
 }
 
 QString TMainData::GetKeywordList()

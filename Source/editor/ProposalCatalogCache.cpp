@@ -1,5 +1,6 @@
 #include "editor/ProposalCatalogCache.h"
 
+#include "core/CatalogNames.h"
 #include "core/MainDataM.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
@@ -31,11 +32,6 @@ QVariant TableTypeOf(TCatalogObjectType type)
 QVariant Restriction(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-bool IsPostgres(const QString& dbmsName)
-{
-    return dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -195,15 +191,14 @@ QString TProposalCatalogCache::DefaultSchema()
 {
     if (!m_data || !m_data->IsConnected())
         throw EVgError(QStringLiteral("データベースに接続されていません。"));
-    if (!IsPostgres(m_data->DBMSName()))
+    const QString query = DefaultSchemaQuery(m_data->DBMSName());
+    if (query.isEmpty())
         return m_data->GetConnectionUserName();
-    // The schema the server resolves unqualified names in: the user's own when it exists,
-    // else the first of the search path ("public" as a rule).
-    const TEntry& entry = Serve(kDefaultSchemaKey, [this] {
+    const TEntry& entry = Serve(kDefaultSchemaKey, [this, query] {
         TRequest request;
         request.Key = kDefaultSchemaKey;
-        request.Start = [this] {
-            m_dataSet->SetCommandText(QStringLiteral("SELECT current_schema()"));
+        request.Start = [this, query] {
+            m_dataSet->SetCommandText(query);
             m_dataSet->Open();
         };
         request.Collect = [this](TEntry& entry) {

@@ -182,7 +182,7 @@ void TDatabaseExplorerForm::BuildRootNodes()
     FocusNode(DatabaseNode);
     m_treeView->expand(m_model->IndexOf(DatabaseNode));
     try {
-        SelectSchemaNode(MainData->GetConnectionUserName());
+        SelectSchemaNode(MainData->GetDefaultSchemaName());
     } catch (const std::exception&) {
     }
 }

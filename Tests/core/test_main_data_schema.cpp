@@ -69,6 +69,15 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaServices,
                          testing::ValuesIn(kAllEngines), EngineName);
 
+TEST_P(SchemaServices, TheDefaultSchemaIsTheOneTheServerResolvesNamesIn)
+{
+    // The test user has no schema of its own on the test server: the search path's first.
+    EXPECT_EQ(data->GetDefaultSchemaName(), IsPostgres() ? QString("public") : data->GetConnectionUserName());
+    data->Disconnect();
+    EXPECT_EQ(data->GetDefaultSchemaName(), QString());
+    EXPECT_FALSE(data->IsConnected());
+}
+
 TEST_P(SchemaServices, TablesOfAKindAreLeftInTheSharedDataSet)
 {
     TAdoDataSet& rows = *data->SchemaDataSet();
