@@ -117,6 +117,37 @@ struct TSearchForm {
     std::unique_ptr<TTextSearchForm> form;
 };
 
+// The memory figures run first: each forks a child, which is only safe before any search has
+// started threads.
+struct TPeak {
+    bool Ok = false;
+    int Rows = 0;
+    long PeakKiB = 0;
+    long StartKiB = 0;
+};
+
+void PeakOf(benchmark::State& state, const QString& folder, const QString& phrase)
+{
+    TPeak peak;
+    for (auto _ : state)
+        peak = BenchSupport::InChild([&] {
+            TPeak m;
+            TSearchForm window;
+            m.StartKiB = BenchSupport::ResidentKiB("VmRSS:");
+            m.Rows = window.Run(folder, phrase, true, false);
+            m.PeakKiB = BenchSupport::ResidentKiB("VmHWM:");
+            m.Ok = true;
+            return m;
+        });
+    state.counters["rows"] = peak.Rows;
+    state.counters["peak_MiB"] = double(peak.PeakKiB) / 1024;
+    state.counters["start_MiB"] = double(peak.StartKiB) / 1024;
+}
+void BM_PeakMemoryOfTheTree(benchmark::State& state) { PeakOf(state, g_tree, kPhrase); }
+void BM_PeakMemoryOf2GBFile(benchmark::State& state) { PeakOf(state, g_bigFile, kPhrase); }
+BENCHMARK(BM_PeakMemoryOfTheTree)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryOf2GBFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void Compare(benchmark::State& state, const QStringList& grepOptions, const QString& phrase, bool ignoreCase,
              bool regExp)
 {
@@ -164,35 +195,6 @@ void BM_StopToIdle(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StopToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-struct TPeak {
-    bool Ok = false;
-    int Rows = 0;
-    long PeakKiB = 0;
-    long StartKiB = 0;
-};
-
-void PeakOf(benchmark::State& state, const QString& folder, const QString& phrase)
-{
-    TPeak peak;
-    for (auto _ : state)
-        peak = BenchSupport::InChild([&] {
-            TPeak m;
-            TSearchForm window;
-            m.StartKiB = BenchSupport::ResidentKiB("VmRSS:");
-            m.Rows = window.Run(folder, phrase, true, false);
-            m.PeakKiB = BenchSupport::ResidentKiB("VmHWM:");
-            m.Ok = true;
-            return m;
-        });
-    state.counters["rows"] = peak.Rows;
-    state.counters["peak_MiB"] = double(peak.PeakKiB) / 1024;
-    state.counters["start_MiB"] = double(peak.StartKiB) / 1024;
-}
-void BM_PeakMemoryOfTheTree(benchmark::State& state) { PeakOf(state, g_tree, kPhrase); }
-void BM_PeakMemoryOf2GBFile(benchmark::State& state) { PeakOf(state, g_bigFile, kPhrase); }
-BENCHMARK(BM_PeakMemoryOfTheTree)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeakMemoryOf2GBFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // How many of the five encodings of one Japanese phrase each tool finds.
 void BM_MixedEncodings(benchmark::State& state)

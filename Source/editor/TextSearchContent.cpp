@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 TTextSearchContent::TTextSearchContent() = default;
 TTextSearchContent::~TTextSearchContent() = default;
 
@@ -15,7 +17,11 @@ bool TTextSearchContent::Prepare(const QString& phrase, bool ignoreCase, bool re
     m_phrase = phrase;
     m_ignoreCase = ignoreCase;
     m_regex.reset();
+    m_asciiPhrase.clear();
     error.clear();
+    if (!regExp && !ignoreCase && !phrase.isEmpty() &&
+        std::all_of(phrase.begin(), phrase.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        m_asciiPhrase = phrase.toLatin1();
     if (!regExp || phrase.isEmpty())
         return true;
     const TOnigLibrary& library = OnigLibrary();
@@ -58,10 +64,26 @@ TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry
     if (file.error() != QFileDevice::NoError)
         return TResult::Unreadable;
     file.close();
+    if (BytesCannotHoldPhrase(data))
+        return TResult::NoMatch;
     TTextEncoding encoding = teAutoDetect;
     const QString text = DecodeTextBytes(data, encoding, true);
     data.clear();
     return TextMatches(text) ? TResult::Match : TResult::NoMatch;
+}
+
+bool TTextSearchContent::BytesCannotHoldPhrase(const QByteArray& data) const
+{
+    // Most files of a search do not hold the phrase; deciding that from the bytes spares their
+    // decoding. Safe only where ASCII is stored as itself and nothing decodes to ASCII from other
+    // bytes: not UTF-16 (marks, NUL bytes), not UTF-7 ("+" starts encoded runs) and not JIS
+    // (escape sequences may sit between two ASCII characters).
+    if (m_asciiPhrase.isEmpty() || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return false;
+    for (const char c : {'\0', '+', '\x1B'})
+        if (data.contains(c))
+            return false;
+    return !data.contains(m_asciiPhrase);
 }
 
 TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file) const

@@ -2,6 +2,7 @@
 // The content test of the text search in files: is the phrase in the file's text? The file is
 // decoded as a query file is loaded (encoding detected, NUL read as a blank), so a phrase is
 // found whatever Japanese encoding or Unicode form the file is in.
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -38,8 +39,13 @@ public:
 
 private:
     TResult TestInBlocks(class QFile& file) const;
+    // True when the bytes cannot decode to a text holding the phrase, seen without decoding.
+    bool BytesCannotHoldPhrase(const QByteArray& data) const;
 
     QString m_phrase;
+    // The phrase's bytes when it is ASCII and found with its case: it then has these bytes in
+    // every encoding whose text is ASCII-compatible.
+    QByteArray m_asciiPhrase;
     bool m_ignoreCase = true;
     std::unique_ptr<TOnigRegex> m_regex;
 };

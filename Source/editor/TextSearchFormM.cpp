@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "editor/TextSearchContent.h"
 #include "editor/TextSearchRows.h"
+#include "editor/TextSearchWorkers.h"
 #include "platform/findfile/FindFile.h"
 
 #include <QButtonGroup>
@@ -317,6 +318,17 @@ void TTextSearchForm::FindButtonClick()
         if (!threaded)
             QCoreApplication::processEvents();
     };
+    if (threaded) {
+        auto workers = std::make_shared<TTextSearchWorkers>(Phrase->text(), IgnoreCase->isChecked(),
+                                                            WithRegExp->isChecked(), rows,
+                                                            TTextSearchWorkers::DefaultThreadCount());
+        m_workers = workers;
+        FindFile->OnFileMatch = [workers](const TFindFileEntry& entry) { workers->Submit(entry); };
+        FindFile->OnWalkEnd = [workers] { workers->Finish(); };
+        FindFile->Execute();
+        return;
+    }
+    FindFile->OnWalkEnd = nullptr;
     FindFile->OnFileMatch = [rows, content, threaded](const TFindFileEntry& entry) {
         switch (content->Test(entry)) {
         case TTextSearchContent::TResult::Match:
@@ -488,12 +500,15 @@ void TTextSearchForm::FindFileSearchAbort()
     // Rows still on their way are dropped: nothing appears after the stop.
     if (m_rows)
         m_rows->Close();
+    if (m_workers)
+        m_workers->Abort();
     ShowStatus(QStringLiteral("検索を中止しています, しばらくお待ちください..."));
 }
 
 void TTextSearchForm::FindFileSearchFinish()
 {
     m_progressTimer->stop();
+    m_workers.reset();
     ShowProgress();
     const double seconds = double(m_start.elapsed()) / 1000.0;
     QString text = QStringLiteral("%1 フォルダを検索 %2 個のファイルが見つかりました - %3 秒")

@@ -26,6 +26,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TFindFile;
 class TTextSearchRows;
+class TTextSearchWorkers;
 
 class TTextSearchForm : public QWidget, public TBaseForm {
     Q_OBJECT
@@ -97,6 +98,8 @@ private:
     void SortFoundFiles();
 
     std::shared_ptr<TTextSearchRows> m_rows;
+    // The threads testing the files of a threaded search.
+    std::shared_ptr<TTextSearchWorkers> m_workers;
     QTimer* m_progressTimer = nullptr;
     QElapsedTimer m_start;
     int m_sortColumn = -1;

@@ -203,6 +203,17 @@ TEST_F(TextSearch, TextIsFoundInEveryEncodingAndOutsideTheOldCodePage)
     EXPECT_EQ(Search(QStringLiteral("𠮷")), QStringList{"yoshi.sql"});
     form->WithRegExp->setChecked(true);
     EXPECT_EQ(Search(QStringLiteral("𠮷.家")), QStringList{"yoshi.sql"});
+
+    // An ASCII phrase found with its case, in the encodings whose bytes do not show it as such.
+    form->WithRegExp->setChecked(false);
+    form->IgnoreCase->setChecked(false);
+    WriteBytes(folder + "/utf16-no-mark.sql", QByteArray("S\0E\0L\0E\0C\0T\0 \0\x42\x30", 16));
+    WriteBytes(folder + "/utf7.sql", "+AFMARQBMAEUAQwBU-");  // SELECT, every letter encoded
+    WriteBytes(folder + "/nul.sql", QByteArray("SEL\0ECT", 7));  // NUL reads as a blank
+    QStringList ascii = Search(QStringLiteral("SELECT"));
+    ascii.sort();
+    EXPECT_EQ(ascii, (QStringList{"euc.sql", "sjis.sql", "utf16-no-mark.sql", "utf16.sql", "utf7.sql", "utf8.sql"}));
+    EXPECT_EQ(Search(QStringLiteral("SEL ECT")), QStringList{"nul.sql"});
 }
 
 TEST_F(TextSearch, AbadPatternIsReportedBeforeAnyWalk)

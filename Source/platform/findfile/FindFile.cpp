@@ -50,7 +50,8 @@ bool FindFileAttributesPass(unsigned attributes, unsigned chosen, bool exact)
 class TFindFileJob {
 public:
     TFindFileJob(const TFindFile& owner)
-        : m_criteria(owner.Criteria), m_onFolderChange(owner.OnFolderChange), m_onFileMatch(owner.OnFileMatch)
+        : m_criteria(owner.Criteria), m_onFolderChange(owner.OnFolderChange), m_onFileMatch(owner.OnFileMatch),
+          m_onWalkEnd(owner.OnWalkEnd)
     {
     }
 
@@ -73,6 +74,8 @@ public:
             if (QFileInfo(folder).isDir())
                 Walk(folder);
         }
+        if (m_onWalkEnd)
+            m_onWalkEnd();
     }
 
     // The thread that ran the walk says it has ended; `notify` runs unless the walk was
@@ -183,6 +186,7 @@ private:
     const TFindFileCriteria m_criteria;
     const std::function<void(const QString&)> m_onFolderChange;
     const std::function<void(const TFindFileEntry&)> m_onFileMatch;
+    const std::function<void()> m_onWalkEnd;
     QList<QRegularExpression> m_masks;
     std::set<std::pair<dev_t, ino_t>> m_seen;
 

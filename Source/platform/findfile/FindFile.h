@@ -75,6 +75,8 @@ public:
     // a walk stuck in a read may be abandoned and end later.
     std::function<void(const QString& folder)> OnFolderChange;
     std::function<void(const TFindFileEntry& entry)> OnFileMatch;
+    // On the walking thread when the walk has ended (aborted too), before OnSearchFinish.
+    std::function<void()> OnWalkEnd;
     // UI thread: the abort was asked for; and the walk's end (after an abort too).
     std::function<void()> OnSearchAbort;
     std::function<void()> OnSearchFinish;
