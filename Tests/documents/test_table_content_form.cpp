@@ -403,4 +403,16 @@ TEST_P(TableWindowOnPostgres, ThePickListReadsTheWindowsOwnSchema)
     Exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(other));
 }
 
+TEST_P(TableWindowOnPostgres, AnIdentifierValueIsQuotedLikeText)
+{
+    Exec(QStringLiteral("CREATE TABLE %1.ids (g uuid)").arg(schema));
+    Exec(QStringLiteral("INSERT INTO %1.ids VALUES ('6f9619ff-8b86-d011-b42d-00c04fc964ff')").arg(schema));
+    Open(QStringLiteral("ids"));
+    const QStringList list = PickList(1);
+    EXPECT_EQ(list, QStringList({"= '6F9619FF-8B86-D011-B42D-00C04FC964FF'"}));
+    Grid().SetCellText(kCondition, 1, list.value(0));
+    form->ExecuteQuery();
+    EXPECT_EQ(form->ResultSource()->RowCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, TableWindowOnPostgres, testing::Values(Engine::Postgres), EngineName);
