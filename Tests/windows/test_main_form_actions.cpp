@@ -17,6 +17,9 @@
 #include <QTextCursor>
 #include <QThread>
 #include <QMenu>
+#include "editor/CompleteProposalFormM.h"
+#include "editor/TemplateProposalFormM.h"
+
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
@@ -352,6 +355,39 @@ TEST_F(MainFormActions, CtrlReturnAndShiftTabExpandTheKeywordInsteadOfUnindentin
         EXPECT_TRUE(qt_sendShortcutOverrideEvent(query->ActiveEditor(), 0, key, modifiers, QString(), false, 1));
         EXPECT_EQ(query->ActiveEditor()->toPlainText(), QStringLiteral("x SELECT ")) << key;
     }
+}
+
+TEST_F(MainFormActions, CtrlSpaceAndCtrlJOpenTheCompletionAndTemplatePopUps)
+{
+    TCompleteProposalForm complete;
+    TTemplateProposalForm templates;
+    CompleteProposalForm = &complete;
+    TemplateProposalForm = &templates;
+    data->SysConn()->Execute(QStringLiteral("INSERT INTO SQL_LIB_TEMPLATE VALUES ('t1', 'SELECT 1')"));
+    data->NewProject();
+    form->NewUntitledQuery();
+    TQueryContentForm* query = QueryFormAt(0);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    query->ActiveEditor()->setFocus();
+    query->SetSQLText(QStringLiteral("sel"));
+    query->ActiveEditor()->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    Update();
+    EXPECT_TRUE(Enabled("ShortCutProposalAction"));
+    EXPECT_TRUE(Enabled("ShortCutTemplateAction"));
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(query->ActiveEditor(), 0, Qt::Key_Space, Qt::ControlModifier, QString(),
+                                             false, 1));
+    EXPECT_TRUE(complete.isVisible());
+    EXPECT_EQ(query->CurrentProposal(), &complete);
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(query->ActiveEditor(), 0, Qt::Key_J, Qt::ControlModifier, QString(),
+                                             false, 1));
+    EXPECT_FALSE(complete.isVisible());
+    EXPECT_TRUE(templates.isVisible());
+    EXPECT_EQ(query->CurrentProposal(), &templates);
+    form.reset();
+    CompleteProposalForm = nullptr;
+    TemplateProposalForm = nullptr;
 }
 
 TEST_F(MainFormActions, PostgresInsideATransactionOffersCommitAndRollback)
