@@ -68,20 +68,35 @@ QString DecodeCp932(const QByteArray& data)
     return text;
 }
 
-QByteArray EncodeCp932(const QString& text, int* unmappable)
-{
-    const unsigned short* table = EncodingTable();
-    return EncodeUnits(text, 2, unmappable, [table](char16_t u, unsigned char*& d) {
+namespace {
+
+// The bytes of one UTF-16 unit, or false when the page has no code for it.
+struct TCp932Writer {
+    const unsigned short* Table;
+    bool operator()(char16_t u, unsigned char*& d) const
+    {
         if (u < 0x80) {
             *d++ = static_cast<unsigned char>(u);
             return true;
         }
-        const unsigned short code = table[u];
+        const unsigned short code = Table[u];
         if (!code)
             return false;
         if (code > 0xFF)
             *d++ = static_cast<unsigned char>(code >> 8);
         *d++ = static_cast<unsigned char>(code);
         return true;
-    });
+    }
+};
+
+} // namespace
+
+QByteArray EncodeCp932(const QString& text, int* unmappable)
+{
+    return EncodeUnits(text, 2, unmappable, TCp932Writer{EncodingTable()});
+}
+
+int AppendCp932(QByteArray& out, QStringView text)
+{
+    return AppendEncodedUnits(out, text, 2, TCp932Writer{EncodingTable()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Code page 932 (Shift_JIS as Windows has it: NEC and IBM rows, user-defined area), the system's
 // ANSI code page wherever bytes are written for Windows peers: query files, CSV, INSERT scripts,
@@ -19,3 +20,6 @@ QString DecodeCp932(const QByteArray& data);
 // to one character, the code Windows writes is used (JIS X 0208 over the NEC row 13 over the
 // IBM extensions over NEC's copies of them).
 QByteArray EncodeCp932(const QString& text, int* unmappable = nullptr);
+// As EncodeCp932, appended to `out` (no new byte string for each of millions of values);
+// returns the count of characters written as "?".
+int AppendCp932(QByteArray& out, QStringView text);

@@ -2,18 +2,21 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 // The loop every table-driven encoder shares: each UTF-16 unit goes through `write`, which puts
 // the unit's bytes at the output cursor and returns true, or returns false when the encoding
 // cannot hold it. Such a character (a surrogate pair counts as one) becomes a single "?" and is
-// counted in `unmappable`, so no caller loses a character without knowing.
+// counted, so no caller loses a character without knowing. Appends to `out` and returns the
+// count of such characters.
 template <typename Write>
-QByteArray EncodeUnits(const QString& text, int maxBytesPerUnit, int* unmappable, Write write)
+int AppendEncodedUnits(QByteArray& out, QStringView text, int maxBytesPerUnit, Write write)
 {
-    QByteArray out(text.size() * maxBytesPerUnit, Qt::Uninitialized);
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * maxBytesPerUnit);
     auto* const begin = reinterpret_cast<unsigned char*>(out.data());
-    unsigned char* d = begin;
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    unsigned char* d = begin + start;
+    const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
     int missing = 0;
     while (s < end) {
@@ -26,6 +29,15 @@ QByteArray EncodeUnits(const QString& text, int maxBytesPerUnit, int* unmappable
         ++missing;
     }
     out.resize(d - begin);
+    return missing;
+}
+
+// As AppendEncodedUnits, into a new byte string; the count goes to `unmappable` when given.
+template <typename Write>
+QByteArray EncodeUnits(const QString& text, int maxBytesPerUnit, int* unmappable, Write write)
+{
+    QByteArray out;
+    const int missing = AppendEncodedUnits(out, text, maxBytesPerUnit, write);
     if (unmappable)
         *unmappable = missing;
     return out;

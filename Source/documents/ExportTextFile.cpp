@@ -44,11 +44,15 @@ TExportTextFile::~TExportTextFile()
 
 QByteArray TExportTextFile::Encode(const QString& value)
 {
-    int unmappable = 0;
-    QByteArray bytes = EncodeCp932(value, &unmappable);
-    if (unmappable > 0)
-        ++m_unmappableValues;
+    QByteArray bytes;
+    AppendEncoded(bytes, value);
     return bytes;
+}
+
+void TExportTextFile::AppendEncoded(QByteArray& out, QStringView value)
+{
+    if (AppendCp932(out, value) > 0)
+        ++m_unmappableValues;
 }
 
 void TExportTextFile::Write(const QByteArray& bytes)

@@ -25,6 +25,8 @@ public:
     // Text in CP932: a character the code page cannot hold becomes "?", and the value is
     // counted once in UnmappableValues.
     QByteArray Encode(const QString& value);
+    // The same, appended to `out`.
+    void AppendEncoded(QByteArray& out, QStringView value);
     void Write(const QByteArray& bytes);
     // Writes what is buffered and puts the file in place. Raises EVgError when the disk refuses.
     void Commit();

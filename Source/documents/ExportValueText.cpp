@@ -39,22 +39,30 @@ bool TCsvQuoting::QuotesClass(TAdoFieldClass fieldClass) const
 
 QString CsvTextValue(const QString& text, bool isNull, bool quoteClass)
 {
-    if (isNull)
-        return quoteClass ? QStringLiteral("\"\"") : QString();
+    QString value;
+    AppendCsvTextValue(value, text, isNull, quoteClass);
+    return value;
+}
+
+void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quoteClass)
+{
+    if (isNull) {
+        if (quoteClass)
+            out += QLatin1String("\"\"");
+        return;
+    }
     const QString value = ExportLineText(text);
-    if (!quoteClass && !NeedsCsvQuotes(value))
-        return value;
-    // Built in one buffer: a table export quotes millions of values.
-    QString quoted;
-    quoted.reserve(value.size() + 2);
-    quoted += u'"';
+    if (!quoteClass && !NeedsCsvQuotes(value)) {
+        out += value;
+        return;
+    }
+    out += u'"';
     for (const QChar c : value) {
         if (c == u'"')
-            quoted += u'"';
-        quoted += c;
+            out += u'"';
+        out += c;
     }
-    quoted += u'"';
-    return quoted;
+    out += u'"';
 }
 
 QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass)

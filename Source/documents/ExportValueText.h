@@ -22,6 +22,8 @@ struct TCsvQuoting {
 // a double quote, CR or LF (so that no value ever splits or shifts the line); NULL is "" in a
 // quoted class and nothing otherwise. Text values are given as text, BLOBs as their bytes.
 QString CsvTextValue(const QString& text, bool isNull, bool quoteClass);
+// The same, appended to `out` (a row loop reuses one buffer).
+void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quoteClass);
 QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass);
 // A header name: always quoted.
 QString CsvHeaderName(const QString& name);

@@ -50,6 +50,7 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
         file.Write(file.Encode(names.join(u',')) + kLineEnd);
     }
     QByteArray line;
+    QString value;
     return RunRows(rows, file, progress, [&] {
         line.resize(0);
         for (int c = 0; c < columns; ++c) {
@@ -58,10 +59,13 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
             const bool isNull = rows.IsNull(c);
             const bool quoteClass = quoting.QuotesClass(classes[size_t(c)]);
             // BLOB bytes go in as they are; everything else is text in CP932.
-            if (classes[size_t(c)] == TAdoFieldClass::Blob)
+            if (classes[size_t(c)] == TAdoFieldClass::Blob) {
                 line += CsvBytesValue(isNull ? QByteArray() : rows.Bytes(c), isNull, quoteClass);
-            else
-                line += file.Encode(CsvTextValue(isNull ? QString() : rows.Text(c), isNull, quoteClass));
+            } else {
+                value.resize(0);
+                AppendCsvTextValue(value, isNull ? QString() : rows.Text(c), isNull, quoteClass);
+                file.AppendEncoded(line, value);
+            }
         }
         line += kLineEnd;
         file.Write(line);
@@ -97,13 +101,13 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
             switch (classes[size_t(c)]) {
             case TAdoFieldClass::Number:
             case TAdoFieldClass::Boolean:
-                line += file.Encode(rows.Text(c));
+                file.AppendEncoded(line, rows.Text(c));
                 break;
             case TAdoFieldClass::Blob:
                 line += SqlBinaryLiteral(rows.Bytes(c), dbmsName).toLatin1();
                 break;
             default:
-                line += file.Encode(SqlTextLiteral(rows.Text(c)));
+                file.AppendEncoded(line, SqlTextLiteral(rows.Text(c)));
                 break;
             }
         }

@@ -3,6 +3,9 @@
 #include "platform/ado/AdoTypeTable.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <random>
 
 TEST(AdoTypeTable, DeclaredTypesGiveTheirFieldTypesAndOrdinaryStringsAreNotMemos)
 {
@@ -63,4 +66,70 @@ TEST(AdoCellValue, StoredDateTextsReadAsEveryAcceptedFormReadsThem)
     EXPECT_EQ(AdoCellValue::ParseStoredDateTime(QStringLiteral("2024-01-05 10:20:30.250")),
               AdoCellValue::WallClock(QDate(2024, 1, 5), QTime(10, 20, 30, 250)));
     EXPECT_FALSE(AdoCellValue::ParseStoredDateTime(QStringLiteral("2024-02-30")).isValid());
+}
+
+TEST(AdoCellValue, FloatTextIsTheValueRoundedTo15DigitsForEveryKindOfDouble)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},           {1.25, "1.25"},        {-2.5, "-2.5"},          {100.0, "100"},
+        {0.1, "0.1"},         {0.1 + 0.2, "0.3"},    {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},              {1234567.5, "1234567.5"},
+        {123456789012345.0, "123456789012345"},      {1e15, "1E15"},           {1e20, "1E20"},
+        {1.5e-7, "1.5E-7"},   {0.0001, "0.0001"},    {1e-5, "1E-5"},          {-1.5e300, "-1.5E300"},
+        {1.7976931348623157e308, "1.79769313486232E308"}, {5e-324, "4.94065645841247E-324"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(AdoCellValue::FloatText(value), QLatin1String(text)) << value;
+
+    // Against rounding by exact arithmetic, on values of every magnitude and bit pattern.
+    const auto rounded = [](double value) {
+        QString text = QString::number(value, 'g', 15);
+        const qsizetype e = text.indexOf(u'e');
+        if (e < 0)
+            return text;
+        const int exponent = text.mid(e + 1).toInt();
+        return text.left(e) + u'E' + QString::number(exponent);
+    };
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 1; i <= 100000; ++i) {
+        uint64_t pattern = bits(random);
+        double any;
+        std::memcpy(&any, &pattern, sizeof any);
+        for (const double value : {i * 1.25, i * 0.01, i / 7.0, i * 1e-9, i * 1e17, any}) {
+            if (!std::isfinite(value))
+                continue;
+            ASSERT_EQ(AdoCellValue::FloatText(value), rounded(value)) << value;
+        }
+    }
+}
+
+TEST(AdoCellValue, StoredDatesAndTimesReadAsTheRegionalText)
+{
+    struct Case {
+        int year, month, day, hour, minute, second, micro;
+        TAdoCellKind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2024, 1, 5, 0, 0, 0, 0, TAdoCellKind::Date, "2024/01/05"},
+        {2024, 12, 31, 10, 20, 30, 0, TAdoCellKind::Date, "2024/12/31"},
+        {2024, 1, 5, 0, 0, 0, 0, TAdoCellKind::DateTime, "2024/01/05"}, // midnight: the date alone
+        {2024, 1, 5, 0, 0, 0, 250000, TAdoCellKind::DateTime, "2024/01/05 00:00:00"},
+        {2024, 1, 5, 10, 2, 3, 0, TAdoCellKind::DateTime, "2024/01/05 10:02:03"},
+        {1899, 12, 30, 3, 4, 5, 0, TAdoCellKind::Time, "03:04:05"},
+        {5, 2, 3, 0, 0, 0, 0, TAdoCellKind::Date, "0005/02/03"},
+        {12000, 2, 3, 23, 59, 59, 0, TAdoCellKind::DateTime, "12000/02/03 23:59:59"},
+    };
+    TAdoRowStore store(1);
+    for (const Case& c : cases) {
+        store.BeginRow();
+        store.SetDateTime(0, TAdoPackedDateTime::Pack(c.year, c.month, c.day, c.hour, c.minute, c.second, c.micro),
+                          c.kind);
+        store.EndRow();
+    }
+    store.Publish();
+    for (size_t row = 0; row < std::size(cases); ++row)
+        EXPECT_EQ(AdoCellValue::Text(store, int64_t(row), 0, TAdoFieldType::DateTime), QLatin1String(cases[row].text))
+            << cases[row].text;
 }

@@ -1,8 +1,10 @@
 #include "platform/ado/AdoCellValue.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QTimeZone>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -10,14 +12,33 @@ QString DateTimeText(uint64_t packed, TAdoCellKind kind)
 {
     int y, mo, d, h, mi, s, us;
     TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    const QString time = two(h) + u':' + two(mi) + u':' + two(s);
-    if (kind == TAdoCellKind::Time)
-        return time;
-    const QString date = QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')) + u'/' + two(mo) + u'/' + two(d);
-    if (kind == TAdoCellKind::Date || (h == 0 && mi == 0 && s == 0 && us == 0))
-        return date; // the regional form leaves out the time at midnight
-    return date + u' ' + time;
+    // Written into one buffer: an export turns millions of dates into text. Every field unpacks
+    // as a non-negative number.
+    char out[32];
+    char* o = out;
+    const auto put = [&o](int value, int width) {
+        char digits[12];
+        const int count = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+        o = std::fill_n(o, std::max(0, width - count), '0');
+        o = std::copy(digits, digits + count, o);
+    };
+    if (kind != TAdoCellKind::Time) {
+        put(y, 4);
+        *o++ = '/';
+        put(mo, 2);
+        *o++ = '/';
+        put(d, 2);
+        // The regional form leaves out the time at midnight.
+        if (kind == TAdoCellKind::Date || (h == 0 && mi == 0 && s == 0 && us == 0))
+            return QString::fromLatin1(out, o - out);
+        *o++ = ' ';
+    }
+    put(h, 2);
+    *o++ = ':';
+    put(mi, 2);
+    *o++ = ':';
+    put(s, 2);
+    return QString::fromLatin1(out, o - out);
 }
 
 QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
@@ -153,7 +174,10 @@ QString InTextFormOf(const QVariant& value, const QString& sample)
     return QString();
 }
 
-QString FloatText(double value)
+namespace {
+
+// Rounds to 15 significant digits through exact arithmetic: slow, but right for every value.
+QString RoundedFloatText(double value)
 {
     QString text = QString::number(value, 'g', 15);
     const qsizetype e = text.indexOf(u'e');
@@ -167,6 +191,64 @@ QString FloatText(double value)
     while (exponent.size() > 1 && exponent.startsWith(u'0'))
         exponent.remove(0, 1);
     return mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+} // namespace
+
+QString FloatText(double value)
+{
+    // The shortest digits that read back as the value are, when there are at most 15 of them,
+    // also the value rounded to 15 digits (a normal double is finer than 15 digits can tell
+    // apart), and they come without the exact arithmetic that rounding needs. Exports turn
+    // millions of values into text this way.
+    constexpr int kDigits = 15;
+    if (std::fpclassify(value) != FP_NORMAL)
+        return RoundedFloatText(value);
+    char shortest[32];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    const char* p = shortest;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[kDigits];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (count == kDigits)
+            return RoundedFloatText(value);
+        digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent);
+    // As "%.15g" lays it out, trailing zeros dropped, the exponent bare: "1.5E20", "1E-7".
+    char out[48];
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= kDigits) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            o = std::copy(digits + 1, digits + count, o);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + sizeof out, exponent).ptr;
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        o = std::fill_n(o, -exponent - 1, '0');
+        o = std::copy(digits, digits + count, o);
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            *o++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1) {
+            *o++ = '.';
+            o = std::copy(digits + exponent + 1, digits + count, o);
+        }
+    }
+    return QString::fromLatin1(out, o - out);
 }
 
 QString Text(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
