@@ -58,6 +58,7 @@ void TAdoRowStore::BeginRow()
         auto block = std::make_unique<Block>(m_columns);
         block->FirstChunk = m_chunk ? m_chunkIndex : m_chunks.size();
         std::lock_guard lock(m_mutex);
+        m_blockDirectory.Append(block.get());
         m_blocks.push_back(std::move(block));
         m_memory += size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
     }
@@ -110,6 +111,7 @@ char* TAdoRowStore::ReserveBytes(size_t maxSize)
         char* raw = chunk.get();
         {
             std::lock_guard lock(m_mutex);
+            m_chunkDirectory.Append(raw);
             m_chunks.push_back(std::move(chunk));
             m_chunkSizes.push_back(size);
             m_chunkIndex = uint32_t(m_chunks.size() - 1);
@@ -149,8 +151,7 @@ void TAdoRowStore::EndRow()
 
 TAdoRowStore::Block* TAdoRowStore::BlockOf(int64_t row) const
 {
-    std::lock_guard lock(m_mutex);
-    return m_blocks[size_t(row / kBlockRows)].get();
+    return m_blockDirectory.At(size_t(row / kBlockRows));
 }
 
 TAdoCellKind TAdoRowStore::Kind(int64_t row, int column) const
@@ -184,11 +185,7 @@ uint64_t TAdoRowStore::Packed(int64_t row, int column) const
 std::pair<const char*, size_t> TAdoRowStore::Bytes(int64_t row, int column) const
 {
     const uint64_t ref = SlotOf(row, column);
-    const char* chunk;
-    {
-        std::lock_guard lock(m_mutex);
-        chunk = m_chunks[size_t(ref >> 32)].get();
-    }
+    const char* chunk = m_chunkDirectory.At(size_t(ref >> 32));
     const char* at = chunk + (ref & 0xFFFFFFFFu);
     uint32_t length;
     std::memcpy(&length, at, sizeof length);
@@ -202,12 +199,14 @@ void TAdoRowStore::ReleaseRowsBefore(int64_t row)
     if (keepBlock <= m_releasedBlocks)
         return;
     for (int64_t b = m_releasedBlocks; b < keepBlock; ++b) {
+        m_blockDirectory.Clear(size_t(b));
         m_blocks[size_t(b)].reset();
         m_memory -= size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
     }
     m_releasedBlocks = keepBlock;
     const size_t keepChunk = m_blocks[size_t(keepBlock)]->FirstChunk;
     for (size_t c = m_releasedChunks; c < keepChunk && c < m_chunks.size(); ++c) {
+        m_chunkDirectory.Clear(c);
         m_chunks[c].reset();
         m_memory -= m_chunkSizes[c];
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ado/AdoPointerDirectory.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -76,9 +78,13 @@ private:
     void SetCell(int column, TAdoCellKind kind, uint64_t slot);
 
     int m_columns;
-    mutable std::mutex m_mutex; // guards the two directories while they grow
+    mutable std::mutex m_mutex; // guards the owning lists and the counts beside them
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::unique_ptr<char[]>> m_chunks;
+    // The same blocks and chunks for readers, looked up without the lock: an export reads
+    // every cell of millions of rows.
+    TAdoPointerDirectory<Block> m_blockDirectory;
+    TAdoPointerDirectory<char> m_chunkDirectory;
     std::vector<size_t> m_chunkSizes;
     std::atomic<int64_t> m_published{0};
     // Writer state.
