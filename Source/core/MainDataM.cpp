@@ -97,6 +97,11 @@ void TMainData::CreateComponents()
     m_dbExpQuery = NewQuery(this, m_prjConn,
                             QStringLiteral("SELECT * FROM DBEXP_FVRT\r\nORDER BY SchemaName, ObjectType, ObjectName"));
     m_historyQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM HTEXP_HSTRY\r\nORDER BY ExecuteTime DESC"));
+    // The history list reads it once from the top and keeps its own copy: the rows are let go
+    // as it goes, so a long history is never held twice.
+    m_historyQuery->SetCursorLocation(TAdoCursorLocation::Server);
+    m_historyQuery->SetCursorType(TAdoCursorType::ForwardOnly);
+    m_historyQuery->SetBackgroundFetchSize(1024);
     m_fileQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM PROJECT_FILE\r\nORDER BY FileNo"));
     m_createFileTableQuery = NewCommand(this, m_prjConn, kCreateFileTableSQL);
     m_delHistoryCmd = NewCommand(this, m_prjConn, kDelHistorySQL);

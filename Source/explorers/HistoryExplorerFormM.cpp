@@ -100,7 +100,7 @@ void THistoryExplorerForm::LoadHistory()
     TAdoField* sql = query.FieldByName(QStringLiteral("SQL"));
     TAdoField* time = query.FieldByName(QStringLiteral("ExecuteTime"));
     for (query.First(); !query.Eof(); query.Next())
-        entries.push_back({int(id->AsLargeInt()), sql->AsString(), time->AsDateTime()});
+        entries.push_back({int(id->AsLargeInt()), sql->AsBytes(), time->AsDateTime()});
     // The list holds the entries now; the dataset's rows would be a second copy of every text.
     query.Close();
     m_model->Reset(std::move(entries));
@@ -130,7 +130,7 @@ void THistoryExplorerForm::AddHistory(const QString& sql, const QDateTime& execu
     generated.Open();
     const int historyID = int(generated.Fields(0)->AsLargeInt());
     generated.Close();
-    m_model->Add({historyID, sql, executeTime});
+    m_model->Add({historyID, sql.toUtf8(), executeTime});
 }
 
 void THistoryExplorerForm::DeleteHistory(int historyID)
@@ -168,14 +168,14 @@ int THistoryExplorerForm::SelectedHistoryID() const
 QString THistoryExplorerForm::SelectedSQL() const
 {
     const QModelIndex current = m_historyTree->currentIndex();
-    return current.isValid() ? m_model->Entry(current.row()).SQL : QString();
+    return current.isValid() ? m_model->Entry(current.row()).SQL() : QString();
 }
 
 void THistoryExplorerForm::HistoryTreeFocusChanged(const QModelIndex& current)
 {
     // The memo keeps the last text when the focus leaves the entries.
     if (current.isValid())
-        m_historyMemo->setPlainText(m_model->Entry(current.row()).SQL);
+        m_historyMemo->setPlainText(m_model->Entry(current.row()).SQL());
 }
 
 void THistoryExplorerForm::HistoryTreeDblClick(const QModelIndex& index)

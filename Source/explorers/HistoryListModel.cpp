@@ -7,6 +7,14 @@ namespace {
 constexpr int kCellLength = 256;
 constexpr int kHintLength = 512;
 
+// The start of a UTF-8 text as UTF-16, at least `length` units of it when the text has them: a
+// character of n bytes gives at least n/3 units, so 3 * length bytes and the rest of the
+// character they cut hold them.
+QString Utf8Start(QByteArrayView utf8, qsizetype length)
+{
+    return QString::fromUtf8(utf8.first(std::min(utf8.size(), 3 * length + 3))).left(length);
+}
+
 } // namespace
 
 THistoryListModel::THistoryListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -24,8 +32,11 @@ void THistoryListModel::Reset(std::vector<THistoryData>&& entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const THistoryData& a, const THistoryData& b) { return Newer(a.ExecuteTime, b.ExecuteTime); });
+    // The project file hands them over newest first already, except for times stored in
+    // unusual forms.
+    const auto newer = [](const THistoryData& a, const THistoryData& b) { return Newer(a.ExecuteTime, b.ExecuteTime); };
+    if (!std::is_sorted(m_entries.begin(), m_entries.end(), newer))
+        std::stable_sort(m_entries.begin(), m_entries.end(), newer);
     endResetModel();
 }
 
@@ -73,6 +84,16 @@ QString THistoryListModel::HintText(const QString& sql)
     return sql.left(kHintLength);
 }
 
+QString THistoryListModel::CellTextOfUtf8(QByteArrayView sqlUtf8)
+{
+    return CellText(Utf8Start(sqlUtf8, kCellLength));
+}
+
+QString THistoryListModel::HintTextOfUtf8(QByteArrayView sqlUtf8)
+{
+    return Utf8Start(sqlUtf8, kHintLength);
+}
+
 QString THistoryListModel::TimeText(const QDateTime& time)
 {
     return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
@@ -94,10 +115,16 @@ QVariant THistoryListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const THistoryData& entry = Entry(index.row());
     if (role == Qt::DisplayRole)
-        return index.column() == 0 ? CellText(entry.SQL) : TimeText(entry.ExecuteTime);
+        return index.column() == 0 ? CellTextOfUtf8(entry.SQLUtf8) : TimeText(entry.ExecuteTime);
     if (role == Qt::ToolTipRole && ShowHints)
-        return HintText(entry.SQL);
+        return HintTextOfUtf8(entry.SQLUtf8);
     return QVariant();
+}
+
+Qt::ItemFlags THistoryListModel::flags(const QModelIndex& index) const
+{
+    // A flat list: the view need not look for expanded entries when it lays the rows out.
+    return QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
 }
 
 QVariant THistoryListModel::headerData(int section, Qt::Orientation orientation, int role) const

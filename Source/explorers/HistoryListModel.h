@@ -1,14 +1,19 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <vector>
 
-// One executed statement of the project's history.
+// One executed statement of the project's history. Its text is kept as the project file stores
+// it, in UTF-8: the list shows only the start of each statement, so a long history is decoded
+// entry by entry as it is looked at, in half the memory of UTF-16.
 struct THistoryData {
     int HistoryID = -1;
-    QString SQL;
+    QByteArray SQLUtf8;
     QDateTime ExecuteTime; // invalid when the stored text is not a date-time
+
+    QString SQL() const { return QString::fromUtf8(SQLUtf8); }
 };
 
 // The history list: entries ordered by execution time alone, newest first (an entry without a
@@ -33,6 +38,9 @@ public:
 
     static QString CellText(const QString& sql);
     static QString HintText(const QString& sql);
+    // The same from the stored UTF-8, decoding no more than the cell or hint shows.
+    static QString CellTextOfUtf8(QByteArrayView sqlUtf8);
+    static QString HintTextOfUtf8(QByteArrayView sqlUtf8);
     static QString TimeText(const QDateTime& time);
     // a before b in the list: a is later (an invalid time is the earliest).
     static bool Newer(const QDateTime& a, const QDateTime& b);
@@ -40,6 +48,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:

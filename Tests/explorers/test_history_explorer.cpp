@@ -66,6 +66,24 @@ TEST(HistoryListModel, CellsAreOneLineOf256AndHintsUpTo512)
     EXPECT_EQ(THistoryListModel::TimeText(QDateTime()), QString());
 }
 
+// The list keeps the stored UTF-8 and decodes only the start of it: cells and hints read the
+// same as from the whole text, also where characters of three and four bytes (a surrogate pair
+// in UTF-16) straddle the cut.
+TEST(HistoryListModel, CellsAndHintsFromTheStoredBytesMatchTheWholeText)
+{
+    const QString texts[] = {QString(600, u'x'),
+                             QString(600, u'値'),
+                             QStringLiteral("SELECT\r\n").repeated(80),
+                             QStringLiteral("a𠮷").repeated(300),
+                             QStringLiteral("𠮷").repeated(300),
+                             QStringLiteral("短い")};
+    for (const QString& sql : texts) {
+        const QByteArray stored = sql.toUtf8();
+        EXPECT_EQ(THistoryListModel::CellTextOfUtf8(stored), THistoryListModel::CellText(sql)) << sql.left(8).toStdString();
+        EXPECT_EQ(THistoryListModel::HintTextOfUtf8(stored), THistoryListModel::HintText(sql)) << sql.left(8).toStdString();
+    }
+}
+
 TEST_F(HistoryExplorer, NewestIsOnTopWhateverHeaderIsClicked)
 {
     form->AddHistory(QStringLiteral("A"), At("2024-01-01T10:00:00"));

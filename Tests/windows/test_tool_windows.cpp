@@ -79,7 +79,7 @@ TEST_F(MainFormHistory, ARunIsListedOnTopWithItsStoredIDAndOpensAgainWhole)
     const QString sql = QStringLiteral("SELECT '𠮷' AS \"名\"\nFROM items");
     Run(sql);
     ASSERT_EQ(List().Count(), 2);
-    EXPECT_EQ(List().Entry(0).SQL, sql);
+    EXPECT_EQ(List().Entry(0).SQL(), sql);
     const QStringList ids = QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT max(HistoryID) FROM HTEXP_HSTRY"));
     EXPECT_EQ(QString::number(List().Entry(0).HistoryID), ids.value(0));
 
@@ -108,7 +108,7 @@ TEST_F(MainFormHistory, SaveAsKeepsTheEntriesAndClosingEmptiesListAndMemo)
     prompter.AnswerFile(folder + QStringLiteral("/saved.vqp"));
     form->SaveProjectAs();
     ASSERT_EQ(List().Count(), 2);
-    EXPECT_EQ(List().Entry(0).SQL, QStringLiteral("SELECT 2"));
+    EXPECT_EQ(List().Entry(0).SQL(), QStringLiteral("SELECT 2"));
 
     bool cancelled = false;
     prompter.AnswerMessage(QMessageBox::No); // save the untitled query?

@@ -105,7 +105,10 @@ namespace AdoCellValue {
 
 QDateTime WallClock(const QDate& date, const QTime& time)
 {
-    return QDateTime(date, time, QTimeZone::utc());
+    // The UTC time spec, not a UTC zone object: the same instant and wall clock, but a value
+    // without a zone to build, copy and consult on every comparison, which a long result or
+    // history of dates paid for row by row.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QDateTime ParseWallClock(const QString& text, const QString& format)
