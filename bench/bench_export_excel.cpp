@@ -1,6 +1,7 @@
 // The Excel export of a 1,000,000-row result (the six columns of the result-pane benchmark)
 // held by a result pane's record view, in one run, beside: the CSV export of the same rows, a
-// bare libxlsxwriter loop writing the same cells in constant memory (the library's floor), and
+// bare libxlsxwriter loop writing the same cells, made on the spot, in constant memory (the
+// library's floor), and
 // openpyxl's write-only mode (Debian's /usr/bin/python3) writing the same values. Reported:
 // seconds, ratios, and the growth of the resident set over the result held.
 // Goals: at most 0.25x openpyxl, at most 1.3x the bare loop, memory growth at most 32 MiB.
@@ -15,12 +16,12 @@
 #include "platform/ado/AdoRecordView.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace {
@@ -73,8 +74,9 @@ void CreateData()
     sqlite3_close(db);
 }
 
-// The same cells written straight through libxlsxwriter: numbers, strings, a date-time.
-long long BareLoop(TAdoRecordView& view, const QString& path)
+// The same cells made on the spot and written straight through libxlsxwriter (numbers,
+// strings, a date-time): the library's own floor, with nothing read from a result.
+long long BareLoop(const QString& path)
 {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
@@ -82,20 +84,23 @@ long long BareLoop(TAdoRecordView& view, const QString& path)
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "result");
     lxw_format* format = workbook_add_format(workbook);
     format_set_num_format(format, "yyyy/mm/dd hh:mm:ss");
-    for (int c = 0; c < view.FieldCount(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), view.FieldDef(c).Name.toUtf8().constData(), nullptr);
-    const qint64 rows = view.RowCount();
-    for (qint64 r = 0; r < rows; ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        worksheet_write_number(sheet, row, 0, view.Value(r, 0).toDouble(), nullptr);
-        worksheet_write_number(sheet, row, 1, view.Value(r, 1).toDouble(), nullptr);
-        worksheet_write_number(sheet, row, 2, view.Value(r, 2).toDouble(), nullptr);
-        worksheet_write_string(sheet, row, 3, view.Value(r, 3).toString().toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, row, 4, view.Value(r, 4).toString().toUtf8().constData(), nullptr);
-        const QDateTime created = QDateTime::fromString(view.Value(r, 5).toString(), Qt::ISODate);
-        lxw_datetime value = {created.date().year(), created.date().month(), created.date().day(),
-                              created.time().hour(), created.time().minute(), double(created.time().second())};
-        worksheet_write_datetime(sheet, row, 5, &value, format);
+    const char* const names[] = {"id", "qty", "amount", "code", "note", "created"};
+    for (int c = 0; c < 6; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), names[c], nullptr);
+    const long long rows = RowCount();
+    char code[16];
+    char note[96];
+    lxw_datetime created = {2024, 1, 1, 10, 0, 0.0};
+    for (long long x = 1; x <= rows; ++x) {
+        const lxw_row_t row = lxw_row_t(x);
+        worksheet_write_number(sheet, row, 0, double(x), nullptr);
+        worksheet_write_number(sheet, row, 1, double(x % 1000), nullptr);
+        worksheet_write_number(sheet, row, 2, x * 1.25, nullptr);
+        std::snprintf(code, sizeof code, "C%lld", x % 97);
+        worksheet_write_string(sheet, row, 3, code, nullptr);
+        std::snprintf(note, sizeof note, "note of row %lld with some more text to make it longer", x);
+        worksheet_write_string(sheet, row, 4, note, nullptr);
+        worksheet_write_datetime(sheet, row, 5, &created, format);
     }
     workbook_close(workbook);
     return rows;
@@ -128,7 +133,7 @@ Measurement Run(TWriter writer)
             m.Rows = WriteCsvFile(rows, g_dir + QStringLiteral("/export.csv"), true, TCsvQuoting(), nullptr).Rows;
             break;
         case TWriter::BareLoop:
-            m.Rows = BareLoop(view, g_dir + QStringLiteral("/bare.xlsx"));
+            m.Rows = BareLoop(g_dir + QStringLiteral("/bare.xlsx"));
             break;
         }
         m.Seconds = timer.nsecsElapsed() / 1e9;

@@ -37,7 +37,9 @@ void ExportRows(const QString& fileName, TAdoRecordView* dataSet)
     TRecordViewRows rows(*dataSet);
     const TExcelOutcome outcome = WriteExcelFile(rows, path, sheet);
     ReportExcelLimits(outcome);
-    Prompter().OpenUrl(QUrl::fromLocalFile(path));
+    // The workbook is saved either way; without a program to show it, the user learns where.
+    if (!Prompter().OpenUrl(QUrl::fromLocalFile(path)))
+        ShowErrorMessage(QStringLiteral("%1 を開くアプリケーションがありません。").arg(path));
 }
 
 } // namespace

@@ -213,6 +213,24 @@ TEST_P(CsvImport, SkippedRecordsAreReportedWithTheirLinesAndTheRestStays)
     EXPECT_EQ(prompter.MessageDetails(), QStringList{outcome.Skipped.join('\n')});
 }
 
+TEST_P(CsvImport, ADriverThatDropsTheWholeTransactionStopsTheImport)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "psqlODBC's protocol setting";
+    // This protocol makes psqlODBC undo the whole transaction on an error and carry on: the
+    // rows before are gone, so a skipping import must stop rather than report them added.
+    connection = Connect(ConnectionString() + ";Protocol=7.4-1");
+    TCsvImportRequest request = Request(File("1,a\r\n100,dup\r\n2,b\r\n"));
+    request.IgnoreErrors = true;
+    try {
+        Import(request);
+        FAIL();
+    } catch (const EVgError& error) {
+        EXPECT_TRUE(error.message().startsWith("ドライバーがトランザクション全体を取り消したため")) << error.message().toStdString();
+    }
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
+}
+
 TEST_P(CsvImport, ACancelRollsBackAndTheUsersTransactionStaysOpen)
 {
     QByteArray csv;
