@@ -122,8 +122,8 @@ TEST_F(QueryDesignerSql, SourcesWithoutLinksAreListedAndLaterOnesCrossJoined)
               Lines({"SELECT", "  *", "FROM", "  a", "  RIGHT OUTER JOIN c ON a.x = c.y", "  INNER JOIN b ON c.x = b.x"}));
 }
 
-// Names that are not plain or not in the server's case are quoted, a quote inside doubled;
-// what is written reads back to the same text.
+// Names that are reserved words, not plain or not in the server's case are quoted, a quote
+// inside doubled; what is written reads back to the same text.
 TEST_F(QueryDesignerSql, QuotesNamesThatNeedIt)
 {
     const struct {
@@ -131,6 +131,8 @@ TEST_F(QueryDesignerSql, QuotesNamesThatNeedIt)
         const char* field;
         const char* written;
     } cases[] = {
+        {{"", "t"}, "order", "t.\"order\""},
+        {{"", "user"}, "select", "\"user\".\"select\""},
         {{"", "Mixed"}, "x", "\"Mixed\".x"},
         {{"", "a\"b"}, "x", "\"a\"\"b\".x"},
         {{"", "社員"}, "名前", "\"社員\".\"名前\""},

@@ -7,6 +7,7 @@
 #include "platform/querydesigner/QdAddObjectDialog.h"
 #include "platform/querydesigner/QdDatasourcePropsDialog.h"
 #include "platform/querydesigner/QdLinkPropsDialog.h"
+#include "platform/querydesigner/QdSourceBox.h"
 #include "platform/querydesigner/QdSurface.h"
 
 #include <QAction>
@@ -67,6 +68,8 @@ protected:
         provider.OnGetViews = [](std::vector<TQdMetadataObject>& objects) { objects = {{{"public", "staff names"}}}; };
         provider.OnGetSQLFieldNames = [](const QString& sql, QStringList& fields) {
             fields = sql.contains("staff") ? QStringList{"id", "name", "dept_id"} : QStringList{"id", "name"};
+            for (int i = 0; sql.contains("wide") && i < 30; ++i)
+                fields << QString("c%1").arg(i);
         };
         provider.OnGetTableRelations = [](const QStringList& name, std::vector<TQdRelation>& relations) {
             if (name[0] == "dept" || name[0] == "staff")
@@ -263,6 +266,44 @@ TEST_F(QueryDesignerSurface, TheAddObjectWindowAddsTheChosenObjects)
     EXPECT_EQ(surface.Query().Links[0].Left, 1);
     EXPECT_EQ(surface.Query().Links[0].Right, 3);
     EXPECT_EQ(surface.Query().Links[0].RightField, "dept_id");
+}
+
+// A box of many fields stays at most 200 high and scrolls its list: the rows, their check boxes
+// and the ends of links follow.
+TEST_F(QueryDesignerSurface, ABoxOfManyFieldsScrollsThem)
+{
+    surface.AddObject({"public", "dept"});
+    surface.AddObject({"public", "wide"});
+    const TQdSourceBox* box = surface.Box(2);
+    ASSERT_TRUE(box);
+    EXPECT_LE(box->boundingRect().height(), TQdSourceBox::MaxHeight);
+    EXPECT_EQ(box->boundingRect().width(), TQdSourceBox::Width);
+    const QPointF firstRow = box->mapToScene(QPointF(50, TQdSourceBox::HeaderHeight + 5));
+    const QPointF lastRow = box->mapToScene(
+        QPointF(50, TQdSourceBox::HeaderHeight + TQdSourceBox::RowHeight * (TQdSourceBox::ShownRows - 1) + 5));
+    EXPECT_EQ(box->FieldAt(firstRow), "id");
+    surface.LinkFields(1, "id", 2, "c20");
+    const auto anchorY = [&] { return surface.Box(2)->FieldAnchor("c20", 0).y(); };
+    EXPECT_EQ(anchorY(), surface.Box(2)->sceneBoundingRect().bottom());   // below the shown rows
+
+    surface.Box(2)->ScrollFields(20);
+    box = surface.Box(2);
+    EXPECT_EQ(box->FieldAt(firstRow), "c18");
+    EXPECT_EQ(box->FieldAt(lastRow), "c26");
+    EXPECT_EQ(anchorY(), firstRow.y() - 5 + TQdSourceBox::RowHeight * 2 + TQdSourceBox::RowHeight / 2);
+    surface.Box(2)->ScrollFields(100);   // stops at the end of the list
+    EXPECT_EQ(surface.Box(2)->FieldAt(lastRow), "c29");
+    surface.Box(2)->ScrollFields(-100);
+    EXPECT_EQ(surface.Box(2)->FieldAt(firstRow), "id");
+
+    // A click on a shown row's check box ticks the field of that row.
+    surface.Box(2)->ScrollFields(5);
+    QGraphicsView* view = surface.Diagram();
+    const QPoint check = view->mapFromScene(surface.Box(2)->mapToScene(surface.Box(2)->CheckRect(0).center()));
+    QMouseEvent press(QEvent::MouseButtonPress, check, view->viewport()->mapToGlobal(check), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    EXPECT_TRUE(surface.IsFieldOutput(2, "c3"));   // id, name, c0 ... scrolled by five
 }
 
 } // namespace

@@ -17,6 +17,7 @@ struct TQdDataSource {
     QString Alias;        // empty unless the object stands twice or the SQL named it so
     QStringList Fields;
     QPointF Position;
+    int FirstShownField = 0;   // the box's field list is scrolled down to this field
     // How expressions name this source: its alias, else the object's (schema-qualified) name.
     bool HasAlias() const { return !Alias.isEmpty(); }
 };

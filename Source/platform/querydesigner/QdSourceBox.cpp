@@ -6,10 +6,12 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <memory>
 
 TQdSourceBox::TQdSourceBox(TQdSurface* surface, int sourceId) : m_surface(surface), m_sourceId(sourceId)
@@ -30,14 +32,39 @@ QString TQdSourceBox::Title() const
     return source ? QdSourceTitle(*source) : QString();
 }
 
+int TQdSourceBox::FirstShown() const
+{
+    const TQdDataSource* source = m_surface->Query().Source(m_sourceId);
+    return source ? source->FirstShownField : 0;
+}
+
+int TQdSourceBox::ShownCount() const
+{
+    return std::min(int(Fields().size()) - FirstShown(), ShownRows);
+}
+
 QRectF TQdSourceBox::boundingRect() const
 {
-    return QRectF(0, 0, Width, HeaderHeight + RowHeight * Fields().size() + 2);
+    return QRectF(0, 0, Width, HeaderHeight + RowHeight * std::min(int(Fields().size()), ShownRows) + 2);
 }
 
 QRectF TQdSourceBox::CheckRect(int row) const
 {
     return QRectF(4, HeaderHeight + RowHeight * row + 3, 12, 12);
+}
+
+void TQdSourceBox::ScrollFields(int rows)
+{
+    auto* source = const_cast<TQdQuery&>(m_surface->Query()).Source(m_sourceId);
+    if (!source)
+        return;
+    const int last = std::max(0, int(source->Fields.size()) - ShownRows);
+    const int first = std::clamp(source->FirstShownField + rows, 0, last);
+    if (first == source->FirstShownField)
+        return;
+    source->FirstShownField = first;
+    update();
+    m_surface->UpdateLinkLines();
 }
 
 void TQdSourceBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -52,37 +79,59 @@ void TQdSourceBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->drawText(QRectF(4, 0, Width - 8, HeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                       metrics.elidedText(Title(), Qt::ElideRight, int(Width - 8)));
     const QStringList fields = Fields();
-    for (int row = 0; row < fields.size(); ++row) {
+    const int first = FirstShown();
+    for (int row = 0; row < ShownCount(); ++row) {
+        const QString& field = fields[first + row];
         const QRectF check = CheckRect(row);
         painter->setPen(Qt::darkGray);
         painter->setBrush(Qt::white);
         painter->drawRect(check);
-        if (m_surface->IsFieldOutput(m_sourceId, fields[row])) {
+        if (m_surface->IsFieldOutput(m_sourceId, field)) {
             painter->setPen(QPen(Qt::black, 2));
             painter->drawLine(check.topLeft() + QPointF(2, 6), check.topLeft() + QPointF(5, 10));
             painter->drawLine(check.topLeft() + QPointF(5, 10), check.topLeft() + QPointF(10, 2));
         }
         painter->setPen(Qt::black);
-        painter->drawText(QRectF(22, HeaderHeight + RowHeight * row, Width - 26, RowHeight),
-                          Qt::AlignVCenter | Qt::AlignLeft,
-                          metrics.elidedText(fields[row], Qt::ElideRight, int(Width - 26)));
+        painter->drawText(QRectF(22, HeaderHeight + RowHeight * row, Width - 30, RowHeight),
+                          Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(field, Qt::ElideRight, int(Width - 30)));
+    }
+    // Where the shown rows stand in the whole list, when not all of them fit.
+    if (fields.size() > ShownRows) {
+        const qreal track = whole.height() - HeaderHeight - 2;
+        const qreal top = HeaderHeight + 1 + track * first / fields.size();
+        painter->fillRect(QRectF(Width - 5, top, 3, track * ShownRows / fields.size()), Qt::gray);
     }
 }
 
 QPointF TQdSourceBox::FieldAnchor(const QString& field, qreal towardsX) const
 {
-    const int row = int(Fields().indexOf(field));
-    const qreal y = row < 0 ? HeaderHeight / 2 : HeaderHeight + RowHeight * row + RowHeight / 2;
+    const int row = int(Fields().indexOf(field)) - FirstShown();
+    qreal y = HeaderHeight / 2;
+    if (row >= ShownCount())
+        y = boundingRect().bottom();
+    else if (row >= 0)
+        y = HeaderHeight + RowHeight * row + RowHeight / 2;
+    else if (Fields().contains(field))
+        y = HeaderHeight;
     const qreal x = towardsX < sceneBoundingRect().center().x() ? 0 : Width;
     return mapToScene(QPointF(x, y));
 }
 
-QString TQdSourceBox::FieldAt(const QPointF& scenePoint) const
+QString TQdSourceBox::FieldAtItemPoint(const QPointF& at, int* row) const
 {
-    const QPointF at = mapFromScene(scenePoint);
     if (at.x() < 0 || at.x() > Width || at.y() < HeaderHeight)
         return QString();
-    return Fields().value(int((at.y() - HeaderHeight) / RowHeight));
+    const int shown = int((at.y() - HeaderHeight) / RowHeight);
+    if (shown >= ShownCount())
+        return QString();
+    if (row)
+        *row = shown;
+    return Fields().value(FirstShown() + shown);
+}
+
+QString TQdSourceBox::FieldAt(const QPointF& scenePoint) const
+{
+    return FieldAtItemPoint(mapFromScene(scenePoint));
 }
 
 QVariant TQdSourceBox::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -102,8 +151,8 @@ void TQdSourceBox::mousePressEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::mousePressEvent(event);
         return;
     }
-    const int row = int((at.y() - HeaderHeight) / RowHeight);
-    const QString field = Fields().value(row);
+    int row = 0;
+    const QString field = FieldAtItemPoint(at, &row);
     if (field.isEmpty())
         return;
     if (CheckRect(row).adjusted(-3, -3, 3, 3).contains(at)) {
@@ -144,6 +193,16 @@ void TQdSourceBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             return;
         }
     }
+}
+
+void TQdSourceBox::wheelEvent(QGraphicsSceneWheelEvent* event)
+{
+    if (Fields().size() <= ShownRows || event->delta() == 0) {
+        event->ignore();
+        return;
+    }
+    ScrollFields(event->delta() > 0 ? -1 : 1);
+    event->accept();
 }
 
 void TQdSourceBox::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
