@@ -56,13 +56,18 @@ void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quo
         out += value;
         return;
     }
-    out += u'"';
+    // Written through a pointer into room for the worst case (every character a quote).
+    const qsizetype start = out.size();
+    out.resize(start + 2 * value.size() + 2);
+    QChar* d = out.data() + start;
+    *d++ = u'"';
     for (const QChar c : value) {
         if (c == u'"')
-            out += u'"';
-        out += c;
+            *d++ = u'"';
+        *d++ = c;
     }
-    out += u'"';
+    *d++ = u'"';
+    out.resize(d - out.constData());
 }
 
 QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass)
