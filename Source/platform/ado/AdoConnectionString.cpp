@@ -61,7 +61,12 @@ qsizetype FileNameEnd(const QString& text, qsizetype pos)
     return match.hasMatch() ? match.capturedStart() : text.size();
 }
 
-TConnectionPairs ParsePairs(const QString& text)
+// Walks "key=value;key=value" text: blanks and ";" between pairs are skipped and a segment
+// without "=" is a key with an empty value, as ADO and ODBC both accept it. readValue(key, pos,
+// semi) reads the value that starts at pos (blanks after "=" already skipped), leaves pos at the
+// ";" that ends it or at the end; semi is the first ";" after the "=" (-1 when none).
+template <typename ReadValue>
+TConnectionPairs ScanPairs(const QString& text, ReadValue readValue)
 {
     TConnectionPairs pairs;
     qsizetype pos = 0;
@@ -74,7 +79,6 @@ TConnectionPairs ParsePairs(const QString& text)
         const qsizetype eq = text.indexOf(u'=', pos);
         const qsizetype semi = text.indexOf(u';', pos);
         if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A segment without "=": a key with an empty value, as ADO accepts it.
             const qsizetype end = semi < 0 ? n : semi;
             pairs.append({text.mid(pos, end - pos).trimmed(), QString()});
             pos = end;
@@ -82,8 +86,33 @@ TConnectionPairs ParsePairs(const QString& text)
         }
         const QString key = text.mid(pos, eq - pos).trimmed();
         pos = eq + 1;
-        while (pos < n && text[pos].isSpace() && text[pos] != u';')
+        while (pos < n && text[pos].isSpace())
             ++pos;
+        const QString value = readValue(key, pos, semi);
+        pairs.append({key, value});
+    }
+    return pairs;
+}
+
+// The value up to the next ";" (or the end), outer blanks trimmed.
+QString ReadPlainValue(const QString& text, qsizetype& pos, qsizetype semi)
+{
+    const qsizetype end = semi < 0 ? text.size() : semi;
+    const QString value = text.mid(pos, end - pos).trimmed();
+    pos = end;
+    return value;
+}
+
+void SkipToSeparator(const QString& text, qsizetype& pos)
+{
+    while (pos < text.size() && text[pos] != u';')
+        ++pos;
+}
+
+TConnectionPairs ParsePairs(const QString& text)
+{
+    const qsizetype n = text.size();
+    return ScanPairs(text, [&](const QString& key, qsizetype& pos, qsizetype semi) {
         QString value;
         if (SameKey(key, QLatin1String("File Name")) && pos < n && text[pos] != u'"'
             && text[pos] != u'\'') {
@@ -94,20 +123,15 @@ TConnectionPairs ParsePairs(const QString& text)
             pos = end;
         } else if (pos < n && (text[pos] == u'"' || text[pos] == u'\'')) {
             value = ReadQuoted(text, pos, text[pos], text[pos]);
-            while (pos < n && text[pos] != u';')
-                ++pos;
+            SkipToSeparator(text, pos);
         } else if (pos < n && text[pos] == u'{') {
             value = ReadQuoted(text, pos, u'{', u'}');
-            while (pos < n && text[pos] != u';')
-                ++pos;
+            SkipToSeparator(text, pos);
         } else {
-            const qsizetype end = semi < 0 ? n : semi;
-            value = text.mid(pos, end - pos).trimmed();
-            pos = end;
+            value = ReadPlainValue(text, pos, semi);
         }
-        pairs.append({key, value});
-    }
-    return pairs;
+        return value;
+    });
 }
 
 bool HasOuterBlank(const QString& value)
@@ -171,52 +195,29 @@ namespace AdoOdbcText {
 
 TConnectionPairs Parse(const QString& text)
 {
-    TConnectionPairs pairs;
-    qsizetype pos = 0;
     const qsizetype n = text.size();
-    while (pos < n) {
-        while (pos < n && (text[pos].isSpace() || text[pos] == u';'))
-            ++pos;
-        if (pos >= n)
-            break;
-        const qsizetype eq = text.indexOf(u'=', pos);
-        const qsizetype semi = text.indexOf(u';', pos);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            const qsizetype end = semi < 0 ? n : semi;
-            pairs.append({text.mid(pos, end - pos).trimmed(), QString()});
-            pos = end;
-            continue;
-        }
-        const QString key = text.mid(pos, eq - pos).trimmed();
-        pos = eq + 1;
-        while (pos < n && text[pos].isSpace())
-            ++pos;
+    return ScanPairs(text, [&](const QString&, qsizetype& pos, qsizetype semi) {
+        if (pos >= n || text[pos] != u'{')
+            return ReadPlainValue(text, pos, semi);
+        // Braced: "}}" stands for "}", the first single "}" closes; an unclosed brace runs to
+        // the end.
         QString value;
-        if (pos < n && text[pos] == u'{') {
-            // Braced: "}}" stands for "}", the first single "}" closes.
-            ++pos;
-            while (pos < n) {
-                if (text[pos] == u'}') {
-                    if (pos + 1 < n && text[pos + 1] == u'}') {
-                        value += u'}';
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
+        ++pos;
+        while (pos < n) {
+            if (text[pos] == u'}') {
+                if (pos + 1 < n && text[pos + 1] == u'}') {
+                    value += u'}';
+                    pos += 2;
+                    continue;
                 }
-                value += text[pos++];
-            }
-            while (pos < n && text[pos] != u';')
                 ++pos;
-        } else {
-            const qsizetype end = text.indexOf(u';', pos);
-            value = text.mid(pos, (end < 0 ? n : end) - pos).trimmed();
-            pos = end < 0 ? n : end;
+                break;
+            }
+            value += text[pos++];
         }
-        pairs.append({key, value});
-    }
-    return pairs;
+        SkipToSeparator(text, pos);
+        return value;
+    });
 }
 
 QString QuoteValue(const QString& value)
