@@ -1,13 +1,12 @@
 #include "explorers/LoginPromptFormM.h"
 
+#include "core/OkCancelDialog.h"
+
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 TLoginPromptForm::TLoginPromptForm(QWidget* parent) : QDialog(parent)
 {
@@ -27,14 +26,7 @@ TLoginPromptForm::TLoginPromptForm(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("理由:"), ReasonLabel);
     form->addRow(QStringLiteral("ユーザー名:"), UserNameEdit);
     form->addRow(QStringLiteral("パスワード:"), PasswordEdit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutOkCancelDialog(this, form);
     resize(400, sizeHint().height());
 }
 

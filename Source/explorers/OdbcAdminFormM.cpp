@@ -1,9 +1,9 @@
 #include "explorers/OdbcAdminFormM.h"
 
+#include "core/OkCancelDialog.h"
 #include "core/Prompter.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -141,14 +141,7 @@ TOdbcDsnEditForm::TOdbcDsnEditForm(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("データソース名:"), NameEdit);
     form->addRow(QStringLiteral("ドライバ:"), DriverCombo);
     form->addRow(QStringLiteral("設定 (キー=値):"), AttributesMemo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutOkCancelDialog(this, form);
 }
 
 void TOdbcDsnEditForm::SetDataSource(const QString& name, const QString& driver, const TOdbcAttributes& attributes)
