@@ -19,7 +19,7 @@ const QString kOutputMark = QStringLiteral("(出力)");
 
 } // namespace
 
-TProcContentForm::TProcContentForm(QWidget* owner) : TBaseQueryForm(owner)
+TProcContentForm::TProcContentForm(QWidget* owner) : TCatalogObjectForm(owner)
 {
     m_sqlBuilder = new TSchSQLBuilder(this);
     m_sqlBuilder->UseGenFieldAlias = false;
@@ -40,17 +40,6 @@ TProcContentForm::TProcContentForm(QWidget* owner) : TBaseQueryForm(owner)
 TProcContentForm::~TProcContentForm()
 {
     StopDeactivationWatch();
-}
-
-TAdoDataSet* TProcContentForm::SchemaSource() const
-{
-    return MainData ? MainData->SchemaDataSet() : nullptr;
-}
-
-void TProcContentForm::SetModified(bool value)
-{
-    TBaseQueryForm::SetModified(value);
-    m_modified = value;
 }
 
 void TProcContentForm::OpenProcedure(const QString& schema, const QString& name)

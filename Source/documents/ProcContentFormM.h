@@ -1,17 +1,16 @@
 #pragma once
-#include "documents/BaseQueryFormM.h"
+#include "documents/CatalogObjectFormM.h"
 
 #include <QList>
 #include <QString>
 
-class TAdoDataSet;
 class TSchSQLBuilder;
 class TValueListEditor;
 
 // A stored procedure of the target database as a document: its parameters above, each with a
 // value cell the user fills with SQL text, become the call that runs through the result pane
-// below. The window has no file and is never modified.
-class TProcContentForm : public TBaseQueryForm {
+// below.
+class TProcContentForm : public TCatalogObjectForm {
     Q_OBJECT
 public:
     explicit TProcContentForm(QWidget* owner = nullptr);
@@ -21,29 +20,18 @@ public:
     // calls it as a procedure or a function. Called once, right after the window is made.
     void OpenProcedure(const QString& schema, const QString& name);
 
-    bool CanLoadFromFile() override { return false; }
-    bool CanSaveToFile() override { return false; }
-    bool IsModified() override { return m_modified; }
-    void SetModified(bool value) override;
-    void LoadFromFile(const QString&) override {}
-    void SaveToFile(const QString&) override {}
     void PrepareSQL() override;
 
-    QString SchemaName() const { return m_schemaName; }
     QString ProcedureName() const { return m_procedureName; }
 
     // Components.
     TValueListEditor* ParamsListEditor() const { return m_paramsListEditor; }
     TSchSQLBuilder* SQLBuilder() const { return m_sqlBuilder; }
-    // The data module's shared schema rowset, which OpenProcedure reads.
-    TAdoDataSet* SchemaSource() const;
 
 private:
     TValueListEditor* m_paramsListEditor = nullptr;
     TSchSQLBuilder* m_sqlBuilder = nullptr;
-    QString m_schemaName;
     QString m_procedureName;
-    bool m_modified = false;
     // The catalog's procedure type (2 procedure, 3 function, 1 unknown).
     int m_procedureType = 1;
     // Per row of the list editor: the parameter only returns a value.

@@ -48,7 +48,7 @@ QString PickListCondition(const TAdoField& field)
 
 } // namespace
 
-TTableContentForm::TTableContentForm(QWidget* owner) : TBaseQueryForm(owner)
+TTableContentForm::TTableContentForm(QWidget* owner) : TCatalogObjectForm(owner)
 {
     m_sqlBuilder = new TSchSQLBuilder(this);
     m_sqlBuilder->UseGenFieldAlias = false;
@@ -109,17 +109,6 @@ void TTableContentForm::CreateQueryGrid()
     grid.OnInitPickList = [this](QObject* sender, const QString& caption, int col, int row, QStringList& list) {
         QueryGridInitPickList(sender, caption, col, row, list);
     };
-}
-
-TAdoDataSet* TTableContentForm::SchemaSource() const
-{
-    return MainData ? MainData->SchemaDataSet() : nullptr;
-}
-
-void TTableContentForm::SetModified(bool value)
-{
-    TBaseQueryForm::SetModified(value);
-    m_modified = value;
 }
 
 void TTableContentForm::OpenTable(const QString& schema, const QString& name)

@@ -1,5 +1,5 @@
 #pragma once
-#include "documents/BaseQueryFormM.h"
+#include "documents/CatalogObjectFormM.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +17,8 @@ struct TOrderItem {
 
 // A table, view or synonym of the target database as a document: the condition grid above
 // (one row per column: output tick, condition, sort position and direction) becomes a SELECT
-// that runs through the result pane below. The window has no file and is never modified.
-class TTableContentForm : public TBaseQueryForm {
+// that runs through the result pane below.
+class TTableContentForm : public TCatalogObjectForm {
     Q_OBJECT
 public:
     explicit TTableContentForm(QWidget* owner = nullptr);
@@ -28,27 +28,18 @@ public:
     // window is made.
     void OpenTable(const QString& schema, const QString& name);
 
-    bool CanLoadFromFile() override { return false; }
-    bool CanSaveToFile() override { return false; }
-    bool IsModified() override { return m_modified; }
-    void SetModified(bool value) override;
-    void LoadFromFile(const QString&) override {}
-    void SaveToFile(const QString&) override {}
     void PrepareSQL() override;
 
     // The grid's drop-down event: the condition column lists "= value" for the column's
     // distinct values (at most 100).
     void QueryGridInitPickList(QObject* sender, const QString& caption, int col, int row, QStringList& list);
 
-    QString SchemaName() const { return m_schemaName; }
     QString ObjectName() const { return m_objectName; }
 
     // Components.
     TVgDataGrid* QueryGrid() const { return m_queryGrid; }
     TSchSQLBuilder* SQLBuilder() const { return m_sqlBuilder; }
     TAdoDataSet* PickListQuery() const { return m_pickListQuery; }
-    // The data module's shared schema rowset, which OpenTable reads.
-    TAdoDataSet* SchemaSource() const;
 
 private:
     void CreateQueryGrid();
@@ -61,9 +52,7 @@ private:
     TVgDataGrid* m_queryGrid = nullptr;
     TSchSQLBuilder* m_sqlBuilder = nullptr;
     TAdoDataSet* m_pickListQuery = nullptr;
-    QString m_schemaName;
     QString m_objectName;
-    bool m_modified = false;
 };
 
 class TTableContentTabSheet : public TContentTabSheet {
