@@ -73,6 +73,33 @@ void ThrowIfStopped(const TAdoSession& session, const TAdoRunControl& control)
     }
 }
 
+// Runs a statement whose rows nobody reads under the session's deadline and records the
+// outcome in event; execute starts it and says whether it produced a rowset. A cancel reaches
+// the statement only while it runs.
+template <typename Execute>
+void RunWithoutRecords(TAdoSession& session, TAdoRunControl& control, TAdoDriverStatement& statement,
+                       int timeoutSeconds, TAdoExecuteCompleteEvent& event, Execute execute)
+{
+    control.Attach(&statement);
+    ThrowIfStopped(session, control); // cancelled before it started
+    session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
+    struct TDisarm {
+        TAdoSession& Session;
+        TAdoRunControl& Control;
+        ~TDisarm()
+        {
+            Session.Watchdog().Disarm();
+            Control.Detach();
+        }
+    } disarm{session, control};
+    const bool rowset = execute();
+    ThrowIfStopped(session, control);
+    event.RecordsAffected = rowset ? -1 : int(statement.RowsAffected());
+    event.RecordsetOpen = false;
+    event.Status = TAdoEventStatus::OK;
+    control.Detach(); // a cancel from now on has nothing to reach
+}
+
 } // namespace
 
 void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QString& sql,
@@ -87,24 +114,8 @@ void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QStrin
     }
     try {
         auto statement = session.Driver->CreateStatement();
-        control.Attach(statement.get());
-        ThrowIfStopped(session, control); // cancelled before it started
-        session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
-        struct TDisarm {
-            TAdoSession& Session;
-            TAdoRunControl& Control;
-            ~TDisarm()
-            {
-                Session.Watchdog().Disarm();
-                Control.Detach();
-            }
-        } disarm{session, control};
-        const bool rowset = statement->Execute(sql, parameters);
-        ThrowIfStopped(session, control);
-        event.RecordsAffected = rowset ? -1 : int(statement->RowsAffected());
-        event.RecordsetOpen = false;
-        event.Status = TAdoEventStatus::OK;
-        control.Detach(); // a cancel from now on has nothing to reach
+        RunWithoutRecords(session, control, *statement, timeoutSeconds, event,
+                          [&] { return statement->Execute(sql, parameters); });
         statement->Close();
     } catch (const EAdoError& error) {
         FailEvent(session, control, error.Info(), event);
@@ -132,23 +143,8 @@ void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedS
             prepared.Sql = sql;
         }
         TAdoDriverStatement* statement = prepared.Statement.get();
-        control.Attach(statement);
-        ThrowIfStopped(session, control);
-        session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
-        struct TDisarm {
-            TAdoSession& Session;
-            TAdoRunControl& Control;
-            ~TDisarm()
-            {
-                Session.Watchdog().Disarm();
-                Control.Detach();
-            }
-        } disarm{session, control};
-        const bool rowset = statement->ExecutePrepared(parameters);
-        ThrowIfStopped(session, control);
-        event.RecordsAffected = rowset ? -1 : int(statement->RowsAffected());
-        event.RecordsetOpen = false;
-        event.Status = TAdoEventStatus::OK;
+        RunWithoutRecords(session, control, *statement, timeoutSeconds, event,
+                          [&] { return statement->ExecutePrepared(parameters); });
     } catch (const EAdoError& error) {
         FailEvent(session, control, error.Info(), event);
     }
