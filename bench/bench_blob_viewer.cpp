@@ -2,6 +2,8 @@
 // time from the viewer command to the first hexadecimal screen painted, beside `cp` of the same
 // bytes into the same temporary folder, and how much the resident set grows beyond what the
 // dataset already holds. Goals: at most 1.5 x cp + 0.2 s; at most 64 MiB of growth.
+// cp copies inside the kernel; the same bytes written from memory by a plain program are shown
+// too, since the viewer's value comes from memory.
 //
 // Run it:  build/bench/bench_blob_viewer
 #include "BenchSupport.h"
@@ -28,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +73,9 @@ void CreateData()
     file.write(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
     sqlite3_finalize(statement);
     sqlite3_close(db);
+    // The 400 MB just written would otherwise throttle whichever side writes first.
+    file.close();
+    ::sync();
 }
 
 class TBenchQueryForm : public TBaseQueryForm {
@@ -156,6 +162,24 @@ void BM_Cp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Cp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteFromMemory(benchmark::State& state)
+{
+    QFile source(g_valueFile);
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    QTemporaryDir target(g_dir + QStringLiteral("/write-XXXXXX"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(target.path() + QStringLiteral("/value.tmp"));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_WriteFromMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

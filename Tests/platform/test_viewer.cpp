@@ -97,6 +97,7 @@ TEST(Viewer, TheContentDecidesTheModeAndTextIsDecodedAsMemosAre)
         {"rtf", QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Mincho;}}\\f0 \\'82\\'a0\\par\\uc1\\u12354?x}"),
          vmodeRTF, {"あ", "あx"}},
         {"binary", QByteArray("ab\x01" "c", 4), vmodeBinary, {"ab.c"}},
+        {"bm-text", QByteArray("BMW 320i\n"), vmodeText, {"BMW 320i"}},
         {"empty", QByteArray(), vmodeText, {""}},
     };
     for (const Case& c : cases) {

@@ -29,10 +29,23 @@ bool IsShownPictureFormat(const QByteArray& format)
     return false;
 }
 
+// Whether the bytes start as one of the shown picture formats does. Deciding from the signature
+// spares loading Qt's image plugins for every value that is no picture.
+bool StartsAsShownPicture(const QByteArray& head)
+{
+    static const QByteArray signatures[] = {QByteArray("BM"), QByteArray("\x89PNG\r\n\x1A\n"),
+                                            QByteArray("\xFF\xD8\xFF"), QByteArray("GIF87a"), QByteArray("GIF89a"),
+                                            QByteArray("\x00\x00\x01\x00", 4)};
+    for (const QByteArray& signature : signatures)
+        if (head.startsWith(signature))
+            return true;
+    return false;
+}
+
 QByteArray PictureFormat(QIODevice* device)
 {
     const qint64 position = device->pos();
-    const QByteArray format = QImageReader::imageFormat(device);
+    const QByteArray format = StartsAsShownPicture(device->peek(16)) ? QImageReader::imageFormat(device) : QByteArray();
     device->seek(position);
     return format;
 }
@@ -69,8 +82,14 @@ TViewer::~TViewer() = default;
 
 TViewerMode TViewer::DetectMode(QFile& file)
 {
-    if (IsShownPictureFormat(PictureFormat(&file)))
-        return vmodeMedia;
+    // A picture's header must read too: text that happens to start with "BM" is no bitmap.
+    if (const QByteArray format = PictureFormat(&file); IsShownPictureFormat(format)) {
+        QImageReader reader(&file, format);
+        const bool header = reader.size().isValid() || format == "ico";
+        file.seek(0);
+        if (header)
+            return vmodeMedia;
+    }
     const qint64 position = file.pos();
     file.seek(0);
     const QByteArray head = file.read(64 * 1024);
