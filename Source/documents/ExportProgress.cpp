@@ -4,10 +4,20 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <time.h>
 
 namespace {
 
 constexpr int kUpdateMs = 30;
+
+// A clock of a few milliseconds' grain that is read without the time counter: the row loop
+// asks it before every row, and the precise clock cost more than writing some rows.
+qint64 CoarseMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 } // namespace
 
@@ -24,7 +34,7 @@ TExportProgress::TExportProgress(QWidget* owner, const QString& caption, qint64 
     m_dialog->setMinimumDuration(0);
     SetTotalRows(totalRows);
     m_dialog->show();
-    m_sinceUpdate.start();
+    m_lastUpdateMs = CoarseMilliseconds();
 }
 
 TExportProgress::~TExportProgress()
@@ -34,10 +44,11 @@ TExportProgress::~TExportProgress()
 
 bool TExportProgress::BeforeRow(qint64 done)
 {
-    if (done == 0 || m_sinceUpdate.elapsed() >= kUpdateMs) {
+    const qint64 now = CoarseMilliseconds();
+    if (done == 0 || now - m_lastUpdateMs >= kUpdateMs) {
         Show(done);
         QCoreApplication::processEvents();
-        m_sinceUpdate.restart();
+        m_lastUpdateMs = CoarseMilliseconds();
     }
     return Cancelled();
 }

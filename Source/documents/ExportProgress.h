@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -34,5 +33,5 @@ private:
     QPointer<QProgressDialog> m_dialog;
     int m_rowsPerStep;
     QString m_rowText;
-    QElapsedTimer m_sinceUpdate;
+    qint64 m_lastUpdateMs = 0; // of CoarseMilliseconds
 };

@@ -51,7 +51,11 @@ void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quo
             out += QLatin1String("\"\"");
         return;
     }
-    const QString value = ExportLineText(text);
+    // Most values hold no CR: they are read where they are, without a copy.
+    QString withoutLineBreaks;
+    if (text.contains(u'\r'))
+        withoutLineBreaks = ExportLineText(text);
+    const QString& value = withoutLineBreaks.isNull() ? text : withoutLineBreaks;
     if (!quoteClass && !NeedsCsvQuotes(value)) {
         out += value;
         return;
