@@ -3,6 +3,7 @@
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
 #include "core/MainFormIntf.h"
+#include "explorers/HistoryCellDelegate.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoField.h"
 
@@ -36,6 +37,7 @@ THistoryExplorerForm::THistoryExplorerForm(QWidget* parent)
     m_historyTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_historyTree->setTextElideMode(Qt::ElideRight);
     m_historyTree->setModel(m_model);
+    m_historyTree->setItemDelegate(new THistoryCellDelegate(m_historyTree));
     // Newest first whatever header is clicked: the order is the list's own.
     m_historyTree->header()->setSortIndicator(1, Qt::DescendingOrder);
     m_historyTree->header()->setSortIndicatorShown(true);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace {
@@ -119,6 +120,29 @@ TEST_F(HistoryExplorer, AddedEntriesCarryTheStoredIDAndTheWholeText)
     form->LoadHistory();
     Focus(0);
     EXPECT_EQ(form->SelectedSQL(), sql);
+}
+
+// Cells are painted from only the start of their text: they look exactly as the whole text
+// elided would, for Latin, Japanese and surrogate-pair statements, long and short.
+TEST_F(HistoryExplorer, CellsLookAsTheirWholeTextWould)
+{
+    const QString statements[] = {QStringLiteral("SELECT "), QStringLiteral("SELECT 1"), QStringLiteral("選択 "),
+                                  QStringLiteral("𠮷"), QStringLiteral("W i ")};
+    int minute = 0;
+    for (const QString& start : statements)
+        form->AddHistory(start.repeated(300 / start.size()), At("2024-03-05T09:00:00").addSecs(60 * ++minute));
+    form->AddHistory(QStringLiteral("SELECT 1"), At("2024-03-05T08:00:00"));
+    QTreeView* tree = form->HistoryTree();
+    for (int width : {40, 150, 600}) {
+        tree->header()->resizeSection(0, width);
+        tree->resize(width + 200, 300);
+        const QImage cut = tree->viewport()->grab().toImage();
+        QStyledItemDelegate whole;
+        QAbstractItemDelegate* own = tree->itemDelegate();
+        tree->setItemDelegate(&whole);
+        EXPECT_EQ(cut, tree->viewport()->grab().toImage()) << width;
+        tree->setItemDelegate(own);
+    }
 }
 
 TEST_F(HistoryExplorer, DeletingSelectedEntriesRemovesRowsAndEntries)
