@@ -189,7 +189,11 @@ Qt::ItemFlags TDBTreeModel::flags(const QModelIndex& index) const
     const TDBTreeNode* node = NodeOf(index);
     if (!node)
         return Qt::NoItemFlags;
+    // Objects and the waiting child never have children: a view laying out a folder of
+    // thousands of objects need not ask any of them for its expansion.
     if (node->Placeholder)
-        return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!DBNodeHasChildrenMark(node->Data.NodeType))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

@@ -123,14 +123,20 @@ std::vector<TDBTreeData> TDatabaseExplorerForm::ReadSchemas()
 {
     std::vector<TDBTreeData> schemas;
     QSet<QString> added;
+    QSet<QString> seen;
     auto addSchemas = [&](const QStringList& names) {
         for (const QString& name : names) {
+            // The all-tables fallback repeats a schema once per table.
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
             QString display = name.trimmed();
             if (display.isEmpty())
                 display = kNoNameCaption;
-            if (added.contains(display.toCaseFolded()))
+            QString folded = display.toCaseFolded();
+            if (added.contains(folded))
                 continue;
-            added.insert(display.toCaseFolded());
+            added.insert(std::move(folded));
             schemas.push_back({name, display, ntSchema, QString()});
         }
     };
@@ -192,6 +198,7 @@ std::vector<TDBTreeData> TDatabaseExplorerForm::ReadObjects(TDBTreeNode* folder,
     TAdoDataSet& rowset = *MainData->SchemaDataSet();
     if (!rowset.Active())
         return objects;
+    objects.reserve(size_t(std::max<qint64>(rowset.RecordCount(), 0)));
     TAdoField* field = rowset.FieldByName(nameField);
     for (rowset.First(); !rowset.Eof(); rowset.Next()) {
         QString name = field->AsString();
