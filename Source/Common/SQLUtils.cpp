@@ -1,5 +1,7 @@
 #include "Common/SQLUtils.h"
 
+#include "Common/StrCnv.h"
+
 namespace {
 
 // Blanks and control characters only: a full-width space is text, not padding.
@@ -14,16 +16,6 @@ QString TrimBlanks(const QString& text)
     while (last > first && IsBlankOrControl(text[last - 1]))
         --last;
     return text.mid(first, last - first);
-}
-
-QString AsciiUpper(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return result;
 }
 
 // Reads a double-quoted item starting at pos (on the opening quote); pos ends after the closing

@@ -227,3 +227,12 @@ QString StrConv(const QString& text, quint32 flags)
         result = MapCase(result, [](char32_t cp) { return QChar::toLower(cp); });
     return result;
 }
+
+QString AsciiUpper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return upper;
+}

@@ -17,3 +17,7 @@ constexpr quint32 LCMAP_FULLWIDTH = 0x00800000;
 // stay as they are; flags that make no mapping (none, unknown or contradicting ones) return the
 // text unchanged.
 QString StrConv(const QString& text, quint32 flags);
+
+// The letters a to z in upper case, every other character as it is: the comparison of names
+// and shortcuts that must not depend on the locale's case rules.
+QString AsciiUpper(const QString& text);

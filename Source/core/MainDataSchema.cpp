@@ -2,6 +2,7 @@
 // FieldsDataSet, and the keyword services on the system database.
 #include "core/MainDataM.h"
 
+#include "Common/StrCnv.h"
 #include "core/CatalogNames.h"
 
 #include "platform/ado/AdoError.h"
@@ -9,16 +10,6 @@
 #include "platform/ado/AdoSchema.h"
 
 namespace {
-
-// Letter case of ASCII letters only, as the shortcut comparison has it.
-QString AsciiUpper(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return upper;
-}
 
 bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
 {

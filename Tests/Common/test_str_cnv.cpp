@@ -106,3 +106,11 @@ TEST(StrConv, FlagsWithoutAMappingLeaveTheTextAlone)
         {"", LCMAP_FULLWIDTH, ""},
     });
 }
+
+TEST(AsciiUpper, RaisesOnlyTheLettersAToZ)
+{
+    EXPECT_EQ(AsciiUpper(QStringLiteral("select_1 From")), QStringLiteral("SELECT_1 FROM"));
+    // Letters outside ASCII keep their case, whatever the locale would do with them.
+    EXPECT_EQ(AsciiUpper(QStringLiteral("ıßéａ")), QStringLiteral("ıßéａ"));
+    EXPECT_EQ(AsciiUpper(QString()), QString());
+}
