@@ -1,6 +1,7 @@
 // The main window's action table, menus and enabling rules, and the commands of the file, tool
 // and help menus: printing, the log, file comparison, help, version.
 #include "MainFormTestKit.h"
+#include "WaitUntil.h"
 
 #include "core/AppOption.h"
 #include "documents/BaseQueryFormM.h"
@@ -12,10 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTextCursor>
-#include <QThread>
 #include <QMenu>
 #include "editor/CompleteProposalFormM.h"
 #include "editor/TemplateProposalFormM.h"
@@ -49,20 +48,6 @@ public:
     using TContentTabSheet::TContentTabSheet;
     TContentFormClass FormClass() const override { return ContentFormClassOf<TTableLikeDocument>; }
 };
-
-// Processes events until the condition holds or the time is up; true when it held.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Entries of a menu by object name; "-" for a separator.
 QStringList EntriesOf(const QMenu* menu)

@@ -1,15 +1,14 @@
 // The main window's frame: toolbars and their layout string, the docking of the tool windows,
 // the user's shortcuts across restarts, and the status bar.
 #include "MainFormTestKit.h"
+#include "WaitUntil.h"
 
 #include "core/ShortCutText.h"
 #include "windows/WorkSpacePageControl.h"
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -210,19 +209,6 @@ TEST_F(MainFormLayout, StatusBarShowsConnectionEncodingAndCaret)
     form->UpdateStatusBar();
     EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("日本語 Shift-JIS"));
     EXPECT_EQ(form->StatusPanelText(4), QStringLiteral("行:1 / 桁:1"));
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
