@@ -109,16 +109,9 @@ public:
             Close();
             m_statement = statement;
             Bind(parameters);
-            const int step = sqlite3_step(m_statement);
-            if (step == SQLITE_ROW) {
-                m_pendingRow = true;
-            } else if (step == SQLITE_DONE) {
-                m_changes = sqlite3_changes64(m_db);
-                m_done = true;
-            } else {
-                const int code = sqlite3_extended_errcode(m_db);
+            if (const int error = StepToFirstRow(); error != SQLITE_OK) {
                 Close();
-                ThrowSqlite(m_db, code == SQLITE_OK ? step : code);
+                ThrowSqlite(m_db, error);
             }
             if (last)
                 return sqlite3_column_count(m_statement) > 0;
@@ -149,18 +142,13 @@ public:
         m_pendingRow = false;
         m_done = false;
         Bind(parameters);
-        const int step = sqlite3_step(m_statement);
-        if (step == SQLITE_ROW) {
-            m_pendingRow = true;
-        } else if (step == SQLITE_DONE) {
-            m_changes = sqlite3_changes64(m_db);
-            m_done = true;
-            sqlite3_reset(m_statement); // finished: holds nothing until its next run
-        } else {
-            const int code = sqlite3_extended_errcode(m_db);
+        const int error = StepToFirstRow();
+        if (error != SQLITE_OK) {
             sqlite3_reset(m_statement);
-            ThrowSqlite(m_db, code == SQLITE_OK ? step : code);
+            ThrowSqlite(m_db, error);
         }
+        if (m_done)
+            sqlite3_reset(m_statement); // finished: holds nothing until its next run
         return sqlite3_column_count(m_statement) > 0;
     }
 
@@ -264,6 +252,24 @@ private:
     private:
         sqlite3* m_db;
     };
+
+    // Runs the bound statement up to its first row (kept pending for Fetch) or to its end (its
+    // changes counted); SQLITE_OK, or the database's error code when the step failed.
+    int StepToFirstRow()
+    {
+        const int step = sqlite3_step(m_statement);
+        if (step == SQLITE_ROW) {
+            m_pendingRow = true;
+            return SQLITE_OK;
+        }
+        if (step == SQLITE_DONE) {
+            m_changes = sqlite3_changes64(m_db);
+            m_done = true;
+            return SQLITE_OK;
+        }
+        const int code = sqlite3_extended_errcode(m_db);
+        return code == SQLITE_OK ? step : code;
+    }
 
     void Bind(const QVariantList& parameters)
     {
