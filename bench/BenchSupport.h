@@ -2,6 +2,7 @@
 // What the benchmarks share: a large generated SQL script and the MB/s figure of its UTF-8
 // size; measurements in a child process of their own and its resident set; a private home
 // and the application's names for the runs that start the application's own parts.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace BenchSupport {
@@ -62,6 +64,19 @@ inline long ResidentKiB(const char* field)
             return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+
+// The row count of a run: QUILLET_BENCH_ROWS when it holds a positive number, else fallback.
+inline int RowCount(int fallback = 1000000)
+{
+    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
+    return rows > 0 ? rows : fallback;
+}
+
+// The command line of an application made inside a child process: the program's name alone.
+// It lives as long as the process, as Qt wants of the argc it is given.
+inline int ChildArgc = 1;
+inline char ChildProgramName[] = "bench";
+inline char* ChildArgv[] = {ChildProgramName, nullptr};
 
 // Runs work in a child process, so that its peak memory is its own; the child writes its
 // measurement (a plain struct with an Ok flag) back through a pipe.
@@ -131,6 +146,28 @@ inline void NameTheApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 }
+
+// The start of a benchmark program with widgets, for as long as it lives: a private home
+// (made first, so nothing reads the user's own), Google Benchmark's start, then an offscreen
+// application under the application's names. Ok() is false when the command line had
+// arguments the benchmark library does not know; the program then ends with 1.
+class WidgetBenchmarks {
+public:
+    WidgetBenchmarks(int& argc, char** argv) : m_ok(InitializeOffscreen(argc, argv))
+    {
+        if (!m_ok)
+            return;
+        m_app.emplace(argc, argv);
+        NameTheApplication();
+    }
+    bool Ok() const { return m_ok; }
+    QString HomePath() const { return m_home.Path(); }
+
+private:
+    PrivateHome m_home;
+    bool m_ok;
+    std::optional<QApplication> m_app;
+};
 
 // A value of a data source in the ODBC configuration in force.
 inline QString OdbcProfileValue(const QString& section, const char* key)

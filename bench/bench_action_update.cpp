@@ -53,14 +53,12 @@ BENCHMARK(BM_ActionListUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->R
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    ApplicationOption.DefaultProjectPath = home.Path();
+    ApplicationOption.DefaultProjectPath = run.HomePath();
     BenchSupport::PostgresServer server;
-    if (server.Start(home.Path()))
+    if (server.Start(run.HomePath()))
         g_pgOdbc = server.Odbc;
     else
         std::fprintf(stderr, "PostgreSQL not available: the update runs without a connection\n");

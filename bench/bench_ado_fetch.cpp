@@ -39,12 +39,7 @@ namespace {
 
 using BenchSupport::InChild;
 using BenchSupport::ResidentKiB;
-
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
+using BenchSupport::RowCount;
 
 const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_fetch";
 

@@ -167,11 +167,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -37,16 +37,11 @@ namespace {
 
 using BenchSupport::InChild;
 using BenchSupport::ResidentKiB;
+using BenchSupport::RowCount;
 
 constexpr int kPageSteps = 100;
 constexpr int kPageRows = 30;    // rows a page of the pane shows at 800 pixels
 constexpr int kColumns = 6;
-
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
 
 const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_pane";
 
@@ -86,16 +81,13 @@ void CreateData()
     sqlite3_close(db);
 }
 
-int g_argc = 1;
-char g_name[] = "bench";
-char* g_argv[] = {g_name, nullptr};
 
 // The dataset as the executor opens it (asynchronous execution and fetch, 1 row first, then 20
 // per step), then the cells of 100 pages read as the grid would read them.
 Measurement DataSetAlone()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(g_argc, g_argv);
+    QApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     Measurement m;
     TAdoConnection connection;
     connection.SetConnectionString("Provider=SQLite;Data Source=" + g_file);
@@ -149,7 +141,7 @@ Measurement ResultPane()
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
         qputenv(variable, (g_dir + QStringLiteral("/home")).toUtf8());
     QDir().mkpath(g_dir + QStringLiteral("/home"));
-    QApplication app(g_argc, g_argv);
+    QApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     Measurement m;
     try {
         TMainData data;

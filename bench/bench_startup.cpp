@@ -117,12 +117,10 @@ void UseProjectFolder(const QString& base)
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    UseProjectFolder(home.Path());
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
+    UseProjectFolder(run.HomePath());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto none = g_meanMs.find("none");

@@ -214,12 +214,10 @@ BENCHMARK(BM_MixedEncodings)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    WriteTree(home.Path());
+    WriteTree(run.HomePath());
     // A warm cache for both tools.
     RunGrep({QStringLiteral("-rlF")}, kPhrase, g_tree);
     benchmark::RunSpecifiedBenchmarks();
