@@ -12,7 +12,6 @@
 #include "platform/ado/AdoRowWriter.h"
 #include "platform/csv/CsvReader.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <vector>
 
