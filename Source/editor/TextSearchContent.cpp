@@ -66,10 +66,23 @@ TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry
     file.close();
     if (BytesCannotHoldPhrase(data))
         return TResult::NoMatch;
-    TTextEncoding encoding = teAutoDetect;
-    const QString text = DecodeTextBytes(data, encoding, true);
+    const QString text = SearchText(data);
     data.clear();
     return TextMatches(text) ? TResult::Match : TResult::NoMatch;
+}
+
+QString TTextSearchContent::SearchText(const QByteArray& data)
+{
+    // Plain 7-bit text reads the same in every encoding the detection could choose for it, so
+    // the detection is skipped: not with NUL (UTF-16, blanks), "+" (UTF-7) or escapes (JIS).
+    const bool plain = std::all_of(data.begin(), data.end(), [](char c) {
+        const uchar byte = uchar(c);
+        return byte != 0 && byte < 0x80 && byte != '+' && byte != 0x1B;
+    });
+    if (plain)
+        return QString::fromLatin1(data);
+    TTextEncoding encoding = teAutoDetect;
+    return DecodeTextBytes(data, encoding, true);
 }
 
 bool TTextSearchContent::BytesCannotHoldPhrase(const QByteArray& data) const

@@ -34,6 +34,8 @@ public:
     // are read (a FIFO would block the search for good). Not to be called from two threads at
     // once (a compiled pattern is one thread's).
     TResult Test(const TFindFileEntry& entry) const;
+    // The text of a whole file's bytes, decoded as a query file is loaded.
+    static QString SearchText(const QByteArray& data);
     // Whether the decoded text holds the phrase.
     bool TextMatches(const QString& text) const;
 

@@ -140,6 +140,15 @@ TEST(FindFileRules, AttributesPassTheChosenSet)
         EXPECT_EQ(FindFileAttributesPass(c.attributes, c.chosen, c.exact), c.passes) << c.attributes << " " << c.chosen;
 }
 
+TEST(TextSearchDecoding, PlainSevenBitTextReadsAsTheDetectionWouldReadIt)
+{
+    for (const QByteArray& bytes : {QByteArray("SELECT '\\' || '~' FROM t;\r\n\tx"), QByteArray("a+AGEA-b"),
+                                    QByteArray("\x1B$B$\"\x1B(B"), QByteArray("NUL\0here", 8), QByteArray()}) {
+        TTextEncoding encoding = teAutoDetect;
+        EXPECT_EQ(TTextSearchContent::SearchText(bytes), DecodeTextBytes(bytes, encoding, true)) << bytes.toStdString();
+    }
+}
+
 TEST_F(TextSearch, DefaultMasksAndTwoFoldersAreSearchedAndBrowseThenStartsNowhere)
 {
     const QString second = TestEnv::NewTempDir();
