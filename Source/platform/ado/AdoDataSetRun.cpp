@@ -49,6 +49,16 @@ TAdoErrorInfo CancelledError(const QString& source)
     return info;
 }
 
+// A session without a driver fails the run at once; true when it did.
+bool FailIfNotConnected(const TAdoSession& session, TAdoExecuteCompleteEvent& event)
+{
+    if (session.Driver)
+        return false;
+    event.Status = TAdoEventStatus::ErrorsOccurred;
+    event.Error = NotConnectedError();
+    return true;
+}
+
 // The outcome of a run that raised: cancelled by the user, timed out, or the driver's error.
 void FailEvent(TAdoSession& session, const TAdoRunControl& control, const TAdoErrorInfo& error,
                TAdoExecuteCompleteEvent& event)
@@ -107,11 +117,8 @@ void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QStrin
 {
     TRunningScope running(session, control);
     std::lock_guard lock(session.DriverLock);
-    if (!session.Driver) {
-        event.Status = TAdoEventStatus::ErrorsOccurred;
-        event.Error = NotConnectedError();
+    if (FailIfNotConnected(session, event))
         return;
-    }
     try {
         auto statement = session.Driver->CreateStatement();
         RunWithoutRecords(session, control, *statement, timeoutSeconds, event,
@@ -128,11 +135,8 @@ void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedS
 {
     TRunningScope running(session, control);
     std::lock_guard lock(session.DriverLock);
-    if (!session.Driver) {
-        event.Status = TAdoEventStatus::ErrorsOccurred;
-        event.Error = NotConnectedError();
+    if (FailIfNotConnected(session, event))
         return;
-    }
     try {
         if (!prepared.Statement || prepared.Sql != sql) {
             prepared.Statement.reset();
@@ -160,11 +164,8 @@ void TAdoOpenRun::ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, i
 {
     TRunningScope running(*Session, Control);
     std::lock_guard lock(Session->DriverLock);
-    if (!Session->Driver) {
-        event.Status = TAdoEventStatus::ErrorsOccurred;
-        event.Error = NotConnectedError();
+    if (FailIfNotConnected(*Session, event))
         return;
-    }
     try {
         Statement = StatementSource ? StatementSource(*Session->Driver) : Session->Driver->CreateStatement();
         Control.Attach(Statement.get());
