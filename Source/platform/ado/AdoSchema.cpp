@@ -113,9 +113,10 @@ private:
         rows.reserve(size_t(store.RowCount()));
         for (int64_t r = 0; r < store.RowCount(); ++r) {
             QVariantList row;
+            row.reserve(qsizetype(defs.size()));
             for (int c = 0; c < int(defs.size()); ++c)
                 row << AdoCellValue::Value(store, r, c, defs[size_t(c)].DataType);
-            rows.push_back(row);
+            rows.push_back(std::move(row));
         }
         return rows;
     }

@@ -243,9 +243,9 @@ TAdoSchemaRowset::TAdoSchemaRowset(TAdoSchema schema)
 
 void TAdoSchemaRowset::AddRow()
 {
-    QVariantList row;
-    row.resize(qsizetype(m_defs.size()));
-    m_rows.push_back(row);
+    // Sized exactly: growing a list to its size leaves room for more, and a catalog of
+    // thousands of tables is thousands of rows.
+    m_rows.emplace_back(qsizetype(m_defs.size()));
 }
 
 int TAdoSchemaRowset::ColumnIndex(const QString& name) const
