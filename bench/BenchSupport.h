@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <odbcinst.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,21 @@ inline int RowCount(int fallback = 1000000)
 {
     const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
     return rows > 0 ? rows : fallback;
+}
+
+// The rows the result benchmarks read, inserted into table (columns id, qty, amount, code, note,
+// created in that order): ids 1 to rows, a quantity, an amount, a short code, a note of some
+// sixty characters and a date-time.
+inline void InsertResultRows(sqlite3* db, const char* table, int rows)
+{
+    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                             "INSERT INTO %2 SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
+                                             "'note of row ' || x || ' with some more text to make it longer', "
+                                             "'2024-01-01 10:00:00' FROM c")
+                                  .arg(rows)
+                                  .arg(QString::fromLatin1(table))
+                                  .toUtf8();
+    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
 }
 
 // The command line of an application made inside a child process: the program's name alone.

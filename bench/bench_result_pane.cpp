@@ -71,13 +71,7 @@ void CreateData()
                  "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
                  "note VARCHAR(100), created DATETIME);",
                  nullptr, nullptr, nullptr);
-    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                             "INSERT INTO bench_pane SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
-                                             "'note of row ' || x || ' with some more text to make it longer', "
-                                             "'2024-01-01 10:00:00' FROM c")
-                                  .arg(RowCount())
-                                  .toUtf8();
-    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    BenchSupport::InsertResultRows(db, "bench_pane", RowCount());
     sqlite3_close(db);
 }
 
