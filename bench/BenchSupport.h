@@ -16,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -93,6 +95,22 @@ inline void InsertResultRows(sqlite3* db, const char* table, int rows)
 inline int ChildArgc = 1;
 inline char ChildProgramName[] = "bench";
 inline char* ChildArgv[] = {ChildProgramName, nullptr};
+
+// Forgets the process's peak resident set, so that VmHWM afterwards is the peak of what follows.
+inline void ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The middle of the values (of an even count, the upper of the two middle ones).
+template <typename T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Runs work in a child process, so that its peak memory is its own; the child writes its
 // measurement (a plain struct with an Ok flag) back through a pipe.

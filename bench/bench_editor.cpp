@@ -13,6 +13,7 @@
 // tab-separated line of 50,000 characters with tab marks, scrolled to the middle, repainted whole
 // and for the caret's blink on the row below, with the marks on and off; the marks may add at
 // most 20%.
+#include "BenchSupport.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
 
@@ -70,18 +71,8 @@ const QString &Script() {
 
 double Utf8Megabytes() { return Script().toUtf8().size() / 1e6; }
 
-// Peak resident memory since the last reset, in MB.
-void ResetPeakMemory() {
-  QFile f("/proc/self/clear_refs");
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-double PeakMemoryMb() {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
+// Peak resident memory since the last reset (BenchSupport::ResetPeakResident), in MB.
+double PeakMemoryMb() { return BenchSupport::ResidentKiB("VmHWM:") / 1024.0; }
 
 void Settle() {
   QApplication::processEvents();
@@ -143,7 +134,7 @@ void BM_FirstScreen_BarePlainTextEdit(benchmark::State &state) {
   bool typingMeasured = false;
   for (auto _ : state) {
     Settle();
-    ResetPeakMemory();
+    BenchSupport::ResetPeakResident();
     QElapsedTimer t;
     t.start();
     {
@@ -179,7 +170,7 @@ void BM_FirstScreen_VgEditorColoured(benchmark::State &state) {
   bool typingMeasured = false;
   for (auto _ : state) {
     Settle();
-    ResetPeakMemory();
+    BenchSupport::ResetPeakResident();
     QElapsedTimer t;
     t.start();
     {
