@@ -5,6 +5,7 @@
 
 #include "core/AppOption.h"
 #include "documents/BaseQueryFormM.h"
+#include "documents/CatalogObjectFormM.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/VgEditor.h"
 #include "windows/DiffCommand.h"
@@ -33,13 +34,9 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 namespace {
 
 // A document that runs SQL but is no query document, standing for the table window.
-class TTableLikeDocument : public TBaseQueryForm {
+class TTableLikeDocument : public TCatalogObjectForm {
 public:
-    using TBaseQueryForm::TBaseQueryForm;
-    bool CanLoadFromFile() override { return false; }
-    bool CanSaveToFile() override { return false; }
-    void LoadFromFile(const QString&) override {}
-    void SaveToFile(const QString&) override {}
+    using TCatalogObjectForm::TCatalogObjectForm;
     void PrepareSQL() override { SetSQL(QStringLiteral("SELECT 1")); }
 };
 
