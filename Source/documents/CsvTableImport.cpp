@@ -101,14 +101,20 @@ public:
         m_command.SetPrepared(true);
     }
 
-    void Add(TImportRow row)
+    // Takes the row's values; the row keeps its room for the next record.
+    void Add(TImportRow& row)
     {
-        if (!m_batch.empty() && (row.Fields != m_batch.front().Fields || int(m_batch.size()) >= m_batchLimit))
+        if (!m_lines.empty() && (row.Fields != m_fields || int(m_lines.size()) >= m_batchLimit))
             Flush();
-        if (m_batch.empty())
+        if (m_lines.empty()) {
+            m_fields = row.Fields;
             m_batchLimit = qBound(1, kMaxParameters / qMax<int>(1, int(row.Fields.size())),
                                   TCsvTableImport::kRowsPerStatement);
-        m_batch.push_back(std::move(row));
+        }
+        m_lines.push_back(row.Line);
+        for (QVariant& value : row.Values)
+            m_values.emplaceBack(std::move(value));
+        row.Values.clear();
     }
 
     void Skip(qint64 line, const QString& error)
@@ -130,66 +136,79 @@ public:
 
     void Flush()
     {
-        if (m_batch.empty())
+        if (m_lines.empty())
             return;
         Savepoint();
         try {
-            Execute(m_batch);
+            Execute(int(m_lines.size()), m_values);
             Release();
-            m_outcome.Added += qint64(m_batch.size());
+            m_outcome.Added += qint64(m_lines.size());
         } catch (const EVgError&) {
             RollbackToSavepoint();
             Release();
-            for (const TImportRow& row : m_batch)
-                InsertAlone(row);
+            const qsizetype width = qsizetype(m_fields.size());
+            for (size_t i = 0; i < m_lines.size(); ++i)
+                InsertAlone(m_lines[i], m_values.mid(qsizetype(i) * width, width));
         }
-        m_batch.clear();
+        m_lines.clear();
+        m_values.clear();
     }
 
 private:
-    void InsertAlone(const TImportRow& row)
+    void InsertAlone(qint64 line, const QVariantList& values)
     {
         Savepoint();
         try {
-            Execute({row});
+            Execute(1, values);
             Release();
             ++m_outcome.Added;
         } catch (const EVgError& error) {
             RollbackToSavepoint();
             Release();
-            Skip(row.Line, error.message());
+            Skip(line, error.message());
         }
     }
 
-    void Execute(const std::vector<TImportRow>& rows)
+    // Runs the rows of the current column list, their values in one list.
+    void Execute(int rows, const QVariantList& values)
     {
-        const TImportRow& first = rows.front();
-        QString sql = QStringLiteral("INSERT INTO ") + m_tableName;
-        QVariantList parameters;
-        if (first.Fields.empty()) {
+        if (m_fields.empty()) {
             // Every field left alone: one row of defaults each.
-            sql += QStringLiteral(" DEFAULT VALUES");
-            for (size_t i = 0; i < rows.size(); ++i)
-                Run(sql, {});
+            for (int i = 0; i < rows; ++i)
+                Run(InsertText(rows), {});
             return;
+        }
+        Run(InsertText(rows), values);
+    }
+
+    // The statement for a number of rows of the current column list. Batches repeat one size,
+    // so the text is made once per column list and size, not once per statement.
+    const QString& InsertText(int rows)
+    {
+        if (m_textFields == m_fields && m_textRows == rows && !m_text.isEmpty())
+            return m_text;
+        m_textFields = m_fields;
+        m_textRows = rows;
+        m_text = QStringLiteral("INSERT INTO ") + m_tableName;
+        if (m_fields.empty()) {
+            m_text += QStringLiteral(" DEFAULT VALUES");
+            return m_text;
         }
         QStringList columns;
         QStringList markers;
-        for (int field : first.Fields) {
+        for (int field : m_fields) {
             columns << m_columnNames[field];
             markers << QStringLiteral("?");
         }
         const QString tuple = u'(' + markers.join(u',') + u')';
-        sql += QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") VALUES ");
-        QString values;
-        values.reserve(tuple.size() * qsizetype(rows.size()) + qsizetype(rows.size()));
-        for (const TImportRow& row : rows) {
-            if (!values.isEmpty())
-                values += u',';
-            values += tuple;
-            parameters += row.Values;
+        m_text += QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") VALUES ");
+        m_text.reserve(m_text.size() + (tuple.size() + 1) * rows);
+        for (int i = 0; i < rows; ++i) {
+            if (i > 0)
+                m_text += u',';
+            m_text += tuple;
         }
-        Run(sql + values, parameters);
+        return m_text;
     }
 
     void Run(const QString& sql, const QVariantList& parameters)
@@ -219,8 +238,14 @@ private:
     bool m_ignoreErrors;
     TCsvImportOutcome& m_outcome;
     TAdoCommand m_command;
-    std::vector<TImportRow> m_batch;
+    // The batch: rows of one column list, their lines and their values one row after another.
+    std::vector<int> m_fields;
+    std::vector<qint64> m_lines;
+    QVariantList m_values;
     int m_batchLimit = 1;
+    std::vector<int> m_textFields; // what m_text was made for
+    int m_textRows = 0;
+    QString m_text;
     std::vector<std::pair<qint64, QString>> m_skipped;
 };
 
@@ -292,14 +317,16 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
     if (request.FirstLineAsSchema)
         reader.Next();
     qint64 count = 0;
+    TImportRow row; // one for all records: its lists keep their room
     while (reader.Next()) {
         if (progress && progress->BeforeRow(count)) {
             outcome.Cancelled = true;
             break;
         }
         ++count;
-        TImportRow row;
         row.Line = reader.Line();
+        row.Fields.clear();
+        row.Values.clear();
         try {
             for (size_t f = 0; f < sources.size(); ++f) {
                 const std::optional<QString> text = CsvFieldText(sources[f], reader.Fields());
@@ -315,7 +342,7 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
             writer.Skip(row.Line, error.message());
             continue;
         }
-        writer.Add(std::move(row));
+        writer.Add(row);
     }
     if (!outcome.Cancelled) {
         writer.Flush();

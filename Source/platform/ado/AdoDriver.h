@@ -3,7 +3,6 @@
 #include "platform/ado/AdoTypes.h"
 
 #include <QDateTime>
-#include <cstdio>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -19,23 +18,53 @@ class TAdoConnectionString;
 
 // A date-time parameter as both engines take it: ISO text, with the milliseconds whenever there
 // are any, so that a value read back and compared with "=" (a key) still matches its row.
+// Written by hand into text (at least 24 bytes): the format parser of QDateTime::toString, and
+// even snprintf, cost more than the row the value is bound into when a million rows are
+// imported. The length written, or 0 for a year outside 0..9999 (or an invalid date), which the
+// caller writes through QDateTime::toString.
+inline int AdoDateTimeParameterChars(const QDateTime& value, char* text)
+{
+    const QDate date = value.date();
+    if (!date.isValid())
+        return 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return 0;
+    const QTime time = value.time();
+    const auto put = [&](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            text[at + i] = char('0' + number % 10);
+            number /= 10;
+        }
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    if (time.msec() == 0)
+        return 19;
+    text[19] = '.';
+    put(20, time.msec(), 3);
+    return 23;
+}
+
 inline QString AdoDateTimeParameterText(const QDateTime& value)
 {
-    // Written by hand: the format parser of QDateTime::toString costs more than the row it is
-    // bound into when a million rows are imported.
-    const QDate date = value.date();
-    const QTime time = value.time();
-    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
-        return value.toString(time.msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    char text[32];
-    const int length = time.msec() != 0
-                           ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
-                                           date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                                           time.msec())
-                           : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
-                                           date.day(), time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(text, length);
+    char text[24];
+    if (const int length = AdoDateTimeParameterChars(value, text))
+        return QString::fromLatin1(text, length);
+    return value.toString(value.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // A parameter that travels as text: dates, times and date-times in the ISO forms both engines

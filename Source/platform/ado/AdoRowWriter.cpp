@@ -8,9 +8,57 @@
 #include "platform/ado/AdoStatementSources.h"
 
 #include <QDateTime>
+#include <charconv>
 #include <optional>
 
 namespace {
+
+// Plain decimal numbers ("-12", "3.25"), the forms a file mostly holds, read without Qt's
+// locale-aware parser, which costs more than the row the value is bound into when a million
+// rows are imported. Any other form (a sign "+", an exponent, spaces inside) is left to Qt's
+// parser, so what is accepted does not change.
+std::optional<qint64> ReadPlainInteger(QStringView text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    // 18 digits never overflow.
+    if (i == text.size() || text.size() - i > 18)
+        return std::nullopt;
+    qint64 number = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c - u'0');
+    }
+    return text.startsWith(u'-') ? -number : number;
+}
+
+std::optional<double> ReadPlainDecimal(QStringView text)
+{
+    char bytes[32];
+    if (text.isEmpty() || text.size() > qsizetype(sizeof bytes))
+        return std::nullopt;
+    bool digitBefore = false;
+    bool point = false;
+    bool digitAfter = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            (point ? digitAfter : digitBefore) = true;
+        else if (c == u'.' && !point && digitBefore)
+            point = true;
+        else if (!(c == u'-' && i == 0))
+            return std::nullopt;
+        bytes[i] = char(c);
+    }
+    if (!digitBefore || (point && !digitAfter))
+        return std::nullopt;
+    double number = 0;
+    const auto [end, error] = std::from_chars(bytes, bytes + text.size(), number);
+    if (error != std::errc() || end != bytes + text.size())
+        return std::nullopt;
+    return number;
+}
 
 // The date forms the loop below reads most often, read by hand: the format parser costs
 // microseconds per value, which a million imported or exported rows feel.
@@ -115,6 +163,8 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     case TAdoFieldType::Word:
     case TAdoFieldType::Largeint:
     case TAdoFieldType::AutoInc: {
+        if (const std::optional<qint64> plain = ReadPlainInteger(text))
+            return *plain;
         bool ok = false;
         const qint64 number = text.toLongLong(&ok);
         if (!ok)
@@ -123,6 +173,8 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     }
     case TAdoFieldType::Float:
     case TAdoFieldType::Currency: {
+        if (const std::optional<double> plain = ReadPlainDecimal(text))
+            return *plain;
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok)

@@ -138,7 +138,10 @@ public:
         if (!m_statement)
             return false;
         sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
+        // Values not given this time are NULL, not the previous run's; when every marker gets
+        // a value anyway, clearing first is work done twice.
+        if (parameters.size() < sqlite3_bind_parameter_count(m_statement))
+            sqlite3_clear_bindings(m_statement);
         m_pendingRow = false;
         m_done = false;
         Bind(parameters);
@@ -273,6 +276,10 @@ private:
 
     void Bind(const QVariantList& parameters)
     {
+        // The statement was just prepared, or reset with every value about to be bound again:
+        // none of the kept texts is referred to any more.
+        m_boundText.clear();
+        m_boundText.reserve(size_t(parameters.size()));
         for (int i = 0; i < parameters.size(); ++i) {
             const QVariant& value = parameters[i];
             const int index = i + 1;
@@ -298,6 +305,18 @@ private:
                                              SQLITE_TRANSIENT);
                     break;
                 }
+                case QMetaType::QString:
+                    rc = BindText(index, *static_cast<const QString*>(value.constData()));
+                    break;
+                case QMetaType::QDateTime: {
+                    char text[24];
+                    if (const int length = AdoDateTimeParameterChars(value.toDateTime(), text))
+                        rc = sqlite3_bind_text64(m_statement, index, text, sqlite3_uint64(length), SQLITE_TRANSIENT,
+                                                 SQLITE_UTF8);
+                    else
+                        rc = BindText(index, AdoParameterText(value));
+                    break;
+                }
                 default:
                     // Dates and date-times are ISO 8601 text, as the system's own databases keep them.
                     rc = BindText(index, AdoParameterText(value));
@@ -309,15 +328,18 @@ private:
         }
     }
 
+    // The UTF-8 text is kept until the next binding instead of copied once more by SQLite.
     int BindText(int index, const QString& text)
     {
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+        m_boundText.push_back(text.toUtf8());
+        const QByteArray& utf8 = m_boundText.back();
+        return sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                                   SQLITE_UTF8);
     }
 
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
+    std::vector<QByteArray> m_boundText; // the texts the statement's values point into
     bool m_pendingRow = false;
     std::atomic<bool> m_cancelled{false};
     bool m_done = false;
