@@ -3,7 +3,10 @@
 // bytes into the same temporary folder, and how much the resident set grows beyond what the
 // dataset already holds. Goals: at most 1.5 x cp + 0.2 s; at most 64 MiB of growth.
 // cp copies inside the kernel; the same bytes written from memory by a plain program are shown
-// too, since the viewer's value comes from memory.
+// too, since the viewer's value comes from memory: once as one write of the whole value and once
+// in writes of 256 KiB as the viewer's command makes them. On a virtual machine whose host takes
+// back free memory the whole-value write is the slow one: large writes make the page cache take
+// huge folios, which the host must fault in again page by page.
 //
 // Run it:  build/bench/bench_blob_viewer
 #include "BenchSupport.h"
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -173,13 +177,21 @@ void BM_WriteFromMemory(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         QFile file(target.path() + QStringLiteral("/value.tmp"));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const qint64 chunk = state.range(0);
+        for (qint64 done = 0; done < bytes.size(); done += chunk)
+            file.write(bytes.constData() + done, std::min(chunk, bytes.size() - done));
         file.close();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_WriteFromMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFromMemory)
+    ->ArgName("write_bytes")
+    ->Arg(qint64(256) << 10)
+    ->Arg(kValueBytes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

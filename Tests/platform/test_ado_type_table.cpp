@@ -1,7 +1,9 @@
-// The layer's type table: declared type names to field types; dates stored as text.
+// The layer's type table: declared type names to field types; dates stored as text; stored values
+// written out.
 #include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoTypeTable.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -132,4 +134,32 @@ TEST(AdoCellValue, StoredDatesAndTimesReadAsTheRegionalText)
     for (size_t row = 0; row < std::size(cases); ++row)
         EXPECT_EQ(AdoCellValue::Text(store, int64_t(row), 0, TAdoFieldType::DateTime), QLatin1String(cases[row].text))
             << cases[row].text;
+}
+
+TEST(AdoCellValue, StoredBytesAreWrittenWholeAtEverySizeAndAFailedWriteIsReported)
+{
+    // Sizes about the pieces the value is written in, so a lost or repeated tail shows.
+    const size_t sizes[] = {0, 1, size_t(256) << 10, (size_t(256) << 10) + 1, (size_t(600) << 10) + 3};
+    TAdoRowStore store(1);
+    std::vector<QByteArray> values;
+    std::mt19937 random(7);
+    for (size_t size : sizes) {
+        QByteArray value(qsizetype(size), Qt::Uninitialized);
+        for (char& byte : value)
+            byte = char(random());
+        values.push_back(value);
+        store.BeginRow();
+        store.SetBytes(0, TAdoCellKind::Blob, value.constData(), size);
+        store.EndRow();
+    }
+    store.Publish();
+    for (size_t row = 0; row < values.size(); ++row) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(AdoCellValue::WriteBytes(store, int64_t(row), 0, TAdoFieldType::Blob, buffer)) << sizes[row];
+        EXPECT_EQ(buffer.data(), values[row]) << sizes[row];
+    }
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(AdoCellValue::WriteBytes(store, 1, 0, TAdoFieldType::Blob, readOnly));
 }
