@@ -1,10 +1,9 @@
 #include "platform/shellviews/ShellFileList.h"
 
-#include "platform/shellviews/NameIconProvider.h"
+#include "platform/shellviews/FolderListModel.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSortFilterProxyModel>
@@ -15,8 +14,7 @@ const char* const kColumnCaptions[] = {"名前", "サイズ", "種類", "更新�
 
 } // namespace
 
-// Items of the listed folder pass the owner's filter; the folders above it pass so that the
-// listed folder has its place in the model's tree.
+// Items of the listed folder pass the owner's filter.
 class TShellListProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -26,12 +24,6 @@ public:
     TShellFileList::TRenameCheck RenameCheck;
     bool ShowHints = false;
 
-    void SetFolder(const QString& folder)
-    {
-        m_folder = folder;
-        m_folderIndex = folder.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(Model()->index(folder));
-        invalidateFilter();
-    }
     void Refilter() { invalidateFilter(); }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -39,7 +31,7 @@ public:
         if (role == Qt::ToolTipRole) {
             if (!ShowHints || !Hint)
                 return QVariant();
-            const QString hint = Hint(Model()->fileInfo(mapToSource(index)));
+            const QString hint = Hint(EntryAt(index).Info);
             return hint.isEmpty() ? QVariant() : QVariant(hint);
         }
         return QSortFilterProxyModel::data(index, role);
@@ -54,7 +46,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (role == Qt::EditRole && index.column() == 0) {
-            const QFileInfo item = Model()->fileInfo(mapToSource(index));
+            const QFileInfo item = EntryAt(index).Info;
             const QString newName = value.toString();
             if (newName == item.fileName())
                 return true;
@@ -65,30 +57,20 @@ public:
     }
 
 protected:
-    bool filterAcceptsRow(int row, const QModelIndex& sourceParent) const override
+    bool filterAcceptsRow(int row, const QModelIndex&) const override
     {
-        if (m_folder.isEmpty())
-            return false;
-        const QModelIndex index = Model()->index(row, 0, sourceParent);
-        if (sourceParent == m_folderIndex)
-            return !Filter || Filter(Model()->fileName(index), Model()->isDir(index));
-        const QString path = Model()->filePath(index);
-        return path == m_folder || m_folder.startsWith(path.endsWith(u'/') ? path : path + u'/');
+        const QFileInfo& item = Model()->Entry(row).Info;
+        return !Filter || Filter(item.fileName(), item.isDir());
     }
 
 private:
-    QFileSystemModel* Model() const { return static_cast<QFileSystemModel*>(sourceModel()); }
-
-    QString m_folder;
-    QPersistentModelIndex m_folderIndex; // the listed folder in the model: the rows to filter
+    TFolderListModel* Model() const { return static_cast<TFolderListModel*>(sourceModel()); }
+    const TFolderEntry& EntryAt(const QModelIndex& index) const { return Model()->Entry(mapToSource(index).row()); }
 };
 
 TShellFileList::TShellFileList(QWidget* parent) : QTreeView(parent)
 {
-    m_model = new QFileSystemModel(this);
-    m_model->setIconProvider(&SharedNameIconProvider());
-    m_model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    m_model->setReadOnly(false);
+    m_model = new TFolderListModel(this);
     m_proxy = new TShellListProxy(this);
     m_proxy->setSourceModel(m_model);
     setModel(m_proxy);
@@ -147,24 +129,17 @@ void TShellFileList::SetFolder(const QString& path)
 {
     m_folder = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     clearSelection();
-    m_proxy->SetFolder(m_folder);
-    if (m_folder.isEmpty()) {
-        m_model->setRootPath(QString());
-        setRootIndex(QModelIndex());
-        return;
-    }
-    m_model->setRootPath(m_folder);
-    setRootIndex(m_proxy->mapFromSource(m_model->index(m_folder)));
+    m_model->SetFolder(m_folder);
 }
 
 QString TShellFileList::PathAt(const QModelIndex& index) const
 {
-    return index.isValid() ? m_model->filePath(m_proxy->mapToSource(index)) : QString();
+    return index.isValid() ? m_model->FilePath(m_proxy->mapToSource(index)) : QString();
 }
 
 QModelIndex TShellFileList::IndexOfPath(const QString& path) const
 {
-    return m_proxy->mapFromSource(m_model->index(path));
+    return m_proxy->mapFromSource(m_model->IndexOfPath(path));
 }
 
 QStringList TShellFileList::SelectedPaths() const

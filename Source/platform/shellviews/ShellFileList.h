@@ -5,14 +5,13 @@
 #include <functional>
 
 class QFileInfo;
-class QFileSystemModel;
+class TFolderListModel;
 class TShellListProxy;
 
-// The contents of one folder in report form (QFileSystemModel through a filter): columns
+// The contents of one folder in report form (a folder list model through a filter): columns
 // "名前", "サイズ", "種類", "更新日時" with a header menu "列の設定", hidden items shown,
 // multiple selection, names edited in place. The owner decides which items show, what an
-// item's hint is and whether a new name is taken; listing and change notification run on the
-// model's own threads.
+// item's hint is and whether a new name is taken; the folder is listed on a pool thread.
 class TShellFileList : public QTreeView {
     Q_OBJECT
 public:
@@ -44,7 +43,6 @@ public:
     bool SelectAndEdit(const QString& path);
     // A name is open for editing.
     bool IsEditingName() const { return state() == EditingState; }
-    QFileSystemModel* FileSystemModel() const { return m_model; }
     // The header's column menu.
     QMenu* ColumnMenu() const { return m_columnMenu; }
 
@@ -52,7 +50,7 @@ signals:
     void ItemDoubleClicked(const QString& path);
 
 private:
-    QFileSystemModel* m_model = nullptr;
+    TFolderListModel* m_model = nullptr;
     TShellListProxy* m_proxy = nullptr;
     QMenu* m_columnMenu = nullptr;
     QString m_folder;
