@@ -1,6 +1,7 @@
 // The query explorer on a folder of 20,000 files (10,000 of them .sql): the time from SetRoot
 // until the filtered list is complete and the longest stretch the event loop was held, side by
-// side with `ls -l` on the same folder in the same run; and the hint of a 1 GB query file.
+// side with `ls -l` on the same folder in the same run (the stall watched on until the list has
+// settled); and the hint of a 1 GB query file.
 // Goals: the list within 3x of `ls -l`, no stall over 100 ms, the hint within 20 ms.
 //
 // Run it:  build/bench/bench_query_explorer
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kFiles = 20000;
+constexpr int kSettleMs = 500;
 QString g_folder;
 QString g_bigFile;
 
@@ -78,6 +80,15 @@ void BM_SetRootUntilListed(benchmark::State& state)
             stall = std::max(stall, double(step.nsecsElapsed()) / 1e6);
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Work the list still does once every row is there (ordering, layout) holds the loop
+        // just the same, so the stall is watched until the list has settled.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < kSettleMs) {
+            step.restart();
+            QApplication::processEvents(QEventLoop::AllEvents);
+            stall = std::max(stall, double(step.nsecsElapsed()) / 1e6);
+        }
         longestStall = std::max(longestStall, stall);
         state.PauseTiming();
         form.reset();
