@@ -81,6 +81,7 @@ TExportOutcome TExportToCsvForm::ExportTable(const QString& schema, const QStrin
     query.SetCursorLocation(TAdoCursorLocation::Server);
     query.SetCursorType(TAdoCursorType::ForwardOnly);
     query.SetBackgroundFetchSize(kTableFetchRows);
+    query.SetFetchAhead(true);
     query.SetCommandTimeout(ApplicationOption.QueryTimeout);
     query.SetCommandText(QStringLiteral("SELECT * FROM ") + from);
     // A bad filter or a missing table fails here, before any file exists.

@@ -478,4 +478,62 @@ TEST_P(Exports, AForwardOnlyCursorKeepsOneBlockOfALargeTable)
     EXPECT_THROW(query.First(), EAdoError); // the first rows are gone
 }
 
+// The table export's cursor: the next step is fetched on the worker while the rows are read.
+TEST_P(Exports, RowsFetchedAheadArriveInOrderHeldToTwoStepsAndAFailedStepRaises)
+{
+    const QString seq = Table("seq");
+    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(seq));
+    m_connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                                      "SELECT x + 1 FROM c WHERE x < 5500) SELECT x FROM c").arg(seq)
+                                     : QStringLiteral("INSERT INTO %1 SELECT x FROM generate_series(1, 5500) x").arg(seq));
+    auto open = [&](TAdoDataSet& query, const QString& select) {
+        query.SetConnection(m_connection.get());
+        query.SetCursorLocation(TAdoCursorLocation::Server);
+        query.SetCursorType(TAdoCursorType::ForwardOnly);
+        query.SetBackgroundFetchSize(500);
+        query.SetFetchAhead(true);
+        query.SetCommandText(select);
+        query.Open();
+        query.First();
+    };
+    {
+        TAdoDataSet query;
+        open(query, "SELECT id FROM " + seq + " ORDER BY id");
+        qint64 expected = 1, mostHeld = 0;
+        for (; !query.Eof(); query.Next(), ++expected) {
+            ASSERT_EQ(query.Fields(0)->AsLargeInt(), expected);
+            mostHeld = qMax(mostHeld, query.FetchedRowCount() - (expected - 1));
+        }
+        EXPECT_EQ(expected, 5501);
+        EXPECT_LE(mostHeld, 1000);
+    }
+    {
+        // The row at 2222 fails on the server while a later step is fetched: the reader gets
+        // the error where the rows stop, not a short table.
+        const QString failing = IsSqlite() ? "SELECT id, CASE WHEN id = 2222 THEN abs(-9223372036854775807 - 1) END "
+                                             "FROM " + seq
+                                           : "SELECT id, 1 / (id - 2222) FROM " + seq;
+        TAdoDataSet query;
+        open(query, failing);
+        qint64 read = 0;
+        EXPECT_THROW(
+            for (; !query.Eof(); query.Next()) ++read, EAdoError);
+        EXPECT_GE(read, 1);
+        EXPECT_LT(read, 2222);
+    }
+    {
+        // Closed with a step on its way: the connection serves the next statement.
+        TAdoDataSet query;
+        open(query, "SELECT id FROM " + seq + " ORDER BY id");
+        query.Next();
+        query.Next();
+        query.Close();
+        TAdoDataSet count;
+        count.SetConnection(m_connection.get());
+        count.SetCommandText("SELECT COUNT(*) FROM " + seq);
+        count.Open();
+        EXPECT_EQ(count.Fields(0)->AsLargeInt(), 5500);
+    }
+}
+
 } // namespace

@@ -369,12 +369,25 @@ bool TAdoDataSet::FetchThrough(qint64 row, TBusyDriver whenBusy)
         m_run->WaitForRow(row);
         return m_run->Rows().RowCount() > row;
     }
+    // A step fetched ahead is usually a moment from done: waiting for it on its rows is
+    // quicker than the event loop's turns.
+    if (whenBusy == TBusyDriver::Wait && m_run->WorkerFetchPending && m_run->Rows().RowCount() <= row)
+        m_run->WaitForWorkerStep(row, std::chrono::milliseconds(20));
     while (m_run && m_run->Rows().RowCount() <= row && !m_run->EndReached) {
         const qint64 missing = row + 1 - m_run->Rows().RowCount();
         if (!FetchStepHere(int(qMax<qint64>(missing, qMax(m_backgroundFetchSize, 1))), whenBusy))
             break;
     }
-    return m_run && m_run->Rows().RowCount() > row;
+    const bool there = m_run && m_run->Rows().RowCount() > row;
+    if (!there && m_fetchAhead && m_run) {
+        // A step fetched ahead that failed ended the rowset: its error, left once the step is
+        // over, comes with the first row it did not bring.
+        while (m_run->WorkerFetchPending)
+            m_run->WaitForWorkerStep(row, std::chrono::milliseconds(20));
+        if (const auto error = m_run->TakeWorkerFetchError())
+            throw EAdoError(*error);
+    }
+    return there;
 }
 
 void TAdoDataSet::SetCurrent(qint64 row)
@@ -420,6 +433,7 @@ void TAdoDataSet::Next()
         // the memory of one fetch block.
         if (ForwardOnly() && m_run)
             m_run->ReleaseRowsBefore(m_current);
+        PostFetchAhead();
     } else {
         m_eof = true;
     }

@@ -75,6 +75,12 @@ public:
     void SetInitialFetchSize(int rows) { m_initialFetchSize = rows < 1 ? 1 : rows; }
     int BackgroundFetchSize() const { return m_backgroundFetchSize; }
     void SetBackgroundFetchSize(int rows) { m_backgroundFetchSize = rows < 1 ? 1 : rows; }
+    // For a forward-only cursor read straight through (a table export): while the rows of one
+    // step (BackgroundFetchSize) are used, the connection's worker fetches the next step, so
+    // that the driver and the reader work at the same time. One step at most is on its way and
+    // no more than two steps of rows are held. Off by default.
+    bool FetchAhead() const { return m_fetchAhead; }
+    void SetFetchAhead(bool on) { m_fetchAhead = on; }
 
     // Parameter parsing is always off: ':' and '?' reach the driver as written. Kept so that
     // callers can say so.
@@ -203,7 +209,10 @@ private:
     enum class TBusyDriver { Defer, Wait };
     bool FetchThrough(qint64 row, TBusyDriver whenBusy);
     bool FetchStepHere(int rows, TBusyDriver whenBusy); // false: no step ran (yet)
-    void PostWorkerFetch(int rows);
+    // tellDataSet: when done, Resynced is emitted and an error left untaken is raised;
+    // without it (a step fetched ahead) the reader that reaches the missing rows takes it.
+    void PostWorkerFetch(int rows, bool tellDataSet = true);
+    void PostFetchAhead();
     void OnWorkerFetchDone(quint64 generation);
 
     QPointer<TAdoConnection> m_connection;
@@ -216,6 +225,7 @@ private:
     int m_commandTimeout = 30;
     int m_initialFetchSize = 1;
     int m_backgroundFetchSize = 20;
+    bool m_fetchAhead = false;
 
     bool m_active = false;
     bool m_bof = true;

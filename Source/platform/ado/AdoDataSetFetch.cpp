@@ -50,7 +50,7 @@ bool TAdoDataSet::FetchStepHere(int rows, TBusyDriver whenBusy)
     return self && m_run == run;
 }
 
-void TAdoDataSet::PostWorkerFetch(int rows)
+void TAdoDataSet::PostWorkerFetch(int rows, bool tellDataSet)
 {
     const std::shared_ptr<TAdoOpenRun> run = m_run;
     QPointer<TAdoDataSet> self = this;
@@ -58,18 +58,31 @@ void TAdoDataSet::PostWorkerFetch(int rows)
     run->WorkerFetchPending = true;
     // The run is held by the job: a dataset closed meanwhile lets it go once the step is done.
     // The connection waits for its worker's jobs before its session goes.
-    run->Session->Worker().Post([run, self, generation, rows] {
+    run->Session->Worker().Post([run, self, generation, rows, tellDataSet] {
         try {
             run->FetchStep(rows);
         } catch (const EAdoError& error) {
             run->SetWorkerFetchError(error.Info());
         }
         run->WorkerFetchPending = false;
-        if (self)
+        run->NotifyRows(); // a reader may wait for the step's end rather than for its rows
+        if (tellDataSet && self)
             QMetaObject::invokeMethod(
                 self.data(), [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
                 Qt::QueuedConnection);
     });
+}
+
+void TAdoDataSet::PostFetchAhead()
+{
+    if (!m_fetchAhead || !ForwardOnly() || !m_run || !m_run->HasRows() || m_run->EndReached
+        || m_run->WorkerFetchPending || m_run->Control.Fetching)
+        return;
+    // Posted once the reader has started on the last step's rows: with the step on its way,
+    // at most two steps are held.
+    if (m_run->Rows().RowCount() - m_current > m_backgroundFetchSize)
+        return;
+    PostWorkerFetch(m_backgroundFetchSize, false);
 }
 
 void TAdoDataSet::OnWorkerFetchDone(quint64 generation)

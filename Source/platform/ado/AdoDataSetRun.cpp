@@ -290,6 +290,19 @@ void TAdoOpenRun::WaitForRow(int64_t row)
     --m_rowWaiters;
 }
 
+void TAdoOpenRun::WaitForWorkerStep(int64_t row, std::chrono::milliseconds most)
+{
+    const auto until = std::chrono::steady_clock::now() + most;
+    std::unique_lock lock(m_rowsMutex);
+    ++m_rowWaiters;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Not over at the end of the rowset: a failed step leaves its error after that.
+    while (!(Store->RowCount() > row || !WorkerFetchPending))
+        if (m_rowsWake.wait_until(lock, until) == std::cv_status::timeout)
+            break;
+    --m_rowWaiters;
+}
+
 void TAdoOpenRun::NotifyRows()
 {
     // Every fetch step calls this; only a reader blocked on a row needs the wake-up. A waiter

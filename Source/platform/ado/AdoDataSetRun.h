@@ -4,6 +4,7 @@
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSession.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ struct TAdoOpenRun {
     std::optional<int> TryFetchStep(int rows);
     // Waits until the row is published or no more rows can come (background fetch over).
     void WaitForRow(int64_t row);
+    // Waits at most that long until the row is published or the step handed to the worker is
+    // over.
+    void WaitForWorkerStep(int64_t row, std::chrono::milliseconds most);
     void NotifyRows();
     // Releases the statement (under the driver lock).
     void CloseStatement();
