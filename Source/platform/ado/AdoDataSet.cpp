@@ -371,7 +371,7 @@ bool TAdoDataSet::FetchThrough(qint64 row, TBusyDriver whenBusy)
     }
     // A step fetched ahead is usually a moment from done: waiting for it on its rows is
     // quicker than the event loop's turns.
-    if (whenBusy == TBusyDriver::Wait && m_run->WorkerFetchPending && m_run->Rows().RowCount() <= row)
+    if (m_fetchAhead && whenBusy == TBusyDriver::Wait && m_run->WorkerFetchPending && m_run->Rows().RowCount() <= row)
         m_run->WaitForWorkerStep(row, std::chrono::milliseconds(20));
     while (m_run && m_run->Rows().RowCount() <= row && !m_run->EndReached) {
         const qint64 missing = row + 1 - m_run->Rows().RowCount();
