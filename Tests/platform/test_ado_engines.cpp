@@ -271,6 +271,47 @@ TEST_P(AdoStatements, APreparedCommandRunsAgainWithNewValuesAndSurvivesFailuresA
     EXPECT_EQ(names, QStringList({"一", "二"}));
 }
 
+// A prepared statement keeps its bindings between runs: values that change kind, grow past
+// what the previous ones needed or turn NULL must all arrive as given.
+TEST_P(AdoStatements, APreparedStatementTakesValuesOfEveryKindAndSizeRunAfterRun)
+{
+    auto connection = Connect();
+    const QString table = Table("rebound");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, amount DOUBLE PRECISION, note TEXT)");
+    TAdoCommand command;
+    command.SetConnection(connection.get());
+    command.SetPrepared(true);
+    command.SetCommandText("INSERT INTO " + table + " (id, amount, note) VALUES (?, ?, ?)");
+    const QString longer = QString(300, u'長');
+    const QString longest = QString(5000, u'x') + QStringLiteral("終");
+    const QVariantList runs[] = {
+        {1, 1.5, "a"},
+        {2, QVariant(), QVariant()},
+        {3, 2.25, longer},
+        {4, 7, "b"},
+        {5, 3.5, longest},
+        {6, QVariant(), "c"},
+    };
+    for (const QVariantList& run : runs) {
+        command.SetParameters(run);
+        EXPECT_EQ(command.Execute(), 1);
+    }
+    TAdoDataSet rows;
+    rows.SetConnection(connection.get());
+    rows.SetCommandText("SELECT amount, note FROM " + table + " ORDER BY id");
+    rows.Open();
+    int i = 0;
+    for (rows.First(); !rows.Eof(); rows.Next(), ++i) {
+        ASSERT_LT(i, 6);
+        EXPECT_EQ(rows.Fields(0)->IsNull(), runs[i][1].isNull()) << i;
+        if (!runs[i][1].isNull())
+            EXPECT_EQ(rows.Fields(0)->AsFloat(), runs[i][1].toDouble()) << i;
+        EXPECT_EQ(rows.Fields(1)->IsNull(), runs[i][2].isNull()) << i;
+        EXPECT_EQ(rows.Fields(1)->AsString(), runs[i][2].toString()) << i;
+    }
+    EXPECT_EQ(i, 6);
+}
+
 TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
 {
     auto connection = Connect();

@@ -387,10 +387,9 @@ public:
     bool ExecutePrepared(const QVariantList& parameters) override
     {
         SQLFreeStmt(m_stmt, SQL_CLOSE);
-        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
         m_done = false;
         m_rowsAffected = -1;
-        BindParameters(parameters);
+        KeepParameters(parameters);
         const SQLRETURN rc = SQLExecute(m_stmt);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
@@ -460,6 +459,7 @@ public:
         m_rowsAffected = -1;
         m_block.reset();
         m_blockTried = false;
+        m_kept.clear(); // a new handle has no bindings
     }
 
 private:
@@ -951,6 +951,77 @@ private:
         }
     }
 
+    void KeepParameters(const QVariantList& parameters)
+    {
+        if (m_kept.size() != size_t(parameters.size())) {
+            // Addresses of kept buffers must not move while bound: start again.
+            SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+            m_kept.clear();
+            m_kept.resize(size_t(parameters.size()));
+        }
+        for (int i = 0; i < parameters.size(); ++i) {
+            const QVariant& value = parameters[i];
+            TKeptParameter& slot = m_kept[size_t(i)];
+            const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+            const auto bind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize, SQLPOINTER buffer,
+                                  SQLLEN bufferLength) {
+                slot.CType = 0;
+                Check(SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, cType, sqlType, columnSize, 0, buffer,
+                                       bufferLength, &slot.Indicator));
+                slot.CType = cType;
+                slot.SqlType = sqlType;
+            };
+            if (value.isNull()) {
+                // A NULL goes as text, as it always has; a text binding only needs the indicator.
+                slot.Indicator = SQL_NULL_DATA;
+                if (slot.CType != SQL_C_WCHAR)
+                    bind(SQL_C_WCHAR, SQL_WVARCHAR, 1, nullptr, 0);
+                continue;
+            }
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                slot.Number.Int = value.toLongLong();
+                slot.Indicator = 0;
+                if (slot.CType != SQL_C_SBIGINT)
+                    bind(SQL_C_SBIGINT, SQL_BIGINT, 0, &slot.Number.Int, 0);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                slot.Number.Real = value.toDouble();
+                slot.Indicator = 0;
+                if (slot.CType != SQL_C_DOUBLE)
+                    bind(SQL_C_DOUBLE, SQL_DOUBLE, 0, &slot.Number.Real, 0);
+                break;
+            case QMetaType::QByteArray:
+                slot.Bytes = value.toByteArray();
+                slot.Indicator = SQLLEN(slot.Bytes.size());
+                bind(SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(qMax<qsizetype>(slot.Bytes.size(), 1)),
+                     slot.Bytes.data(), slot.Indicator);
+                break;
+            default: {
+                const QString text = value.typeId() == QMetaType::QString
+                                         ? *static_cast<const QString*>(value.constData())
+                                         : AdoParameterText(value);
+                const size_t length = size_t(text.size());
+                const SQLSMALLINT sqlType = length > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                if (slot.CType != SQL_C_WCHAR || slot.SqlType != sqlType || slot.Text.size() < qMax<size_t>(length, 1)) {
+                    // Room for longer values to come, so that a column's values share one binding.
+                    slot.Text.resize(sqlType == SQL_WVARCHAR ? qBound<size_t>(64, length * 2, 4000) : length);
+                    bind(SQL_C_WCHAR, sqlType, SQLULEN(slot.Text.size()), slot.Text.data(),
+                         SQLLEN(slot.Text.size() * sizeof(SQLWCHAR)));
+                }
+                std::copy_n(text.utf16(), length, slot.Text.data());
+                slot.Indicator = SQLLEN(length * sizeof(SQLWCHAR));
+                break;
+            }
+            }
+        }
+    }
+
     SQLHDBC m_dbc;
     QString m_source;
     TTextApi m_api;
@@ -970,6 +1041,18 @@ private:
         double Real;
     };
     std::vector<TNumber> m_parameterNumbers;
+    // A parameter of a prepared statement bound once: later runs copy their values into its
+    // buffer and bind again only when the kind of value changes or outgrows the buffer. Each
+    // binding goes through the driver manager and costs more than the value it carries.
+    struct TKeptParameter {
+        SQLSMALLINT CType = 0; // 0: not bound yet
+        SQLSMALLINT SqlType = 0;
+        std::vector<SQLWCHAR> Text;
+        QByteArray Bytes;
+        TNumber Number{};
+        SQLLEN Indicator = 0;
+    };
+    std::vector<TKeptParameter> m_kept; // the bindings of ExecutePrepared
     std::vector<SQLLEN> m_indicators;
     std::vector<QString> m_parameterText;
     std::vector<QByteArray> m_parameterBytes;
