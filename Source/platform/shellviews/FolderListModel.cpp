@@ -13,6 +13,9 @@
 
 TFolderListModel::TFolderListModel(QObject* parent) : QAbstractTableModel(parent)
 {
+    // The provider takes its icons from the style, which only the UI thread may touch; made
+    // here, it is ready before any listing thread asks it for a type.
+    SharedNameIconProvider();
     connect(&m_listing, &QFutureWatcherBase::finished, this, &TFolderListModel::ReceiveListing);
     // A burst of changes (a copy of many files) is listed again once, after it calms down.
     m_changeDelay.setSingleShot(true);
