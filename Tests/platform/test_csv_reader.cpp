@@ -66,6 +66,8 @@ TEST(CsvReader, RecordsFollowRfc4180AndKeepTheirLines)
         {",,\n", {"1:||"}},
         {"\"\",x\n", {"1:|x"}},
         {"ab\"c,\"d\"e\n", {"1:ab\"c|de"}},
+        // Characters below ',' other than the quote are ordinary, quoted or not.
+        {"\" !#$%&'()*+\t\", !#$%&'()*+\t\n", {"1: !#$%&'()*+\t| !#$%&'()*+\t"}},
         {"", {}},
         {"\r\n\r\n", {}},
     };

@@ -5,14 +5,24 @@
 
 namespace {
 
+// Every character above ',' is plain: most are decided by one comparison.
 bool IsPlain(char16_t c)
 {
-    return c != u',' && c != u'"' && c != u'\r' && c != u'\n' && c != 0;
+    return c > u',' || (c != u',' && c != u'"' && c != u'\r' && c != u'\n' && c != 0);
 }
 
 bool IsQuotedPlain(char16_t c)
 {
-    return c != u'"' && c != u'\r' && c != u'\n' && c != 0;
+    return c > u'"' || (c != u'"' && c != u'\r' && c != u'\n' && c != 0);
+}
+
+// A field is mostly one run of characters: made at its size rather than grown into.
+void AppendRun(QString& field, const char16_t* run, qsizetype size)
+{
+    if (field.isEmpty())
+        field = QString(reinterpret_cast<const QChar*>(run), size);
+    else
+        field.append(QStringView(run, size));
 }
 
 } // namespace
@@ -89,7 +99,7 @@ bool TCsvReader::Next(bool keepFields)
             if (end > m_pos) {
                 grow(end - m_pos);
                 if (keepFields)
-                    field.append(QStringView(text + m_pos, end - m_pos));
+                    AppendRun(field, text + m_pos, end - m_pos);
                 m_pos = end;
                 continue;
             }
@@ -117,7 +127,7 @@ bool TCsvReader::Next(bool keepFields)
         if (end > m_pos) {
             grow(end - m_pos);
             if (keepFields)
-                field.append(QStringView(text + m_pos, end - m_pos));
+                AppendRun(field, text + m_pos, end - m_pos);
             else
                 fieldStarted = true;
             m_pos = end;
