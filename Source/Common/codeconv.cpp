@@ -554,14 +554,20 @@ void WideToEucJp(const QString& text, QByteArray& data, int* unmappable)
 
 void JisToWide(const QByteArray& data, QString& text)
 {
-    enum class TMode { Ascii, ShiftOut, Katakana, X0208, X0212 };
+    TJisShift shift = TJisShift::Ascii;
+    JisToWide(data, text, shift);
+}
+
+void JisToWide(const QByteArray& data, QString& text, TJisShift& shift)
+{
+    using TMode = TJisShift;
     const TJisTables& tables = JisTables();
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const auto* const end = p + data.size();
     text = QString(data.size(), Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
-    TMode mode = TMode::Ascii;
+    TMode mode = shift;
     auto startsWith = [&](std::initializer_list<unsigned char> sequence) {
         return static_cast<size_t>(end - p) >= sequence.size() && std::equal(sequence.begin(), sequence.end(), p);
     };
@@ -632,6 +638,7 @@ void JisToWide(const QByteArray& data, QString& text)
         }
     }
     text.truncate(out - begin);
+    shift = mode;
 }
 
 namespace {

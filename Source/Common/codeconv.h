@@ -35,6 +35,10 @@ void WideToEucJp(const QString& text, QByteArray& data, int* unmappable = nullpt
 // ISO-2022-JP as mail and older tools write it, also the shift-out katakana, JIS X 0212 and the
 // user-defined rows. A code whose cell is empty becomes U+FFFD.
 void JisToWide(const QByteArray& data, QString& text);
+// The shift in force between two pieces of one ISO-2022-JP text: a line break does not end it,
+// so a text read in pieces decodes as it does whole when each piece goes on from the last.
+enum class TJisShift { Ascii, ShiftOut, Katakana, X0208, X0212 };
+void JisToWide(const QByteArray& data, QString& text, TJisShift& shift);
 // Writes ESC $ B ... ESC ( B runs, half-width katakana as their full-width forms (a voiced pair
 // as one character), user-defined characters in rows 95 to 114. Characters it cannot hold
 // (ESC, SO and SI included: they would switch the character set) become "?" and are counted in

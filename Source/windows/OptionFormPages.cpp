@@ -115,7 +115,9 @@ public:
             edit->setFixedWidth(40);
             layout->addWidget(new QLabel(QString::fromUtf8(label), row));
             layout->addWidget(edit);
-            Bind([=] { edit->setText(ApplicationOption.*member); }, [=] { ApplicationOption.*member = edit->text(); });
+            // A named copy: clang before 16 cannot capture a structured binding.
+            QString TOption::*const field = member;
+            Bind([=] { edit->setText(ApplicationOption.*field); }, [=] { ApplicationOption.*field = edit->text(); });
         }
         layout->addStretch();
         AddRow(caption, row);
@@ -202,8 +204,9 @@ public:
         for (const auto& [key, member] : {std::pair{fgKey, fg}, std::pair{bgKey, bg}}) {
             auto* button = new TColorButton(m_page);
             button->setObjectName(ControlName(key, "Button"));
-            Bind([=] { button->SetColor(ApplicationOption.*member); },
-                 [=] { ApplicationOption.*member = button->Color(); });
+            TColor TOption::*const field = member; // (see EditPair)
+            Bind([=] { button->SetColor(ApplicationOption.*field); },
+                 [=] { ApplicationOption.*field = button->Color(); });
             m_grid->addWidget(button, m_row, column++);
         }
         m_grid->addWidget(Label(caption), m_row++, 0);

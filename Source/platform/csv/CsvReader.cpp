@@ -27,8 +27,8 @@ void AppendRun(QString& field, const char16_t* run, qsizetype size)
 
 } // namespace
 
-TCsvReader::TCsvReader(const QString& path, qsizetype maxRecordChars)
-    : m_path(path), m_source(path), m_maxRecordChars(maxRecordChars)
+TCsvReader::TCsvReader(const QString& path, qsizetype maxRecordChars, qsizetype pieceBytes)
+    : m_path(path), m_source(path, pieceBytes), m_maxRecordChars(maxRecordChars)
 {
 }
 

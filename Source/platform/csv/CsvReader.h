@@ -13,8 +13,9 @@ class TCsvReader {
 public:
     static constexpr qsizetype kMaxRecordChars = 64 * 1024 * 1024;
 
-    // Opens the file (see TCsvTextSource for the refusals).
-    explicit TCsvReader(const QString& path, qsizetype maxRecordChars = kMaxRecordChars);
+    // Opens the file (see TCsvTextSource for the refusals and the pieces it is read in).
+    explicit TCsvReader(const QString& path, qsizetype maxRecordChars = kMaxRecordChars,
+                        qsizetype pieceBytes = TCsvTextSource::kPieceBytes);
 
     TTextEncoding Encoding() const { return m_source.Encoding(); }
     // Moves to the next record; false past the last one. Raises EVgError naming the line.

@@ -35,7 +35,8 @@ qsizetype MarkLength(TTextEncoding encoding)
 
 } // namespace
 
-TCsvTextSource::TCsvTextSource(const QString& path) : m_path(path), m_file(path)
+TCsvTextSource::TCsvTextSource(const QString& path, qsizetype pieceBytes)
+    : m_path(path), m_file(path), m_pieceBytes(qMax<qsizetype>(pieceBytes, 2))
 {
     if (path.trimmed().isEmpty())
         ThrowOpenError(path, QStringLiteral("ファイル名が指定されていません。"));
@@ -70,7 +71,7 @@ bool TCsvTextSource::ReadMore()
 {
     if (m_atEnd)
         return false;
-    const QByteArray more = m_file.read(kPieceBytes);
+    const QByteArray more = m_file.read(m_pieceBytes);
     if (m_file.error() != QFileDevice::NoError)
         throw EVgError(VgFormat(QStringLiteral("ファイル \"%s\" を読み込めません。"), {m_path}) + u'\n'
                        + m_file.errorString());
@@ -84,19 +85,28 @@ bool TCsvTextSource::ReadMore()
 
 qsizetype TCsvTextSource::CutAfterLastLineFeed() const
 {
+    // The last line feed within one piece, else the first one after it (a longer line).
     const char* data = m_pending.constData();
     const qsizetype size = m_pending.size();
+    const qsizetype within = qMin(size, m_pieceBytes);
     if (m_encoding == teUTF16 || m_encoding == teUTF16BE) {
         const bool big = m_encoding == teUTF16BE;
-        for (qsizetype i = (size & ~qsizetype(1)) - 2; i >= 0; i -= 2) {
-            const char lo = big ? data[i + 1] : data[i];
-            const char hi = big ? data[i] : data[i + 1];
-            if (lo == '\n' && hi == 0)
+        const auto isLineFeed = [&](qsizetype i) {
+            return (big ? data[i + 1] : data[i]) == '\n' && (big ? data[i] : data[i + 1]) == 0;
+        };
+        for (qsizetype i = (within & ~qsizetype(1)) - 2; i >= 0; i -= 2) {
+            if (isLineFeed(i))
+                return i + 2;
+        }
+        for (qsizetype i = within & ~qsizetype(1); i + 1 < size; i += 2) {
+            if (isLineFeed(i))
                 return i + 2;
         }
         return 0;
     }
-    const qsizetype at = m_pending.lastIndexOf('\n');
+    qsizetype at = QByteArrayView(data, within).lastIndexOf('\n');
+    if (at < 0)
+        at = m_pending.indexOf('\n', within);
     return at < 0 ? 0 : at + 1;
 }
 
@@ -114,12 +124,12 @@ bool TCsvTextSource::Next(QString& text)
     }
     text = Decode(QByteArray(m_pending.constData(), cut));
     m_pending.remove(0, cut);
-    if (m_pending.size() < kPieceBytes)
+    if (m_pending.size() < m_pieceBytes)
         ReadMore();
     return true;
 }
 
-QString TCsvTextSource::Decode(const QByteArray& bytes) const
+QString TCsvTextSource::Decode(const QByteArray& bytes)
 {
     switch (m_encoding) {
     case teUTF16:
@@ -148,7 +158,7 @@ QString TCsvTextSource::Decode(const QByteArray& bytes) const
     }
     case teJIS: {
         QString text;
-        JisToWide(bytes, text);
+        JisToWide(bytes, text, m_jisShift);
         return text;
     }
     case teUTF7:
