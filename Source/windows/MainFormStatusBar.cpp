@@ -16,6 +16,18 @@ namespace {
 
 constexpr int kPanelWidths[] = {300, 120, 120, 120, 120};
 
+// A panel keeps its designed width however long its text: the text is clipped inside the
+// panel, so a long connection path neither widens the window nor runs over the next panel.
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(int width, QWidget* parent) : QLabel(parent), m_width(width) {}
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
 void SetPanelText(QLabel* panel, const QString& text)
 {
     if (panel->text() != text)
@@ -30,14 +42,18 @@ void TMainForm::CreateStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 6; ++i) {
-        auto* panel = new QLabel(bar);
+        const bool last = i == int(std::size(kPanelWidths));
+        auto* panel = new TStatusPanel(last ? 0 : kPanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (i < int(std::size(kPanelWidths)))
-            panel->setMinimumWidth(kPanelWidths[i]); // wider when a text needs it
-        // The last panel takes the rest of the bar.
-        bar->addPermanentWidget(panel, i == 5 ? 1 : 0);
+        // Only the connection panel gives up width, when the window is narrower than all the
+        // panels; the last panel takes the rest of the bar.
+        const QSizePolicy::Policy policy = last ? QSizePolicy::Expanding
+                                           : i == 0 ? QSizePolicy::Maximum
+                                                    : QSizePolicy::Fixed;
+        panel->setSizePolicy(policy, QSizePolicy::Preferred);
+        bar->addPermanentWidget(panel, last ? 1 : 0);
         m_statusPanels << panel;
     }
 }

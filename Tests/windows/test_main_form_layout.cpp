@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
@@ -209,6 +211,28 @@ TEST_F(MainFormLayout, StatusBarShowsConnectionEncodingAndCaret)
     form->UpdateStatusBar();
     EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("日本語 Shift-JIS"));
     EXPECT_EQ(form->StatusPanelText(4), QStringLiteral("行:1 / 桁:1"));
+}
+
+// A long connection text stays inside its panel: the designed 800-pixel window still shows
+// every panel side by side.
+TEST_F(MainFormLayout, StatusPanelsKeepTheirPlaceWhateverTheirText)
+{
+    form->resize(800, 600);
+    form->show();
+    auto* first = form->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_NE(first, nullptr);
+    first->setText(QStringLiteral("接続中: /a/very/long/folder/name/that/goes/on/and/on/sample.sqlite / SQLite(3.40.1)"));
+    QApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().width(), 800);
+    int right = 0;
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->x(), right) << i;
+        right = panel->geometry().right() + 1;
+    }
+    EXPECT_LE(right, form->statusBar()->width());
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->width(), 120);
 }
 
 TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
