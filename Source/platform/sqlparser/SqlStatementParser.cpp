@@ -155,18 +155,24 @@ size_t TSqlStatementParser::ReadReference(size_t k, bool columnListMayFollow)
     return next;
 }
 
+void ForEachStatementEnd(QStringView sql, const std::function<bool(int)>& cut)
+{
+    TSqlTokenizer tokenizer(sql);
+    TSqlToken token;
+    while (tokenizer.Next(token))
+        if (token.IsSymbol(sql, u';') && !cut(token.Start + 1))
+            return;
+}
+
 std::vector<TSqlStatementSpan> SplitSqlStatements(QStringView sql)
 {
     std::vector<TSqlStatementSpan> spans;
     int start = 1;
-    TSqlTokenizer tokenizer(sql);
-    TSqlToken token;
-    while (tokenizer.Next(token)) {
-        if (token.IsSymbol(sql, u';')) {
-            spans.push_back({start, token.Start + 1});
-            start = token.Start + 2;
-        }
-    }
+    ForEachStatementEnd(sql, [&](int end) {
+        spans.push_back({start, end});
+        start = end + 1;
+        return true;
+    });
     if (start <= int(sql.size()))
         spans.push_back({start, int(sql.size())});
     return spans;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // Reads which tables a SQL statement names, for completion: the references of its FROM and
@@ -48,6 +49,11 @@ struct TSqlStatementSpan {
     int StartPos = 0;
     int EndPos = 0;
 };
+
+// Hands the 1-based position of each ";" that stands outside strings, quoted names and comments
+// to `cut`, in order, until `cut` returns false. The scan keeps no state across a ";", so a scan
+// begun just after one finds what a scan of the whole text finds from there.
+void ForEachStatementEnd(QStringView sql, const std::function<bool(int)>& cut);
 
 // Cuts a script at the ";" that stand outside strings, quoted names and comments; text after
 // the last ";" is one more statement.
