@@ -16,7 +16,11 @@ QString TablesKey(TCatalogObjectType type, const QString& schema)
     return QStringLiteral("T%1:").arg(int(type)) + schema;
 }
 
-QVariant TableTypeOf(TCatalogObjectType type)
+constexpr TCatalogObjectType kObjectTypes[] = {TCatalogObjectType::BaseTable, TCatalogObjectType::View,
+                                               TCatalogObjectType::Synonym};
+
+// The TABLE_TYPE the tables rowset gives objects of the type.
+QString TableTypeOf(TCatalogObjectType type)
 {
     switch (type) {
     case TCatalogObjectType::BaseTable:
@@ -26,7 +30,7 @@ QVariant TableTypeOf(TCatalogObjectType type)
     case TCatalogObjectType::Synonym:
         return QStringLiteral("SYNONYM");
     }
-    return QVariant();
+    return QString();
 }
 
 QVariant Restriction(const QString& text)
@@ -60,14 +64,20 @@ const TProposalCatalogCache::TEntry& TProposalCatalogCache::Serve(const QString&
     if (!m_data || !m_data->IsConnected())
         throw EVgError(QStringLiteral("データベースに接続されていません。"));
     auto it = m_entries.find(key);
-    if (it == m_entries.end()) {
-        it = m_entries.insert(key, TEntry());
-        m_queue.push_back(makeRequest());
-    } else if (it->Stale && it->State != TState::Reading) {
-        it->Stale = false;
-        it->HasData = it->State == TState::Ready;
-        it->State = TState::Reading;
-        m_queue.push_back(makeRequest());
+    if (it == m_entries.end() || (it->Stale && it->State != TState::Reading)) {
+        TRequest request = makeRequest();
+        for (const QString& filled : request.Keys) {
+            auto sibling = m_entries.find(filled);
+            if (sibling == m_entries.end()) {
+                m_entries.insert(filled, TEntry());
+            } else if (sibling->State != TState::Reading) {
+                sibling->Stale = false;
+                sibling->HasData = sibling->State == TState::Ready;
+                sibling->State = TState::Reading;
+            }
+        }
+        m_queue.push_back(std::move(request));
+        it = m_entries.find(key);
     }
     const TEntry& entry = *it;
     if (!m_current)
@@ -103,23 +113,27 @@ void TProposalCatalogCache::Finish(bool ok, const QString& error)
     const std::unique_ptr<TRequest> request = std::move(m_current);
     if (!request)
         return;
-    auto it = m_entries.find(request->Key);
-    if (it != m_entries.end()) {
-        TEntry& entry = *it;
-        if (ok) {
-            try {
-                request->Collect(entry);
-                entry.State = TState::Ready;
-            } catch (const std::exception& e) {
-                ok = false;
-                entry.Error = QString::fromUtf8(e.what());
-            }
-        } else {
-            entry.Error = error;
+    std::vector<TEntry*> entries;
+    for (const QString& key : request->Keys) {
+        auto it = m_entries.find(key);
+        entries.push_back(it == m_entries.end() ? nullptr : &*it);
+    }
+    QString failure = error;
+    if (ok) {
+        try {
+            request->Collect(entries);
+        } catch (const std::exception& e) {
+            ok = false;
+            failure = QString::fromUtf8(e.what());
         }
+    }
+    for (TEntry* entry : entries) {
+        if (!entry)
+            continue;
+        entry->State = ok ? TState::Ready : TState::Failed;
         if (!ok)
-            entry.State = TState::Failed;
-        entry.HasData = false;
+            entry->Error = failure;
+        entry->HasData = false;
     }
     m_dataSet->Close();
     StartNext();
@@ -146,45 +160,74 @@ void TProposalCatalogCache::DataSetFieldDefsDescribed(TAdoEventStatus status, co
         Finish(status == TAdoEventStatus::OK, error.Description);
 }
 
-TProposalCatalogCache::TRequest TProposalCatalogCache::SchemaRequest(const QString& key, TAdoSchema schema,
-                                                                      const QVariantList& restrictions)
+TProposalCatalogCache::TRequest TProposalCatalogCache::SingleRequest(const QString& key, std::function<void()> start,
+                                                                      std::function<void(TEntry&)> collect)
 {
     TRequest request;
-    request.Key = key;
-    request.Start = [this, schema, restrictions] {
-        AdoOpenSchema(*m_data->ResultConn(), schema, restrictions, *m_dataSet);
+    request.Keys = QStringList{key};
+    request.Start = std::move(start);
+    request.Collect = [collect = std::move(collect)](const std::vector<TEntry*>& entries) {
+        if (entries.front())
+            collect(*entries.front());
     };
-    request.Collect = [this, schema](TEntry& entry) {
-        entry.Names.clear();
-        entry.Objects.clear();
-        if (schema == TAdoSchema::Schemata) {
+    return request;
+}
+
+TProposalCatalogCache::TRequest TProposalCatalogCache::SchemataRequest()
+{
+    return SingleRequest(
+        kSchemataKey,
+        [this] { AdoOpenSchema(*m_data->ResultConn(), TAdoSchema::Schemata, {QVariant(), QVariant(), QVariant()}, *m_dataSet); },
+        [this](TEntry& entry) {
+            entry.Names.clear();
             TAdoField* name = m_dataSet->FieldByName(QStringLiteral("SCHEMA_NAME"));
             for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
                 entry.Names << name->AsString();
-            return;
-        }
+        });
+}
+
+TProposalCatalogCache::TRequest TProposalCatalogCache::TablesRequest(const QString& schema)
+{
+    // A fill needs the tables, views and synonyms of a schema together: one read of every
+    // object of the schema, shared out by type, costs one trip to the server instead of three.
+    TRequest request;
+    for (TCatalogObjectType type : kObjectTypes)
+        request.Keys << TablesKey(type, schema);
+    request.Start = [this, schema] {
+        AdoOpenSchema(*m_data->ResultConn(), TAdoSchema::Tables, {QVariant(), Restriction(schema), QVariant(), QVariant()},
+                      *m_dataSet);
+    };
+    request.Collect = [this](const std::vector<TEntry*>& entries) {
+        for (TEntry* entry : entries)
+            if (entry)
+                entry->Objects.clear();
         TAdoField* owner = m_dataSet->FieldByName(QStringLiteral("TABLE_SCHEMA"));
         TAdoField* name = m_dataSet->FieldByName(QStringLiteral("TABLE_NAME"));
-        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
-            entry.Objects.push_back({owner->AsString(), name->AsString()});
+        TAdoField* kind = m_dataSet->FieldByName(QStringLiteral("TABLE_TYPE"));
+        QStringList wanted;
+        for (TCatalogObjectType type : kObjectTypes)
+            wanted << TableTypeOf(type);
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
+            const QString type = kind->AsString();
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i] && type == wanted[qsizetype(i)]) {
+                    entries[i]->Objects.push_back({owner->AsString(), name->AsString()});
+                    break;
+                }
+            }
+        }
     };
     return request;
 }
 
 QStringList TProposalCatalogCache::Schemata()
 {
-    return Serve(kSchemataKey, [this] {
-               return SchemaRequest(kSchemataKey, TAdoSchema::Schemata, {QVariant(), QVariant(), QVariant()});
-           }).Names;
+    return Serve(kSchemataKey, [this] { return SchemataRequest(); }).Names;
 }
 
 std::vector<TCatalogObjectName> TProposalCatalogCache::Tables(TCatalogObjectType type, const QString& schema)
 {
-    const QString key = TablesKey(type, schema);
-    return Serve(key, [this, key, type, schema] {
-               return SchemaRequest(key, TAdoSchema::Tables,
-                                    {QVariant(), Restriction(schema), QVariant(), TableTypeOf(type)});
-           }).Objects;
+    return Serve(TablesKey(type, schema), [this, schema] { return TablesRequest(schema); }).Objects;
 }
 
 QString TProposalCatalogCache::DefaultSchema()
@@ -195,16 +238,15 @@ QString TProposalCatalogCache::DefaultSchema()
     if (query.isEmpty())
         return m_data->GetConnectionUserName();
     const TEntry& entry = Serve(kDefaultSchemaKey, [this, query] {
-        TRequest request;
-        request.Key = kDefaultSchemaKey;
-        request.Start = [this, query] {
-            m_dataSet->SetCommandText(query);
-            m_dataSet->Open();
-        };
-        request.Collect = [this](TEntry& entry) {
-            entry.Names = QStringList{m_dataSet->Eof() ? QString() : m_dataSet->Fields(0)->AsString()};
-        };
-        return request;
+        return SingleRequest(
+            kDefaultSchemaKey,
+            [this, query] {
+                m_dataSet->SetCommandText(query);
+                m_dataSet->Open();
+            },
+            [this](TEntry& entry) {
+                entry.Names = QStringList{m_dataSet->Eof() ? QString() : m_dataSet->Fields(0)->AsString()};
+            });
     });
     return entry.Names.value(0);
 }
@@ -213,18 +255,17 @@ QStringList TProposalCatalogCache::ProbeColumns(const QString& sql)
 {
     const QString key = QStringLiteral("C") + sql;
     return Serve(key, [this, key, sql] {
-               TRequest request;
-               request.Key = key;
-               request.Start = [this, sql] {
-                   m_dataSet->SetCommandText(sql);
-                   m_dataSet->UpdateFieldDefsAsync();
-               };
-               request.Collect = [this](TEntry& entry) {
-                   entry.Names.clear();
-                   for (const TAdoFieldDef& def : m_dataSet->FieldDefs())
-                       entry.Names << def.Name;
-               };
-               return request;
+               return SingleRequest(
+                   key,
+                   [this, sql] {
+                       m_dataSet->SetCommandText(sql);
+                       m_dataSet->UpdateFieldDefsAsync();
+                   },
+                   [this](TEntry& entry) {
+                       entry.Names.clear();
+                       for (const TAdoFieldDef& def : m_dataSet->FieldDefs())
+                           entry.Names << def.Name;
+                   });
            }).Names;
 }
 

@@ -57,9 +57,9 @@ private:
         QString Error;
     };
     struct TRequest {
-        QString Key;
-        std::function<void()> Start;                  // starts the read on the private dataset
-        std::function<void(TEntry&)> Collect;         // reads its rows into the entry
+        QStringList Keys;                                     // the entries one read fills
+        std::function<void()> Start;                          // starts the read on the private dataset
+        std::function<void(const std::vector<TEntry*>&)> Collect; // reads its rows into them (by key; null: gone)
     };
 
     // The entry's data, starting a read when unknown or stale; raises when failed or pending.
@@ -68,7 +68,9 @@ private:
     void Finish(bool ok, const QString& error);
     void DataSetExecuteComplete(const TAdoExecuteCompleteEvent& event);
     void DataSetFieldDefsDescribed(TAdoEventStatus status, const TAdoErrorInfo& error);
-    TRequest SchemaRequest(const QString& key, TAdoSchema schema, const QVariantList& restrictions);
+    TRequest SchemataRequest();
+    TRequest TablesRequest(const QString& schema);
+    TRequest SingleRequest(const QString& key, std::function<void()> start, std::function<void(TEntry&)> collect);
     void ConnectionChanged();
     void ExecuteStateChanged();
 

@@ -378,6 +378,33 @@ TEST_P(ProposalOnEngine, OffersTheDefaultSchemasTablesAndTheColumnsOfATable)
     EXPECT_EQ(columns, (QStringList{"order_id", "amount"}));
 }
 
+TEST_P(ProposalOnEngine, TablesAndViewsOfTheSchemaLandInTheirOwnLists)
+{
+    const QString view = QStringLiteral("pp_view_%1").arg(getpid());
+    target->Execute(QStringLiteral("CREATE VIEW %1 AS SELECT order_id FROM %2").arg(Qualified(view), Qualified(m_table)));
+    TCompleteProposalForm form;
+    Settled(form, [&] {
+        form.ClearSchemaObjects();
+        form.LoadSchemaObjects(QString());
+    });
+    const auto names = [](const TProposalItemList& list) {
+        QStringList result;
+        for (const TProposalItem& item : list)
+            result << item.Name;
+        return result;
+    };
+    EXPECT_TRUE(names(form.Tables).contains(m_table));
+    EXPECT_TRUE(names(form.Tables).contains(m_log));
+    EXPECT_FALSE(names(form.Tables).contains(view));
+    EXPECT_TRUE(names(form.Views).contains(view));
+    EXPECT_FALSE(names(form.Views).contains(m_table));
+    EXPECT_EQ(form.Synonyms.Count(), 0);
+    try {
+        target->Execute("DROP VIEW " + Qualified(view));
+    } catch (...) {
+    }
+}
+
 TEST_P(ProposalOnEngine, ADerivedTableWithADataModifyingQueryIsDescribedNeverRun)
 {
     TCompleteProposalForm form;
