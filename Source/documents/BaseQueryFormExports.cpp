@@ -13,10 +13,11 @@
 
 namespace {
 
-// The document's caption is its tab's title ("Untitled1" for a new query).
+// The document's caption is its tab's title ("Untitled1" for a new query), without the mark
+// that the tab shows for unsaved changes: the mark is no part of an export file's name.
 QString DocumentCaption(const TContentForm& form)
 {
-    return form.TabSheet() ? form.TabSheet()->Caption() : form.windowTitle();
+    return form.TabSheet() ? form.TabSheet()->Title() : form.windowTitle();
 }
 
 } // namespace

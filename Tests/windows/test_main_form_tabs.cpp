@@ -1,8 +1,11 @@
 // The main window's workspace tabs and document commands: opening, closing with the save
 // question, dragging, saving with backups and encodings, reopening, executing with history.
 #include "MainFormTestKit.h"
+#include "WaitUntil.h"
 
+#include "core/AppUtils.h"
 #include "core/OpenFileHistories.h"
+#include "documents/DataSetExportDataM.h"
 #include "windows/WorkSpacePageControl.h"
 
 #include <QApplication>
@@ -503,6 +506,29 @@ TEST_F(MainFormExecute, TheRecordCountQuotesNamesThatNeedIt)
     EXPECT_EQ(query->ActiveEditor()->toPlainText(), QStringLiteral("SELECT COUNT(*) AS REC_CNT FROM \"order list\""));
     EXPECT_EQ(query->ResultDataSet()->FieldByName(QStringLiteral("REC_CNT"))->AsString(), QStringLiteral("2"));
     EXPECT_TRUE(History().isEmpty());
+}
+
+// The export file is named after the document, not after its tab text with the unsaved mark.
+TEST_F(MainFormExecute, TheExcelFileOfAnUnsavedQueryIsNamedAfterItsTitle)
+{
+    ScriptedPrompter prompter;
+    TDataSetExportData exporter;
+    DataSetExportData = &exporter;
+    form->ConnectProjectDatabase();
+    form->NewUntitledQuery();
+    TQueryContentForm* query = QueryFormAt(0);
+    TypeInto(query, QStringLiteral("SELECT name FROM items"));
+    form->ExecuteActiveQuery();
+    WaitUntil([&] { return data->Idle(); });
+    ASSERT_EQ(form->GetActiveContentTab()->Caption(), QStringLiteral("Untitled1*"));
+    QDir().mkpath(GetMyDocumentsDirectory());
+    const QString path = QDir(GetMyDocumentsDirectory()).filePath(QStringLiteral("Untitled1.xlsx"));
+    QFile::remove(path);
+    query->ActionListUpdate();
+    query->ExportToExcelActionExecute();
+    DataSetExportData = nullptr;
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 
 TEST_F(MainFormExecute, ClosingCommandsWaitWhileAQueryRuns)
