@@ -2,6 +2,7 @@
 // schema focus, node images and the tree's mouse, key and focus events.
 #include "explorers/DatabaseExplorerFormM.h"
 
+#include "Common/StrCnv.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
 #include "explorers/DBExplorerImages.h"
@@ -19,16 +20,6 @@
 TDatabaseExplorerForm* DatabaseExplorerForm = nullptr;
 
 namespace {
-
-// Letter case of the ASCII letters a to z only, as the schema match compares names.
-QString AsciiUpper(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return upper;
-}
 
 // The schema tree: a mouse press first tells the window which node it hit, so the context menu
 // of that node is chosen before the menu shows.
