@@ -15,6 +15,15 @@ namespace DatabaseExplorerTestKit {
 
 using MainDataTestKit::Engine;
 
+// Runs one statement on a connection of its own.
+inline void ExecOn(const QString& connectionString, const QString& sql)
+{
+    TAdoConnection connection;
+    connection.SetConnectionString(connectionString);
+    connection.Open();
+    connection.Execute(sql);
+}
+
 inline TDBTreeNode* ChildNamed(TDBTreeNode* node, const QString& text)
 {
     if (!node)

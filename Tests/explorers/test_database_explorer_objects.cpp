@@ -31,14 +31,6 @@ namespace {
 
 const QString kTables = QStringLiteral("テーブル");
 
-void ExecOn(const QString& connectionString, const QString& sql)
-{
-    TAdoConnection connection;
-    connection.SetConnectionString(connectionString);
-    connection.Open();
-    connection.Execute(sql);
-}
-
 // The text the editor holds after a statement was inserted into an empty editor: its formatted
 // lines, each followed by a line break.
 QString InsertedStatement(const QString& unformatted)

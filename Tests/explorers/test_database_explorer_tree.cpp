@@ -16,14 +16,6 @@ namespace {
 const QString kTables = QStringLiteral("テーブル");
 const QString kViews = QStringLiteral("ビュー");
 
-void ExecOn(const QString& connectionString, const QString& sql)
-{
-    TAdoConnection connection;
-    connection.SetConnectionString(connectionString);
-    connection.Open();
-    connection.Execute(sql);
-}
-
 class SqliteTree : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
