@@ -163,12 +163,18 @@ private:
     QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/quillet-bench-home-XXXXXX")};
 };
 
+// Widgets are shown offscreen unless a platform is named.
+inline void UseOffscreenUnlessNamed()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Google Benchmark's start for runs with widgets: offscreen unless a platform is named;
 // false when the command line has arguments it does not know (it has said which).
 inline bool InitializeOffscreen(int& argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessNamed();
     benchmark::Initialize(&argc, argv);
     return !benchmark::ReportUnrecognizedArguments(argc, argv);
 }
@@ -200,6 +206,23 @@ public:
 private:
     PrivateHome m_home;
     bool m_ok;
+    std::optional<QApplication> m_app;
+};
+
+// The start of a program with widgets that measures on its own (no Google Benchmark), for as
+// long as it lives: a private home, then an offscreen application under the application's names.
+class WidgetProgram {
+public:
+    WidgetProgram(int& argc, char** argv)
+    {
+        UseOffscreenUnlessNamed();
+        m_app.emplace(argc, argv);
+        NameTheApplication();
+    }
+    QString HomePath() const { return m_home.Path(); }
+
+private:
+    PrivateHome m_home;
     std::optional<QApplication> m_app;
 };
 

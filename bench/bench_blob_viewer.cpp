@@ -92,15 +92,12 @@ public:
     void PrepareSQL() override { SetSQL(QStringLiteral("SELECT id, data FROM b")); }
 };
 
-int g_argc = 1;
-char g_name[] = "bench";
-char* g_argv[] = {g_name, nullptr};
 
 Measurement CommandToHexScreen()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchSupport::UsePrivateHome(g_dir + QStringLiteral("/viewer-home"));
-    QApplication app(g_argc, g_argv);
+    QApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     Measurement m;
     try {
         TMainData data;
@@ -116,10 +113,7 @@ Measurement CommandToHexScreen()
         form->ActionListUpdate();
         QCoreApplication::processEvents();
         // The peak from here on only.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
+        BenchSupport::ResetPeakResident();
         const long before = ResidentKiB("VmRSS:");
         QElapsedTimer timer;
         timer.start();

@@ -267,21 +267,19 @@ void CreateCatalogue(const QString& connectionString, const QString& schema)
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
     if (qEnvironmentVariableIsEmpty("QUILLET_RESOURCE_DIR"))
         qputenv("QUILLET_RESOURCE_DIR", (QCoreApplication::applicationDirPath() + "/../share/quillet").toUtf8());
-    g_sqliteFile = home.Path() + "/catalogue.sqlite";
+    g_sqliteFile = run.HomePath() + "/catalogue.sqlite";
     {
         QFile(g_sqliteFile).open(QIODevice::WriteOnly);
     }
     CreateCatalogue("Provider=SQLite;Data Source=" + g_sqliteFile, QString());
     BenchSupport::PostgresServer server;
     g_server = &server;
-    if (server.Start(home.Path())) {
+    if (server.Start(run.HomePath())) {
         g_pgOdbc = server.Odbc;
         CreateCatalogue(g_pgOdbc, server.User);
     } else {

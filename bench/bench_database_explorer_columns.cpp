@@ -229,18 +229,16 @@ bool CreateWideTable(const QString& connectionString)
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
     BenchSupport::PostgresServer server;
     g_server = &server;
     std::unique_ptr<TMainData> data;
     std::unique_ptr<TDatabaseExplorerForm> explorer;
     QTabWidget pages;
     OneDocument mainForm;
-    if (server.Start(home.Path()) && CreateWideTable(server.Odbc)) {
+    if (server.Start(run.HomePath()) && CreateWideTable(server.Odbc)) {
         ApplicationOption.DBExpAutoExpandTree = false;
         data = std::make_unique<TMainData>();
         explorer = std::make_unique<TDatabaseExplorerForm>();

@@ -355,16 +355,14 @@ bool CreatePostgresTables()
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    g_sqliteFile = home.Path() + "/big.sqlite";
+    g_sqliteFile = run.HomePath() + "/big.sqlite";
     CreateSqliteTables();
     BenchSupport::PostgresServer server;
     g_server = &server;
-    if (server.Start(home.Path())) {
+    if (server.Start(run.HomePath())) {
         g_pgOdbc = server.Odbc;
         CreatePostgresTables();
     } else {

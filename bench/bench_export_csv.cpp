@@ -27,11 +27,7 @@
 
 namespace {
 
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
+using BenchSupport::RowCount;
 
 struct TFigure {
     double Seconds = 0;
@@ -40,19 +36,11 @@ struct TFigure {
     bool Ok = false;
 };
 
-// Forgets the process's peak resident set, so that VmHWM afterwards is the peak of what follows.
-void ResetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 TFigure Measure(const std::function<qint64()>& work)
 {
     TFigure figure;
     const long before = BenchSupport::ResidentKiB("VmRSS:");
-    ResetPeakResident();
+    BenchSupport::ResetPeakResident();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -156,12 +144,8 @@ void Report(const char* what, const TFigure& ours, const TFigure& anchor, double
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    const QString work = home.Path();
+    const BenchSupport::WidgetProgram run(argc, argv);
+    const QString work = run.HomePath();
     const QString sqliteFile = work + QStringLiteral("/export.sqlite");
     if (!MakeSqliteFile(sqliteFile))
         return 3;

@@ -29,11 +29,7 @@ namespace {
 using BenchSupport::InChild;
 using BenchSupport::ResidentKiB;
 
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
+using BenchSupport::RowCount;
 
 enum class TWriter { Excel, Csv, BareLoop };
 
@@ -49,9 +45,6 @@ QString g_file;
 double g_bare = 0;
 double g_openpyxl = 0;
 
-int g_argc = 1;
-char g_name[] = "bench";
-char* g_argv[] = {g_name, nullptr};
 
 void CreateData()
 {
@@ -64,13 +57,7 @@ void CreateData()
                  "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
                  "note VARCHAR(100), created DATETIME);",
                  nullptr, nullptr, nullptr);
-    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                             "INSERT INTO bench_pane SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
-                                             "'note of row ' || x || ' with some more text to make it longer', "
-                                             "'2024-01-01 10:00:00' FROM c")
-                                  .arg(RowCount())
-                                  .toUtf8();
-    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    BenchSupport::InsertResultRows(db, "bench_pane", RowCount());
     sqlite3_close(db);
 }
 
@@ -109,7 +96,7 @@ long long BareLoop(const QString& path)
 Measurement Run(TWriter writer)
 {
     return InChild([writer] {
-        QCoreApplication app(g_argc, g_argv);
+        QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
         Measurement m;
         TAdoConnection connection;
         connection.SetConnectionString("Provider=SQLite;Data Source=" + g_file);

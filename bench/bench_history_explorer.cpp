@@ -23,6 +23,8 @@
 
 namespace {
 
+using BenchSupport::Median;
+
 const char* const kAnchorQuery = "SELECT HistoryID, SQL, ExecuteTime FROM HTEXP_HSTRY ORDER BY ExecuteTime DESC";
 
 // A statement of exactly `length` characters, Japanese names among the ASCII.
@@ -59,32 +61,14 @@ qint64 FillHistory(TAdoConnection* project, int rows)
     return textBytes;
 }
 
-// Forgets the process's peak resident set, so that VmHWM afterwards is the peak of what follows.
-void ResetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
+    const BenchSupport::WidgetProgram run(argc, argv);
     const int rows = qEnvironmentVariableIsEmpty("QUILLET_BENCH_ROWS") ? 100000
                                                                        : qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    const QString project = home.Path() + QStringLiteral("/history.vqp");
+    const QString project = run.HomePath() + QStringLiteral("/history.vqp");
 
     auto data = std::make_unique<TMainData>();
     ApplicationOption.HstryExpMaxRecord = 0; // closing keeps every entry
@@ -106,7 +90,7 @@ int main(int argc, char** argv)
         form->CloseHistory();
         QApplication::processEvents();
         const long before = BenchSupport::ResidentKiB("VmRSS:");
-        ResetPeakResident();
+        BenchSupport::ResetPeakResident();
         QElapsedTimer timer;
         timer.start();
         form->LoadHistory();

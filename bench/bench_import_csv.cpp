@@ -28,11 +28,7 @@ namespace {
 using BenchSupport::InChild;
 using BenchSupport::ResidentKiB;
 
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
+using BenchSupport::RowCount;
 
 const char* const kColumns = "(id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
                              "note VARCHAR(100), created %1)";
@@ -50,9 +46,6 @@ BenchSupport::PostgresServer g_pg;
 double g_sqliteImport = 0;
 double g_pgCopy = 0;
 
-int g_argc = 1;
-char g_name[] = "bench";
-char* g_argv[] = {g_name, nullptr};
 
 QString SqliteFile(const QString& name)
 {
@@ -79,15 +72,9 @@ void CreateCsv()
     sqlite3_open(source.toUtf8().constData(), &db);
     sqlite3_exec(db, ("CREATE TABLE bench_pane " + QString::fromLatin1(kColumns).arg("DATETIME")).toUtf8().constData(),
                  nullptr, nullptr, nullptr);
-    const QByteArray insert = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                             "INSERT INTO bench_pane SELECT x, x % 1000, x * 1.25, 'C' || (x % 97), "
-                                             "'note of row ' || x || ' with some more text to make it longer', "
-                                             "'2024-01-01 10:00:00' FROM c")
-                                  .arg(RowCount())
-                                  .toUtf8();
-    sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+    BenchSupport::InsertResultRows(db, "bench_pane", RowCount());
     sqlite3_close(db);
-    QCoreApplication app(g_argc, g_argv);
+    QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     TAdoConnection connection;
     connection.SetConnectionString("Provider=SQLite;Data Source=" + source);
     connection.Open();
@@ -105,7 +92,7 @@ void CreateCsv()
 Measurement Import(const QString& connectionString)
 {
     return InChild([&] {
-        QCoreApplication app(g_argc, g_argv);
+        QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
         Measurement m;
         TAdoConnection connection;
         connection.SetConnectionString(connectionString);
@@ -187,7 +174,7 @@ void BM_ImportOdbcSqlite(benchmark::State& state)
 
 void PgExecute(const QString& sql)
 {
-    QCoreApplication app(g_argc, g_argv);
+    QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     TAdoConnection connection;
     connection.SetConnectionString(g_pg.Odbc);
     connection.Open();

@@ -174,12 +174,10 @@ bool CreateCatalogue(const QString& connectionString, const QString& prefix)
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    g_sqliteFile = home.Path() + "/catalogue.sqlite";
+    g_sqliteFile = run.HomePath() + "/catalogue.sqlite";
     QFile::remove(g_sqliteFile);
     {
         QFile(g_sqliteFile).open(QIODevice::WriteOnly);
@@ -187,7 +185,7 @@ int main(int argc, char** argv)
     CreateCatalogue("Provider=SQLite;Data Source=" + g_sqliteFile, QString());
     BenchSupport::PostgresServer server;
     g_server = &server;
-    if (server.Start(home.Path())) {
+    if (server.Start(run.HomePath())) {
         g_pgOdbc = server.Odbc;
         CreateCatalogue(g_pgOdbc, g_pgSchema + ".");
     } else {

@@ -114,14 +114,12 @@ BENCHMARK(BM_HintOf1GBFile)->Unit(benchmark::kMillisecond)->Repetitions(2);
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (!BenchSupport::InitializeOffscreen(argc, argv))
+    const BenchSupport::WidgetBenchmarks run(argc, argv);
+    if (!run.Ok())
         return 1;
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
     ApplicationOption.QueryExpFileExt = QStringLiteral("*.sql;*.txt");
     ApplicationOption.QueryExpShowSQLHint = true;
-    MakeFolder(home.Path());
+    MakeFolder(run.HomePath());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

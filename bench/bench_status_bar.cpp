@@ -28,11 +28,8 @@ namespace {
 
 const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_rows";
 
-int RowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
+using BenchSupport::Median;
+using BenchSupport::RowCount;
 
 void CreateData(const QString& file)
 {
@@ -118,25 +115,14 @@ TRun RunOnce(const QString& file, bool followStatus)
     return run;
 }
 
-template <typename T>
-T Median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchSupport::PrivateHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchSupport::NameTheApplication();
-    ApplicationOption.DefaultProjectPath = home.Path();
+    const BenchSupport::WidgetProgram run(argc, argv);
+    ApplicationOption.DefaultProjectPath = run.HomePath();
     ApplicationOption.QueryConfirmExecute = false;
-    const QString file = home.Path() + QStringLiteral("/rows.sqlite");
+    const QString file = run.HomePath() + QStringLiteral("/rows.sqlite");
     CreateData(file);
 
     QElapsedTimer anchorTimer;
