@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QString>
@@ -238,6 +239,15 @@ inline QString OdbcProfileValue(const QString& section, const char* key)
 // The PostgreSQL test server of scripts/test.sh (its QUILLET_TEST_PG_* variables), or a
 // throwaway one of our own started with scripts/test-postgres.sh in the work folder, reached
 // through a private ODBC configuration.
+// The benchmark's own folder, also before a QCoreApplication exists (several benchmarks make
+// theirs only inside the child processes they measure).
+inline QString ExecutableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
 struct PostgresServer {
     QString Odbc;   // ODBC connection string
     QString Host = QStringLiteral("127.0.0.1");
@@ -264,7 +274,7 @@ struct PostgresServer {
             return !Port.isEmpty();
         }
         const QString source = qEnvironmentVariableIsEmpty("QUILLET_SOURCE_DIR")
-                                   ? QCoreApplication::applicationDirPath() + "/../.."
+                                   ? ExecutableFolder() + "/../.."
                                    : qEnvironmentVariable("QUILLET_SOURCE_DIR");
         Script = QDir(source).absoluteFilePath("scripts/test-postgres.sh");
         if (!QFile::exists(Script))
