@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -89,6 +90,19 @@ inline void InsertResultRows(sqlite3* db, const char* table, int rows)
                                   .arg(QString::fromLatin1(table))
                                   .toUtf8();
     sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+}
+
+// The wall time of a command line tool, from its start to its exit (at most a minute), in ms.
+inline double MillisecondsOf(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return timer.nsecsElapsed() / 1e6;
 }
 
 // The command line of an application made inside a child process: the program's name alone.

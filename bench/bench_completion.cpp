@@ -37,6 +37,8 @@
 
 namespace {
 
+using BenchSupport::MillisecondsOf;
+
 constexpr int kTables = 5000;
 constexpr int kColumns = 20;
 QString g_sqliteFile;
@@ -53,18 +55,6 @@ QStringList CatalogueStatements(const QString& prefix)
         statements << sql + u')';
     }
     return statements;
-}
-
-double MillisecondsOf(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return timer.nsecsElapsed() / 1e6;
 }
 
 double SqliteAnchor()

@@ -26,6 +26,8 @@
 
 namespace {
 
+using BenchSupport::MillisecondsOf;
+
 constexpr int kTables = 2000;
 QString g_sqliteFile;
 QString g_pgOdbc;
@@ -44,18 +46,6 @@ QStringList CatalogueStatements(const QString& prefix)
         statements << sql + u')';
     }
     return statements;
-}
-
-double MillisecondsOf(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // Execute until the window is up with its tree: the time of the first event of its loop.
