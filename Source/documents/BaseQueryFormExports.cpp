@@ -10,6 +10,7 @@
 #include "platform/ado/AdoRecordView.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace {
 
@@ -45,6 +46,9 @@ void TBaseQueryForm::ExportToExcelActionExecute()
     if (!ResultActive() || !DataSetExportData)
         return;
     // ".xlsx": a workbook named ".xls" makes spreadsheet programs warn that the name lies.
+    // No dialog lets the user pick another folder, so a documents folder not made yet is made
+    // here rather than failing the export.
+    QDir().mkpath(GetMyDocumentsDirectory());
     const QString fileName = ExportFileName(GetMyDocumentsDirectory(), DocumentCaption(*this), QStringLiteral(".xlsx"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestoreCursor {

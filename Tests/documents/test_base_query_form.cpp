@@ -404,6 +404,8 @@ TEST_P(ResultPane, TheExcelCommandWritesTheShownRowsWithAWaitCursor)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     QDir().rmdir(path);
 
+    // A home without its documents folder yet: the folder is made, the export goes through.
+    ASSERT_TRUE(QDir(GetMyDocumentsDirectory()).removeRecursively());
     Source()->SetFilter("id > 1", true);
     Focus(1, 0);
     form->ExportToExcelActionExecute();
