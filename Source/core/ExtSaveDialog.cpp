@@ -1,5 +1,7 @@
 #include "core/ExtSaveDialog.h"
 
+#include "platform/shellviews/NameIconProvider.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -15,6 +17,7 @@ QString ExecuteExtSaveDialog(QWidget* parent, const QString& caption, const QStr
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setIconProvider(&SharedNameIconProvider()); // Japanese type texts, as in every file dialog
     QComboBox* combo = nullptr;
     if (!comboItems.isEmpty()) {
         // Only Qt's own dialog has a layout that can take another row.

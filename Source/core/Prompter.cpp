@@ -2,6 +2,7 @@
 
 #include "core/AppUtils.h"
 #include "core/ExtSaveDialog.h"
+#include "platform/shellviews/NameIconProvider.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,6 +14,24 @@
 #include <QLineEdit>
 
 namespace {
+
+// Qt's file dialog with the names' types from our name-only provider: Qt's Japanese translation
+// has no texts for its own provider, whose "Folder" and "File" would show in English.
+QStringList ExecuteFileDialog(QFileDialog::AcceptMode acceptMode, QFileDialog::FileMode fileMode,
+                              const QString& caption, const QString& dir, const QString& filter = QString())
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption, dir, filter);
+    dialog.setAcceptMode(acceptMode);
+    dialog.setFileMode(fileMode);
+    if (fileMode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setIconProvider(&SharedNameIconProvider());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString FirstOf(const QStringList& files) { return files.isEmpty() ? QString() : files.constFirst(); }
 
 class TDialogPrompter final : public TPrompter {
 public:
@@ -59,23 +78,23 @@ public:
 
     QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+        return FirstOf(ExecuteFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter));
     }
 
     QStringList OpenFileNames(const QString& caption, const QString& dir,
                               const QString& filter) override
     {
-        return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, dir, filter);
+        return ExecuteFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, caption, dir, filter);
     }
 
     QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+        return FirstOf(ExecuteFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter));
     }
 
     QString FolderName(const QString& caption, const QString& dir) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+        return FirstOf(ExecuteFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, dir));
     }
 
     QString SaveFileNameEx(const QString& caption, const QString& path, const QString& filter,
