@@ -107,6 +107,10 @@ void BM_OpenColumnsWalked(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
+        // The same start as the list's: memory handed back to the system first.
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         MainData->OpenColumns(kSchema, kTable);
         TAdoDataSet& rowset = *MainData->SchemaDataSet();
         // The fields the list shows, each value read once.

@@ -3,9 +3,10 @@
 // (1) MainDataConnect until the schema nodes exist, against the rowsets it reads alone (schemata,
 //     on SQLite with the all-tables fallback, and the provider types). Goal: at most 25% more.
 // (2) expanding the 10,000-table folder until its nodes exist and the tree painted once, against
-//     OpenBaseTables walked to the end, `psql -c '\dt big.*'` minus `psql -c 'select 1'` (goal:
-//     within 1.5x) and `sqlite3 big.sqlite .tables` (goal: at most 1x on native SQLite); the RSS
-//     growth of the 10,000 nodes (goal: under 10 MB).
+//     OpenBaseTables walked to the end (both start after malloc_trim, which the RSS figure
+//     needs), `psql -c '\dt big.*'` minus `psql -c 'select 1'` (goal: within 1.5x) and
+//     `sqlite3 big.sqlite .tables` (goal: at most 1x on native SQLite); the RSS growth of the
+//     10,000 nodes (goal: under 10 MB).
 // (3) once loaded: collapse, expand and paging from top to bottom read nothing from the database
 //     (the nodes stay the same) and each step takes under 50 ms.
 //
@@ -228,6 +229,11 @@ void BM_OpenBaseTablesWalked(benchmark::State& state, TEngine engine)
     Session session(engine);
     const QString schema = engine == TEngine::Postgres ? kSchema : QString();
     for (auto _ : state) {
+        // The same start as the expansion's: memory handed back to the system first, so that
+        // both sides map the pages the catalog read touches.
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         session.data->OpenBaseTables(schema);
         benchmark::DoNotOptimize(Walk(*session.data->SchemaDataSet(), "TABLE_NAME"));
     }
