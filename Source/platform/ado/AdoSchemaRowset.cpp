@@ -256,11 +256,21 @@ int TAdoSchemaRowset::ColumnIndex(const QString& name) const
     return -1;
 }
 
-void TAdoSchemaRowset::Set(const char* column, const QVariant& value)
+void TAdoSchemaRowset::Set(const char* column, QVariant value)
 {
-    const int index = ColumnIndex(QLatin1String(column));
+    int index = -1;
+    for (const auto& [name, known] : m_setIndexes)
+        if (name == column) {
+            index = known;
+            break;
+        }
+    if (index < 0) {
+        index = ColumnIndex(QLatin1String(column));
+        m_setIndexes.emplace_back(column, index);
+    }
     Q_ASSERT(index >= 0 && !m_rows.empty());
-    m_rows.back()[index] = value;
+    Q_ASSERT(m_defs[size_t(index)].Name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0);
+    m_rows.back()[index] = std::move(value);
 }
 
 void TAdoSchemaRowset::SortBy(const QStringList& fields)

@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The inside of the schema rowsets: the OLE DB column layout of each rowset with its rows, the
@@ -59,7 +60,7 @@ public:
 
     // Appends a row of NULLs; Set fills the last row's column (by OLE DB name).
     void AddRow();
-    void Set(const char* column, const QVariant& value);
+    void Set(const char* column, QVariant value);
     // Stable order by the named columns (ascending; NULL first, numbers by value, text without
     // letter case). Unknown names raise EAdoError.
     void SortBy(const QStringList& fields);
@@ -69,6 +70,9 @@ private:
 
     std::vector<TAdoFieldDef> m_defs;
     std::vector<QVariantList> m_rows;
+    // The readers name columns by literals, so the same address always finds the same column:
+    // a catalog of thousands of rows would otherwise compare names case-blind for every value.
+    std::vector<std::pair<const char*, int>> m_setIndexes;
 };
 
 // What a reader asks of the engine: rows of a statement or of a catalog function, each value by
