@@ -122,6 +122,11 @@ int CompareValues(const QVariant& a, const QVariant& b)
         const double y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const auto* x = static_cast<const QString*>(a.constData());
+        const auto* y = static_cast<const QString*>(b.constData());
+        return x->compare(*y, Qt::CaseInsensitive);
+    }
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
@@ -287,12 +292,16 @@ void TAdoSchemaRowset::SortBy(const QStringList& fields)
     }
     if (keys.empty())
         return;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+    const auto before = [&](const QVariantList& a, const QVariantList& b) {
         for (int key : keys) {
             const int order = CompareValues(a[key], b[key]);
             if (order != 0)
                 return order < 0;
         }
         return false;
-    });
+    };
+    // Catalogs mostly arrive in this order already; one pass is cheaper than the sort, and the
+    // stable sort of ordered rows would leave them as they are.
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), before))
+        std::stable_sort(m_rows.begin(), m_rows.end(), before);
 }
