@@ -2,6 +2,8 @@
 #include "AdoTestEngines.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoDriver.h"
+#include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSession.h"
 #include "platform/ado/AdoUdlFile.h"
 
@@ -572,6 +574,70 @@ TEST_P(AdoStatements, CancelStopsALongStatementWithinASecond)
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(log.Events[2].Status, TAdoEventStatus::Cancelled);
     EXPECT_EQ(Scalar(*connection, "SELECT 8"), "8");
+}
+
+// The engines' own interrupts are lost when they come before the statement has started. A
+// cancel that reaches the statement first still stops it, whether the text runs directly or
+// prepared; a new run on the statement is not stopped by it.
+TEST_P(AdoStatements, ACancelBeforeTheStatementStartsStopsIt)
+{
+    auto connection = Connect();
+    const auto session = connection->Session();
+    std::lock_guard lock(session->DriverLock);
+    auto statement = session->Driver->CreateStatement();
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "direct");
+        statement->ForgetCancel();
+        if (prepared)
+            statement->PrepareToRun(LongCommand());
+        statement->Cancel();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            if (prepared)
+                statement->ExecutePrepared({});
+            else
+                statement->Execute(LongCommand(), {});
+            ADD_FAILURE() << "ran to its end after its cancel";
+        } catch (const EAdoError&) {
+        }
+        EXPECT_LT(timer.elapsed(), 1000);
+
+        statement->ForgetCancel();
+        EXPECT_TRUE(statement->Execute("SELECT 5", {}));
+        TAdoRowStore store(1);
+        EXPECT_EQ(statement->Fetch(store, 10), 1);
+        statement->Close();
+    }
+}
+
+// A cancel that comes at any moment of a statement's start, up to the engine's own execution,
+// ends the run promptly as cancelled: the cancels are swept over the first few hundred
+// microseconds after the connection reports the run.
+TEST_P(AdoStatements, ACancelAroundTheStatementsStartEndsItPromptly)
+{
+    auto connection = Connect();
+    CompletionLog log(*connection);
+    TAdoCommand command;
+    command.SetConnection(connection.get());
+    command.SetCommandText(LongCommand());
+    command.SetExecuteOptions(eoAsyncExecute);
+    for (int delayUs = 0; delayUs <= 400; delayUs += 10) {
+        SCOPED_TRACE(delayUs);
+        const size_t before = log.Events.size();
+        command.Execute();
+        while (!connection->IsExecuting()) {
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.nsecsElapsed() < delayUs * 1000) {
+        }
+        command.Cancel();
+        ASSERT_TRUE(WaitUntil([&] { return log.Events.size() > before; }, 5000));
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(log.Events.back().Status, TAdoEventStatus::Cancelled);
+    }
+    EXPECT_EQ(Scalar(*connection, "SELECT 6"), "6");
 }
 
 TEST_P(AdoStatements, CommandTimeoutIsEnforced)

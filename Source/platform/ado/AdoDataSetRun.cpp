@@ -40,15 +40,6 @@ TAdoErrorInfo NotConnectedError()
     return info;
 }
 
-TAdoErrorInfo CancelledError(const QString& source)
-{
-    TAdoErrorInfo info;
-    info.Source = source;
-    info.SqlState = QStringLiteral("HY008");
-    info.Description = QStringLiteral("操作はキャンセルされました。");
-    return info;
-}
-
 // A session without a driver fails the run at once; true when it did.
 bool FailIfNotConnected(const TAdoSession& session, TAdoExecuteCompleteEvent& event)
 {
@@ -65,7 +56,7 @@ void FailEvent(TAdoSession& session, const TAdoRunControl& control, const TAdoEr
 {
     if (control.CancelRequested && !control.TimedOut) {
         event.Status = TAdoEventStatus::Cancelled;
-        event.Error = CancelledError(error.Source);
+        event.Error = AdoCancelledError(error.Source);
     } else {
         event.Status = TAdoEventStatus::ErrorsOccurred;
         event.Error = session.ErrorFor(control, error);
@@ -78,7 +69,7 @@ void FailEvent(TAdoSession& session, const TAdoRunControl& control, const TAdoEr
 void ThrowIfStopped(const TAdoSession& session, const TAdoRunControl& control)
 {
     if (control.TimedOut || control.CancelRequested) {
-        TAdoErrorInfo info = CancelledError(session.SourceName());
+        TAdoErrorInfo info = AdoCancelledError(session.SourceName());
         throw EAdoError(session.ErrorFor(control, info));
     }
 }

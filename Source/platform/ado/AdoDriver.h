@@ -116,8 +116,11 @@ public:
     // Appends up to maxRows rows to the store (not published); returns how many. Fewer than
     // asked means the rowset has ended.
     virtual int Fetch(TAdoRowStore& store, int maxRows) = 0;
-    // Stops what runs on the statement; any thread, returns at once.
+    // Stops what runs on the statement; any thread, returns at once. A cancel that comes before
+    // the engine has started the statement stops it too, until ForgetCancel.
     virtual void Cancel() = 0;
+    // A new run begins on the statement: a cancel of an earlier run no longer stops it.
+    virtual void ForgetCancel() {}
     // Releases the cursor and the statement's resources.
     virtual void Close() = 0;
 

@@ -15,3 +15,13 @@ public:
 private:
     TAdoErrorInfo m_info;
 };
+
+// The error of a run stopped by its cancel.
+inline TAdoErrorInfo AdoCancelledError(const QString& source)
+{
+    TAdoErrorInfo info;
+    info.Source = source;
+    info.SqlState = QStringLiteral("HY008");
+    info.Description = QStringLiteral("操作はキャンセルされました。");
+    return info;
+}

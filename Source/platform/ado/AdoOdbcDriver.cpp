@@ -5,6 +5,7 @@
 #include "platform/ado/AdoCredentials.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoOdbcCancel.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoTypeTable.h"
 
@@ -364,7 +365,8 @@ public:
     {
         Allocate();
         BindParameters(parameters);
-        const SQLRETURN rc = CallWithSql(SQLExecDirectW, SQLExecDirect, WithCommentClosed(sql));
+        const SQLRETURN rc =
+            Executing([&] { return CallWithSql(SQLExecDirectW, SQLExecDirect, WithCommentClosed(sql)); });
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
         return AfterExecute();
@@ -390,7 +392,7 @@ public:
         m_done = false;
         m_rowsAffected = -1;
         KeepParameters(parameters);
-        const SQLRETURN rc = SQLExecute(m_stmt);
+        const SQLRETURN rc = Executing([&] { return SQLExecute(m_stmt); });
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
         return AfterExecute();
@@ -399,7 +401,8 @@ public:
     void ExecuteCatalog(const TAdoCatalogCall& call) override
     {
         Allocate();
-        const SQLRETURN rc = m_api.Wide ? CallCatalog<SQLWCHAR>(call) : CallCatalog<SQLCHAR>(call);
+        const SQLRETURN rc =
+            Executing([&] { return m_api.Wide ? CallCatalog<SQLWCHAR>(call) : CallCatalog<SQLCHAR>(call); });
         Check(rc);
         Describe();
     }
@@ -439,16 +442,13 @@ public:
         return fetched;
     }
 
-    void Cancel() override
-    {
-        // From another thread while the statement runs: the handle is read once, atomically.
-        if (SQLHSTMT handle = m_cancelHandle.load())
-            SQLCancel(handle);
-    }
+    void Cancel() override { m_cancel.Cancel(); }
+
+    void ForgetCancel() override { m_cancel.Forget(); }
 
     void Close() override
     {
-        m_cancelHandle = SQL_NULL_HSTMT;
+        m_cancel.SetHandle(SQL_NULL_HSTMT);
         if (m_stmt) {
             SQLFreeStmt(m_stmt, SQL_CLOSE);
             SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
@@ -468,7 +468,17 @@ private:
         Close();
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
             ThrowDiagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
-        m_cancelHandle = m_stmt;
+        m_cancel.SetHandle(m_stmt);
+    }
+
+    // Runs call, the driver function that executes the statement, unless a cancel came first.
+    template <typename Call>
+    SQLRETURN Executing(Call call)
+    {
+        if (!m_cancel.BeginExecution())
+            throw EAdoError(AdoCancelledError(m_source));
+        const TAdoOdbcExecution execution(m_cancel);
+        return call();
     }
 
     // A statement function taking the SQL text, through the wide or the narrow (UTF-8) API of the driver.
@@ -1027,7 +1037,7 @@ private:
     TTextApi m_api;
     TDriverFamily m_family;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    std::atomic<SQLHSTMT> m_cancelHandle{SQL_NULL_HSTMT};
+    TAdoOdbcCancel m_cancel;
     std::vector<TOdbcColumn> m_columns;
     bool m_done = false;
     qint64 m_rowsAffected = -1;

@@ -128,6 +128,9 @@ void TAdoRunControl::Attach(TAdoDriverStatement* statement)
 {
     std::lock_guard lock(StatementMutex);
     Statement = statement;
+    // Under the lock Cancel takes: a cancel of this run always comes after.
+    if (statement)
+        statement->ForgetCancel();
 }
 
 void TAdoRunControl::Detach()

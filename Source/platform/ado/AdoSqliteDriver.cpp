@@ -1,5 +1,6 @@
 // The native SQLite engine: a database file opened directly (never created), values returned by
 // their storage class.
+#include "platform/ado/AdoCancelFlag.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
@@ -8,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <atomic>
 #include <sqlite3.h>
 
 namespace {
@@ -135,6 +135,7 @@ public:
 
     bool ExecutePrepared(const QVariantList& parameters) override
     {
+        const TCancelWatch watch(*this);
         if (!m_statement)
             return false;
         sqlite3_reset(m_statement);
@@ -226,9 +227,11 @@ public:
     // ignores it while nothing runs): the flag stops the step through the progress handler.
     void Cancel() override
     {
-        m_cancelled = true;
+        m_cancelled.Raise();
         sqlite3_interrupt(m_db);
     }
+
+    void ForgetCancel() override { m_cancelled.Lower(); }
 
     void Close() override
     {
@@ -247,7 +250,7 @@ private:
         explicit TCancelWatch(TSqliteStatement& statement) : m_db(statement.m_db)
         {
             sqlite3_progress_handler(
-                m_db, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                m_db, 1000, [](void* flag) { return static_cast<const TAdoCancelFlag*>(flag)->Raised() ? 1 : 0; },
                 &statement.m_cancelled);
         }
         ~TCancelWatch() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
@@ -341,7 +344,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     std::vector<QByteArray> m_boundText; // the texts the statement's values point into
     bool m_pendingRow = false;
-    std::atomic<bool> m_cancelled{false};
+    TAdoCancelFlag m_cancelled;
     bool m_done = false;
     qint64 m_changes = 0;
 };

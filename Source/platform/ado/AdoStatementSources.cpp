@@ -17,6 +17,7 @@ public:
     std::vector<TAdoFieldDef> Columns() override { return m_inner->Columns(); }
     int Fetch(TAdoRowStore& store, int maxRows) override { return m_inner->Fetch(store, maxRows); }
     void Cancel() override { m_inner->Cancel(); }
+    void ForgetCancel() override { m_inner->ForgetCancel(); }
     void Close() override { m_inner->Close(); }
 
 private:
