@@ -19,8 +19,9 @@ namespace {
 
 const QString kImportSavepoint = QStringLiteral("quillet_import");
 const QString kRowsSavepoint = QStringLiteral("quillet_rows");
-// Bound values one statement carries at most (SQLite allows 32,766, PostgreSQL 65,535).
-constexpr int kMaxParameters = 30000;
+// Bound values one statement carries at most. SQLite allows 32,766 and PostgreSQL 65,535, but
+// psqlODBC loses its connection on a statement of somewhat more than 7,200 parameters.
+constexpr int kMaxParameters = 6000;
 // Skipped lines named in the message text; the details hold all of them.
 constexpr int kSkippedLinesShown = 20;
 

@@ -39,8 +39,9 @@ public:
     // Raises EVgError (EAdoError for the server's errors) naming the file or the line.
     TCsvImportOutcome Run(const TCsvImportRequest& request, TExportProgress* progress);
 
-    // Rows a multi-row INSERT carries at most.
-    static constexpr int kRowsPerStatement = 500;
+    // Rows a multi-row INSERT carries at most: on PostgreSQL each statement is one round trip
+    // and one planning by the server, so fewer, larger statements save time.
+    static constexpr int kRowsPerStatement = 1000;
 
 private:
     TAdoConnection& m_connection;

@@ -334,3 +334,27 @@ TEST_P(CsvImport, TheFormMapsColumnsAndRunsTheImport)
 }
 
 } // namespace
+
+TEST_P(CsvImport, AWideTableFillsItsStatementsToTheParameterLimit)
+{
+    // 60 columns: each statement carries as many rows as the parameter limit lets it.
+    const QString wide = Table("impwide");
+    QStringList columns;
+    for (int c = 0; c < 60; ++c)
+        columns << QStringLiteral("c%1 INTEGER").arg(c);
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(wide, columns.join(',')));
+    QByteArray csv;
+    for (int r = 0; r < 1100; ++r) {
+        QByteArrayList fields;
+        for (int c = 0; c < 60; ++c)
+            fields << QByteArray::number(r * 100 + c);
+        csv += fields.join(',') + "\r\n";
+    }
+    TCsvImportRequest request = Request(File(csv));
+    request.Table = wide;
+    EXPECT_EQ(Import(request).Added, 1100);
+    const QStringList rows = Rows(wide);
+    ASSERT_EQ(rows.size(), 1100);
+    EXPECT_TRUE(rows.last().startsWith("109900 109901 ")) << rows.last().toStdString();
+    EXPECT_TRUE(rows.last().endsWith(" 109959")) << rows.last().toStdString();
+}
