@@ -107,7 +107,9 @@ char* TAdoRowStore::ReserveBytes(size_t maxSize)
     const size_t need = maxSize + sizeof(uint32_t);
     if (!m_chunk || m_chunkUsed + need > m_chunkSize) {
         const size_t size = need > kChunkBytes ? need : kChunkBytes;
-        auto chunk = std::make_unique<char[]>(size);
+        // Left unzeroed: every byte is written before its cell points at it, and zeroing a
+        // whole chunk for a result of a few short values touched a megabyte of fresh pages.
+        auto chunk = std::make_unique_for_overwrite<char[]>(size);
         char* raw = chunk.get();
         {
             std::lock_guard lock(m_mutex);
