@@ -44,6 +44,8 @@ namespace {
 
 // Rows reach the list and the folder the status bar at most this often while a search runs.
 constexpr int kProgressIntervalMs = 50;
+// How long closing the window waits for the file tests of a search to see the stop.
+constexpr std::chrono::milliseconds kThreadEndWait{2000};
 
 QCheckBox* NewCheck(const QString& name, const QString& caption, bool checked, QWidget* parent)
 {
@@ -268,6 +270,14 @@ TTextSearchForm::~TTextSearchForm()
         TextSearchForm = nullptr;
     if (m_rows)
         m_rows->Close();
+    // Every thread of a search is stopped and joined before the window goes, so none runs on
+    // past the program's end; only one stuck in a read is left behind, holding no part of it.
+    if (m_workers)
+        m_workers->Abort();
+    delete FindFile;
+    FindFile = nullptr;
+    if (m_workers)
+        m_workers->AbortAndJoin(kThreadEndWait);
     JvFormStorage().SavePlacementIfShown();
 }
 
@@ -508,7 +518,6 @@ void TTextSearchForm::FindFileSearchAbort()
 void TTextSearchForm::FindFileSearchFinish()
 {
     m_progressTimer->stop();
-    m_workers.reset();
     ShowProgress();
     const double seconds = double(m_start.elapsed()) / 1000.0;
     QString text = QStringLiteral("%1 フォルダを検索 %2 個のファイルが見つかりました - %3 秒")

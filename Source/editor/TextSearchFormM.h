@@ -98,7 +98,7 @@ private:
     void SortFoundFiles();
 
     std::shared_ptr<TTextSearchRows> m_rows;
-    // The threads testing the files of a threaded search.
+    // The threads testing the files of the last threaded search, joined when the window goes.
     std::shared_ptr<TTextSearchWorkers> m_workers;
     QTimer* m_progressTimer = nullptr;
     QElapsedTimer m_start;

@@ -42,6 +42,15 @@ public:
     bool Ending = false;
     bool Aborted = false;
     std::mutex LargeFile;
+    std::vector<bool> Ended;  // by thread, under Mutex
+
+    void Run(size_t thread)
+    {
+        Work();
+        std::lock_guard lock(Mutex);
+        Ended[thread] = true;
+        Changed.notify_all();
+    }
 
     void Work()
     {
@@ -95,11 +104,46 @@ TTextSearchWorkers::TTextSearchWorkers(const QString& phrase, bool ignoreCase, b
     m_state->RegExp = regExp;
     m_state->Rows = std::move(rows);
     // The threads share the state, not this object: one stuck in a read may outlive it.
-    for (int i = 0; i < std::max(1, threads); ++i)
-        std::thread([state = m_state] { state->Work(); }).detach();
+    const size_t count = size_t(std::max(1, threads));
+    m_state->Ended.assign(count, false);
+    for (size_t i = 0; i < count; ++i)
+        m_threads.emplace_back([state = m_state, i] { state->Run(i); });
 }
 
-TTextSearchWorkers::~TTextSearchWorkers() { Abort(); }
+TTextSearchWorkers::~TTextSearchWorkers()
+{
+    Abort();
+    ReleaseThreads();
+}
+
+void TTextSearchWorkers::AbortAndJoin(std::chrono::milliseconds time)
+{
+    Abort();
+    {
+        std::unique_lock lock(m_state->Mutex);
+        m_state->Changed.wait_for(lock, time, [this] {
+            return std::all_of(m_state->Ended.begin(), m_state->Ended.end(), [](bool ended) { return ended; });
+        });
+    }
+    ReleaseThreads();
+}
+
+void TTextSearchWorkers::ReleaseThreads()
+{
+    std::vector<bool> ended;
+    {
+        std::lock_guard lock(m_state->Mutex);
+        ended = m_state->Ended;
+    }
+    for (size_t i = 0; i < m_threads.size(); ++i) {
+        if (!m_threads[i].joinable())
+            continue;
+        if (ended[i])
+            m_threads[i].join();
+        else
+            m_threads[i].detach();
+    }
+}
 
 int TTextSearchWorkers::DefaultThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 

@@ -5,7 +5,10 @@
 // one large file is held in memory at a time.
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 struct TFindFileEntry;
 class TTextSearchRows;
@@ -16,7 +19,8 @@ public:
     // The phrase and options must have passed TTextSearchContent::Prepare.
     TTextSearchWorkers(const QString& phrase, bool ignoreCase, bool regExp, std::shared_ptr<TTextSearchRows> rows,
                        int threads);
-    // Threads still busy (stuck in a read) are left to end on their own.
+    // Aborts; the threads that have ended are joined, those still busy (a long file, a stuck
+    // read) are left to end on their own, holding nothing of the window.
     ~TTextSearchWorkers();
     TTextSearchWorkers(const TTextSearchWorkers&) = delete;
     TTextSearchWorkers& operator=(const TTextSearchWorkers&) = delete;
@@ -27,9 +31,14 @@ public:
     void Finish();
     // Any thread: drops the files waiting and stops the threads after their current file.
     void Abort();
+    // Aborts and waits at most `time` for every thread to end, then as the destructor does.
+    void AbortAndJoin(std::chrono::milliseconds time);
 
     static int DefaultThreadCount();
 
 private:
+    void ReleaseThreads();
+
     std::shared_ptr<TTextSearchWorkersState> m_state;
+    std::vector<std::thread> m_threads;
 };

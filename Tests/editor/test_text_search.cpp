@@ -396,6 +396,74 @@ TEST(FindFileStop, AStuckWalkIsLeftBehindWithinTwoHundredMilliseconds)
     EXPECT_EQ(finishes, 1);
 }
 
+// A walk that ended but was stopped before its end was heard: that late end must not finish
+// the walk started next, which would then run on unowned past its owner.
+TEST(FindFileStop, TheLateEndOfAStoppedWalkLeavesTheNextWalkRunning)
+{
+    const QString folder = TestEnv::NewTempDir();
+    WriteBytes(folder + QStringLiteral("/f.sql"), "x");
+    auto walkEnded = std::make_shared<std::atomic<bool>>(false);
+    int finishes = 0;
+    TFindFile findFile;
+    findFile.Criteria.Filename = QStringLiteral("*.sql");
+    findFile.Criteria.Location = folder;
+    findFile.OnWalkEnd = [walkEnded] { *walkEnded = true; };
+    findFile.OnSearchFinish = [&] { ++finishes; };
+    findFile.Execute();
+    QElapsedTimer timer;
+    timer.start();
+    while (!*walkEnded && timer.elapsed() < 5000)
+        QThread::msleep(1);
+    ASSERT_TRUE(*walkEnded);
+    QThread::msleep(50);  // its end is posted, not yet delivered, and its thread is gone
+    findFile.Abort();
+    EXPECT_EQ(finishes, 1);
+
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    findFile.OnWalkEnd = nullptr;
+    findFile.OnFileMatch = [release](const TFindFileEntry&) {
+        while (!*release)
+            QThread::msleep(5);
+    };
+    findFile.Execute();
+    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(findFile.Busy()) << "the stopped walk's end finished the next walk";
+    EXPECT_EQ(finishes, 1);
+    *release = true;
+    EXPECT_TRUE(WaitUntil([&] { return !findFile.Busy(); }));
+    EXPECT_EQ(finishes, 2);
+}
+
+// The threads of a search, walking and testing, end with the window whether the search still
+// runs, was stopped or the window was closed: none is left to run on past the program's end.
+TEST_F(TextSearch, NoThreadOfASearchOutlivesItsWindow)
+{
+    for (int i = 0; i < 200; ++i)
+        WriteBytes(folder + QStringLiteral("/a%1.sql").arg(i, 3, 10, QChar('0')), "row");
+    for (int i = 0; i < 3; ++i)
+        WriteBytes(folder + QStringLiteral("/z/big%1.sql").arg(i), QByteArray(16 * 1024 * 1024, 'q'));
+    const auto threadCount = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    enum class TEnd { WhileRunning, AfterStop, AfterClose };
+    for (int round = 0; round < 3; ++round)
+        for (const TEnd end : {TEnd::WhileRunning, TEnd::AfterStop, TEnd::AfterClose}) {
+            form = std::make_unique<TTextSearchForm>();
+            form->Location->setText(folder);
+            form->Phrase->setText(QStringLiteral("row"));
+            const qsizetype before = threadCount();
+            form->FindButton->click();
+            ASSERT_TRUE(WaitUntil([this] { return form->FoundFiles->topLevelItemCount() > 0; }));
+            ASSERT_TRUE(form->Searching());
+            if (end == TEnd::AfterStop)
+                form->StopButton->click();
+            else if (end == TEnd::AfterClose)
+                form->close();
+            form.reset();
+            EXPECT_LE(threadCount(), before) << "round " << round << ", end " << int(end);
+        }
+}
+
 TEST_F(TextSearch, ALargeFileIsTestedInBlocksAcrossTheirEdges)
 {
     QByteArray data(TTextSearchContent::kWholeFileLimit + 1024, 'a');

@@ -49,12 +49,13 @@ bool FindFileAttributesPass(unsigned attributes, unsigned chosen, bool exact)
 // runs it, so that a walk left behind by an abort never reaches back into its former owner.
 class TFindFileJob {
 public:
-    TFindFileJob(const TFindFile& owner)
-        : m_criteria(owner.Criteria), m_onFolderChange(owner.OnFolderChange), m_onFileMatch(owner.OnFileMatch),
-          m_onWalkEnd(owner.OnWalkEnd)
+    TFindFileJob(const TFindFile& owner, quint64 number)
+        : Number(number), m_criteria(owner.Criteria), m_onFolderChange(owner.OnFolderChange),
+          m_onFileMatch(owner.OnFileMatch), m_onWalkEnd(owner.OnWalkEnd)
     {
     }
 
+    const quint64 Number;
     std::atomic<bool> Stop{false};
 
     void Run()
@@ -97,11 +98,10 @@ public:
         m_notifyOwner = false;
         return false;
     }
-    void Abandon()
+    bool Ended()
     {
-        Stop = true;
         std::lock_guard lock(m_mutex);
-        m_notifyOwner = false;
+        return m_done;
     }
 
 private:
@@ -198,10 +198,31 @@ private:
 
 TFindFile::TFindFile(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+// How long the owner's end waits for a stopped walk before leaving it behind: long enough for
+// any walk that is not stuck in a read to see the stop.
+constexpr std::chrono::milliseconds kEndWait{2000};
+
+} // namespace
+
 TFindFile::~TFindFile()
 {
-    if (m_job)
-        m_job->Abandon();
+    if (!m_job)
+        return;
+    m_job->Stop = true;
+    m_job->WaitOrAbandon(kEndWait);
+    ReleaseThread();
+}
+
+void TFindFile::ReleaseThread()
+{
+    if (!m_thread.joinable())
+        return;
+    if (m_job && m_job->Ended())
+        m_thread.join();
+    else
+        m_thread.detach();
 }
 
 void TFindFile::Execute()
@@ -211,7 +232,7 @@ void TFindFile::Execute()
     m_aborted = false;
     if (OnSearchBegin)
         OnSearchBegin();
-    auto job = std::make_shared<TFindFileJob>(*this);
+    auto job = std::make_shared<TFindFileJob>(*this, ++m_walks);
     m_job = job;
     if (!Threaded) {
         job->Run();
@@ -221,17 +242,19 @@ void TFindFile::Execute()
     }
     m_threaded = true;
     // The end reaches this object as a queued call; MarkDone posts it only while the walk is
-    // still heard, and this object is alive then (its destructor abandons the walk first).
-    std::thread([job, owner = this] {
+    // still heard, and this object is alive then (its destructor waits for the walk or abandons
+    // it first). A stopped walk's end may arrive after the next walk has started: the number
+    // keeps it from finishing that one.
+    m_thread = std::thread([job, owner = this] {
         job->Run();
-        TFindFileJob* const ended = job.get();
-        job->MarkDone([owner, ended] {
-            QMetaObject::invokeMethod(owner, [owner, ended] {
-                if (owner->m_job.get() == ended)
+        const quint64 number = job->Number;
+        job->MarkDone([owner, number] {
+            QMetaObject::invokeMethod(owner, [owner, number] {
+                if (owner->m_job && owner->m_job->Number == number)
                     owner->Finish();
             }, Qt::QueuedConnection);
         });
-    }).detach();
+    });
 }
 
 void TFindFile::Abort()
@@ -254,6 +277,7 @@ void TFindFile::Finish()
 {
     if (!m_job)
         return;
+    ReleaseThread();
     m_job.reset();
     m_threaded = false;
     if (OnSearchFinish)

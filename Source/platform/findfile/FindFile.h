@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // What a file is, in the attribute words of the search window. On Linux: read-only = the user
 // may not write it, hidden = its name starts with ".", system = neither a regular file nor a
@@ -61,7 +62,8 @@ class TFindFile : public QObject {
     Q_OBJECT
 public:
     explicit TFindFile(QObject* parent = nullptr);
-    // A walk still running is abandoned: it stops at its next entry and reports nothing more.
+    // A walk still running is stopped and waited for; one stuck in a read past a short while
+    // is abandoned: it reports nothing more and holds nothing of this object.
     ~TFindFile() override;
 
     TFindFileCriteria Criteria;
@@ -91,8 +93,13 @@ public:
 
 private:
     void Finish();
+    // Joins the walking thread when it has ended, else leaves it to end on its own.
+    void ReleaseThread();
 
     std::shared_ptr<TFindFileJob> m_job;
+    std::thread m_thread;
+    // Tells a late end of a stopped walk from the end of the walk running now.
+    quint64 m_walks = 0;
     bool m_aborted = false;
     bool m_threaded = false;  // the running walk has a thread of its own
 };
