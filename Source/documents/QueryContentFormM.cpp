@@ -282,10 +282,7 @@ void TQueryContentForm::ReplaceActiveText(const QString& text)
 
 QString TQueryContentForm::TextOf(const TVgEditor* editor)
 {
-    // toPlainText would turn no-break spaces into blanks, changing the file on save.
-    QString text = editor->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    return TDocumentTextMirror::ReadWhole(editor->document());
 }
 
 // --- editor views -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "Common/TextFileEncoding.h"
 #include "documents/BaseQueryFormM.h"
+#include "documents/DocumentTextMirror.h"
 #include "documents/QueryParamTable.h"
 #include "documents/StatementItemList.h"
 #include "editor/ProposalFormM.h"
@@ -194,6 +195,7 @@ private:
     bool m_fillingParamGrid = false;
     QMetaObject::Connection m_paramGridEnterWatch;
     TStatementItemList m_statementList;
+    TDocumentTextMirror m_textMirror; // what the completion splits, kept without re-reading
     QPointer<TProposalForm> m_currentProposal;
     QTimer* m_proposalShowTimer = nullptr;
     QTimer* m_proposalFilterTimer = nullptr;

@@ -85,7 +85,7 @@ bool TQueryContentForm::FillCompletion(TCompleteProposalForm& form)
     TVgEditor* editor = ActiveEditor();
     // The split of an unchanged text is kept: a long script is not cut again at every fill.
     if (m_statementsStale || m_splitEditor != editor) {
-        m_statementList.Split(TextOf(editor));
+        m_statementList.Split(m_textMirror.Text(editor->document()));
         m_statementsStale = false;
         m_splitEditor = editor;
     }
