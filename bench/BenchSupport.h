@@ -92,6 +92,21 @@ inline void InsertResultRows(sqlite3* db, const char* table, int rows)
     sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
 }
 
+// A SQLite file holding the result benchmarks' table bench_pane (the columns above, "created" a
+// DATETIME) with rows rows, written without a journal since it is thrown away.
+inline void CreateResultFile(const QString& path, int rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                 "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
+                 "note VARCHAR(100), created DATETIME);",
+                 nullptr, nullptr, nullptr);
+    InsertResultRows(db, "bench_pane", rows);
+    sqlite3_close(db);
+}
+
 // The wall time of a command line tool, from its start to its exit (at most a minute), in ms.
 inline double MillisecondsOf(const QString& program, const QStringList& arguments,
                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())

@@ -68,12 +68,7 @@ void CreateCsv()
     g_dir = dir.path();
     g_csv = g_dir + QStringLiteral("/out.csv");
     const QString source = SqliteFile("source");
-    sqlite3* db = nullptr;
-    sqlite3_open(source.toUtf8().constData(), &db);
-    sqlite3_exec(db, ("CREATE TABLE bench_pane " + QString::fromLatin1(kColumns).arg("DATETIME")).toUtf8().constData(),
-                 nullptr, nullptr, nullptr);
-    BenchSupport::InsertResultRows(db, "bench_pane", RowCount());
-    sqlite3_close(db);
+    BenchSupport::CreateResultFile(source, RowCount());
     QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
     TAdoConnection connection;
     connection.SetConnectionString("Provider=SQLite;Data Source=" + source);

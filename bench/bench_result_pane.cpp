@@ -64,15 +64,7 @@ void CreateData()
     static QTemporaryDir dir;
     g_dir = dir.path();
     g_file = g_dir + QStringLiteral("/pane.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open(g_file.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE bench_pane (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL, code VARCHAR(10), "
-                 "note VARCHAR(100), created DATETIME);",
-                 nullptr, nullptr, nullptr);
-    BenchSupport::InsertResultRows(db, "bench_pane", RowCount());
-    sqlite3_close(db);
+    BenchSupport::CreateResultFile(g_file, RowCount());
 }
 
 
