@@ -91,10 +91,10 @@ private:
 // named, or skipped when asked.
 class TImportWriter {
 public:
-    TImportWriter(TAdoConnection& connection, const QString& tableName, QStringList columnNames, bool ignoreErrors,
-                  TCsvImportOutcome& outcome)
+    TImportWriter(TAdoConnection& connection, const QString& tableName, QStringList columnNames,
+                  QString insertPrefix, bool ignoreErrors, TCsvImportOutcome& outcome)
         : m_connection(connection), m_tableName(tableName), m_columnNames(std::move(columnNames)),
-          m_ignoreErrors(ignoreErrors), m_outcome(outcome)
+          m_insertPrefix(std::move(insertPrefix)), m_ignoreErrors(ignoreErrors), m_outcome(outcome)
     {
         m_command.SetConnection(&connection);
         m_command.SetCommandTimeout(0);
@@ -190,11 +190,11 @@ private:
             return m_text;
         m_textFields = m_fields;
         m_textRows = rows;
-        m_text = QStringLiteral("INSERT INTO ") + m_tableName;
         if (m_fields.empty()) {
-            m_text += QStringLiteral(" DEFAULT VALUES");
+            m_text = QStringLiteral("INSERT INTO ") + m_tableName + QStringLiteral(" DEFAULT VALUES");
             return m_text;
         }
+        m_text = m_insertPrefix + QStringLiteral("INSERT INTO ") + m_tableName;
         QStringList columns;
         QStringList markers;
         for (int field : m_fields) {
@@ -236,6 +236,7 @@ private:
     TAdoConnection& m_connection;
     QString m_tableName;
     QStringList m_columnNames;
+    QString m_insertPrefix; // put before the INSERT of rows
     bool m_ignoreErrors;
     TCsvImportOutcome& m_outcome;
     TAdoCommand m_command;
@@ -310,10 +311,16 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
         columnNames << QuoteCatalogName(def.Name, m_dbmsName);
     }
     const std::vector<TCsvFieldSource> sources = CsvFieldSources(fieldNames, request.Mapping, csvColumns);
+    const bool sqlite = m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     // SQLite keeps Booleans as numbers; the other servers take 'true' and 'false'.
-    const bool booleansAsText = !m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    const bool booleansAsText = !sqlite;
+    // SQLite's ODBC driver compiles a statement again at every execute, which for a statement of
+    // thousands of markers costs about as much as inserting its rows, but keeps the compiled
+    // statement of one that begins as a query does. A common table expression that nothing uses
+    // makes the INSERT begin so; SQLite itself ignores it.
+    const QString insertPrefix = sqlite ? QStringLiteral("WITH quillet_import_rows(n) AS (SELECT NULL) ") : QString();
 
-    TImportWriter writer(m_connection, name, columnNames, request.IgnoreErrors, outcome);
+    TImportWriter writer(m_connection, name, columnNames, insertPrefix, request.IgnoreErrors, outcome);
     TCsvReader reader(request.FileName);
     if (request.FirstLineAsSchema)
         reader.Next();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <bit>
 
 namespace {
 
@@ -357,4 +358,71 @@ TEST_P(CsvImport, AWideTableFillsItsStatementsToTheParameterLimit)
     ASSERT_EQ(rows.size(), 1100);
     EXPECT_TRUE(rows.last().startsWith("109900 109901 ")) << rows.last().toStdString();
     EXPECT_TRUE(rows.last().endsWith(" 109959")) << rows.last().toStdString();
+}
+
+TEST_P(CsvImport, EveryKindOfValueIsStoredWithItsStorageClassAndExactValue)
+{
+    if (!IsSqlite())
+        GTEST_SKIP() << "the file is read back with SQLite's own library; PostgreSQL's types are in the round trip";
+    // The rows statement is made for the engine (one the ODBC driver keeps compiled): what it
+    // stores must be what binding each value stores, to the bit and the storage class.
+    const QString kinds = Table("impkinds");
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (i INTEGER, big INTEGER, r REAL, t VARCHAR(40), d DATE, "
+                                       "dt DATETIME, b BOOLEAN, n NUMERIC(12,2), u)")
+                            .arg(kinds));
+    const QString csv = QStringLiteral("1,9223372036854775807,0.1,髙①㈱～,2024/01/05,2024/01/05 12:34:56,True,12.50,007\r\n"
+                                       "2,-9223372036854775808,-1e300,\"a,\"\"b\"\"\",1999-12-31,2000-02-29T23:59:59,False,-0.01,x\r\n"
+                                       "3,,,,,,,,\r\n"
+                                       "4,0,4.9406564584124654e-324,\"two\r\nlines\\\",0001/01/01,2024/01/05 00:00:00,0,0,12\r\n"
+                                       "5,-1,100,\" \",2024/1/5,2024/01/05 12:34,-1,1e3,2.5\r\n");
+    TCsvImportRequest request = Request(File(EncodeCp932(csv)));
+    request.Table = kinds;
+    ASSERT_EQ(Import(request).Added, 5);
+
+    // Each value as "<storage class>:<value>", reals by their bits.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT * FROM " + kinds + " ORDER BY i").toUtf8().constData(), -1, &select,
+                                 nullptr),
+              SQLITE_OK);
+    QStringList rows;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        QStringList values;
+        for (int c = 0; c < sqlite3_column_count(select); ++c) {
+            switch (sqlite3_column_type(select, c)) {
+            case SQLITE_INTEGER:
+                values << "int:" + QString::number(sqlite3_column_int64(select, c));
+                break;
+            case SQLITE_FLOAT: {
+                const double real = sqlite3_column_double(select, c);
+                values << "real:" + QString::number(real, 'g', 17) + "#"
+                                 + QString::number(std::bit_cast<quint64>(real), 16);
+                break;
+            }
+            case SQLITE_TEXT:
+                values << "text:" + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, c)));
+                break;
+            default:
+                values << (sqlite3_column_type(select, c) == SQLITE_NULL ? "null" : "blob");
+            }
+        }
+        rows << values.join(' ');
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    // Dates and times as the text their binding sends; Booleans and whole numbers of NUMERIC as
+    // integers; the untyped column keeps what it was given; 2^63-1, -2^63 and the smallest
+    // subnormal exactly.
+    EXPECT_EQ(rows, QStringList({
+        "int:1 int:9223372036854775807 real:0.10000000000000001#3fb999999999999a text:髙①㈱～ text:2024-01-05 "
+        "text:2024-01-05 12:34:56 int:1 real:12.5#4029000000000000 text:007",
+        "int:2 int:-9223372036854775808 real:-1.0000000000000001e+300#fe37e43c8800759c text:a,\"b\" "
+        "text:1999-12-31 text:2000-02-29 23:59:59 int:0 real:-0.01#bf847ae147ae147b text:x",
+        "int:3 null null null null null null null null",
+        "int:4 int:0 real:4.9406564584124654e-324#1 text:two\r\nlines\\ text:0001-01-01 text:2024-01-05 00:00:00 "
+        "int:0 int:0 text:12",
+        "int:5 int:-1 real:100#4059000000000000 text:  text:2024-01-05 text:2024-01-05 12:34:00 int:1 int:1000 "
+        "text:2.5",
+    }));
 }
