@@ -20,6 +20,7 @@ void TMainData::ClearConnectionNames()
     m_databaseName.clear();
     m_dbmsName.clear();
     m_dbmsVersion.clear();
+    m_defaultSchemaName.reset();
 }
 
 void TMainData::Connect(const QString& connectionString)
@@ -85,7 +86,14 @@ void TMainData::RecreateResultConnection()
     m_resultConn = new TAdoConnection(this);
     m_resultConn->SetLoginPrompt(false);
     m_resultConn->SetConnectionTimeout(ApplicationOption.QueryConnTimeout);
+    AttachResultConnection();
+}
+
+void TMainData::AttachResultConnection()
+{
     connect(m_resultConn, &TAdoConnection::ExecuteComplete, this, &TMainData::ResultConnExecuteComplete);
+    // A new session starts with the server's own search path.
+    connect(m_resultConn, &TAdoConnection::AfterConnect, this, [this] { m_defaultSchemaName.reset(); });
     m_resultCmd->SetConnection(m_resultConn);
     m_schemaDataSet->SetConnection(m_resultConn);
     m_fieldsDataSet->SetConnection(m_resultConn);
@@ -123,6 +131,7 @@ void TMainData::CommitTrans()
 
 void TMainData::RollbackTrans()
 {
+    m_defaultSchemaName.reset(); // a search path set inside the transaction is undone with it
     m_resultConn->RollbackTrans();
     WriteLog(QStringLiteral("トランザクションがロールバックされました。"));
 }

@@ -287,6 +287,8 @@ bool TMainData::RunLostItsObjects() const
 
 void TMainData::ResultConnExecuteComplete(const TAdoExecuteCompleteEvent& event)
 {
+    if (!(event.DataSet && event.DataSet->ReadsCatalog()))
+        m_defaultSchemaName.reset();
     QObject* source = event.Command ? static_cast<QObject*>(event.Command.data())
                                     : static_cast<QObject*>(event.DataSet.data());
     // Only the statement being run is reported; a cancelled statement's late report is not.

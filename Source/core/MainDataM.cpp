@@ -125,10 +125,7 @@ void TMainData::CreateComponents()
     m_resultConn = new TAdoConnection(this);
     m_resultConn->SetConnectionTimeout(10);
     m_resultConn->SetLoginPrompt(false);
-    connect(m_resultConn, &TAdoConnection::ExecuteComplete, this, &TMainData::ResultConnExecuteComplete);
-    m_resultCmd->SetConnection(m_resultConn);
-    m_schemaDataSet->SetConnection(m_resultConn);
-    m_fieldsDataSet->SetConnection(m_resultConn);
+    AttachResultConnection();
 }
 
 QString TMainData::SystemDatabasePath()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TAdoCommand;
 class TSQLParser;
@@ -126,6 +127,8 @@ public:
     QString GetConnectionUserName() const;
     // The schema unqualified names resolve in: asked of the server where it is not the login
     // user's (PostgreSQL), else the user name. Never opens the connection: empty when closed.
+    // The server is asked once, and again only after something on the target connection other
+    // than a catalog read ran (any statement can set the search path) or a rollback undid one.
     QString GetDefaultSchemaName();
     // Every keyword of the system database in keyword order, each line ended by CR LF.
     QString GetKeywordList();
@@ -158,6 +161,8 @@ private:
     void ForgetProject();
 
     void ClearConnectionNames();
+    // Wires a new target connection to the data module's handlers and shared datasets.
+    void AttachResultConnection();
     void StopRunForLostConnection();
 
     void RunStatements(const QStringList& statements);
@@ -194,6 +199,9 @@ private:
     QString m_databaseName;
     QString m_dbmsName;
     QString m_dbmsVersion;
+    // The server's answer to the default-schema question, kept until a statement or a rollback
+    // on the target connection may have changed the search path.
+    std::optional<QString> m_defaultSchemaName;
 
     // Executor state.
     bool m_idle = true;

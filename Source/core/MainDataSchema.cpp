@@ -138,11 +138,14 @@ QString TMainData::GetDefaultSchemaName()
     const QString query = DefaultSchemaQuery(m_dbmsName);
     if (query.isEmpty())
         return GetConnectionUserName();
+    if (m_defaultSchemaName)
+        return *m_defaultSchemaName;
     TAdoDataSet current;
     current.SetConnection(m_resultConn);
     current.SetCommandText(query);
     current.Open();
-    return current.Eof() ? QString() : current.Fields(0)->AsString();
+    m_defaultSchemaName = current.Eof() ? QString() : current.Fields(0)->AsString();
+    return *m_defaultSchemaName;
 }
 
 QString TMainData::GetKeywordList()

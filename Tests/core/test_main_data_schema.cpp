@@ -78,6 +78,32 @@ TEST_P(SchemaServices, TheDefaultSchemaIsTheOneTheServerResolvesNamesIn)
     EXPECT_FALSE(data->IsConnected());
 }
 
+TEST_P(SchemaServices, TheDefaultSchemaIsAskedAgainOnlyAfterSomethingMayHaveChangedIt)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "only PostgreSQL asks the server";
+    TAdoConnection& connection = *data->ResultConn();
+    int statements = 0;
+    QObject::connect(&connection, &TAdoConnection::ExecuteComplete, [&] { ++statements; });
+    ASSERT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    const int asked = statements;
+    data->OpenSchemata(); // catalog reads cannot move the search path
+    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    EXPECT_EQ(statements, asked + 1);
+
+    data->BeginTrans();
+    connection.Execute("SET search_path TO " + Schema() + ", public");
+    EXPECT_EQ(data->GetDefaultSchemaName(), Schema());
+    data->RollbackTrans();
+    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+
+    connection.Execute("SET search_path TO " + Schema());
+    connection.Close();
+    connection.SetConnectionString(target->connectionString()); // the kept string has no password
+    connection.Open(); // a new session has the server's own search path again
+    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+}
+
 TEST_P(SchemaServices, TablesOfAKindAreLeftInTheSharedDataSet)
 {
     TAdoDataSet& rows = *data->SchemaDataSet();

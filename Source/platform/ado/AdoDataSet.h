@@ -51,6 +51,8 @@ public:
     // statement of the driver; schema rowsets (AdoSchema.h) give one that reads the catalog.
     using TStatementSource = std::function<std::unique_ptr<TAdoDriverStatement>(TAdoDriverConnection&)>;
     void SetStatementSource(TStatementSource source) { m_statementSource = std::move(source); }
+    // True while the dataset opens a catalog rowset rather than a statement of its own.
+    bool ReadsCatalog() const { return bool(m_statementSource); }
 
     TAdoCursorLocation CursorLocation() const { return m_cursorLocation; }
     void SetCursorLocation(TAdoCursorLocation location) { m_cursorLocation = location; }
