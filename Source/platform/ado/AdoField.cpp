@@ -24,9 +24,18 @@ QString TAdoField::DisplayText() const
 qint64 TAdoField::AsLargeInt() const
 {
     const QVariant value = Value();
-    if (value.typeId() == QMetaType::Double)
+    switch (value.typeId()) {
+    case QMetaType::Double:
         return qint64(value.toDouble());
-    return value.toString().trimmed().toLongLong();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        return value.toLongLong(); // no round trip through text for the common case
+    default:
+        return value.toString().trimmed().toLongLong();
+    }
 }
 
 double TAdoField::AsFloat() const
