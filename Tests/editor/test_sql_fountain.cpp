@@ -179,6 +179,41 @@ TEST_F(ColouredEditor, LargeTextColoursShownRowsFirstAndTheRestInTheBackground) 
   EXPECT_EQ(ForegroundAt(last.previous(), 0), QColor(Qt::darkGreen));
 }
 
+TEST_F(ColouredEditor, AnEditIsPaintedBeforeTheBackgroundTakesItsNextSlice) {
+  QString text;
+  for (int i = 0; i < 60000; ++i) text += QStringLiteral("select %1 from t where x = 'v';\n").arg(i);
+  auto e = MakeEditor(QString());
+  e->SetFountain(&fountain);
+  e->setPlainText(text);
+  QTextDocument *doc = e->document();
+  // The first row the background has not coloured yet (it colours from the top down).
+  const auto frontier = [doc] {
+    int coloured = 0, count = doc->blockCount();
+    while (coloured < count) {
+      const int middle = (coloured + count) / 2;
+      if (doc->findBlockByNumber(middle).userState() >= 0)
+        coloured = middle + 1;
+      else
+        count = middle;
+    }
+    return coloured;
+  };
+  ASSERT_TRUE(WaitFor([&] { return frontier() > 1000; }));
+  ASSERT_FALSE(e->Highlighter()->IsComplete());
+  QElapsedTimer quick;
+  quick.start();
+  QTextCursor(doc->firstBlock()).insertText("x");
+  const int before = frontier();
+  QCoreApplication::processEvents();
+  e->viewport()->repaint();
+  QCoreApplication::processEvents();
+  const bool withinAFrame = quick.elapsed() < 12;
+  // A machine too busy to get here within a frame says nothing about the pause.
+  if (withinAFrame) EXPECT_EQ(frontier(), before) << "a slice ran between the edit and its repaint";
+  ASSERT_TRUE(WaitFor([&] { return frontier() > before; }));
+  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }, 30000));
+}
+
 TEST_F(ColouredEditor, ChangingTheSchemeRecolours) {
   auto e = MakeEditor("select 1");
   e->SetFountain(&fountain);

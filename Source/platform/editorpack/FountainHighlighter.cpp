@@ -38,6 +38,10 @@ void ExpectedStart(const QTextBlock &block, int *start, bool *provisional) {
   }
 }
 
+// After an edit the background colouring waits this long before its next slice: the edit is
+// painted first, and keys typed in a row are not held up by slices between them.
+constexpr int kPauseAfterEditMs = 16;
+
 struct ApplyingScope {
   int &depth;
   explicit ApplyingScope(int &d) : depth(d) { ++depth; }
@@ -57,7 +61,6 @@ TFountainHighlighter::TFountainHighlighter(QTextDocument *doc) : QSyntaxHighligh
   disconnect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
   connect(doc, &QTextDocument::contentsChange, this, &TFountainHighlighter::OnContentsChange);
   FSliceTimer.setSingleShot(true);
-  FSliceTimer.setInterval(0);
   connect(&FSliceTimer, &QTimer::timeout, this, &TFountainHighlighter::RunSlice);
   if (!doc->isEmpty()) InvalidateAll();
 }
@@ -222,11 +225,11 @@ void TFountainHighlighter::OnContentsChange(int position, int removed, int added
     ColourRange(from, to);
     FWindow.clear();
   }
-  ScheduleSlice();
+  if (FScanFrom != INT_MAX) FSliceTimer.start(kPauseAfterEditMs);
 }
 
 void TFountainHighlighter::ScheduleSlice() {
-  if (FScanFrom != INT_MAX && !FSliceTimer.isActive()) FSliceTimer.start();
+  if (FScanFrom != INT_MAX && !FSliceTimer.isActive()) FSliceTimer.start(0);
 }
 
 void TFountainHighlighter::RunSlice() {
@@ -241,7 +244,7 @@ void TFountainHighlighter::RunSlice() {
   if (FTouchedLast >= 0)
     for (ITextView *v : FViews) v->BlocksRecoloured(FTouchedFirst, FTouchedLast);
   if (FScanFrom != INT_MAX)
-    FSliceTimer.start();
+    FSliceTimer.start(0);
   else
     emit ColouringComplete();
 }

@@ -79,7 +79,9 @@ class TFountainHighlighter : public QSyntaxHighlighter {
   QList<std::pair<int, int>> FWindow;
   TGate FGate = TGate::Window;
   QElapsedTimer FBudget;
-  int FSliceMs = 4;
+  // A slice holds back whatever else the window has to do (rows a worker hands over, a key):
+  // one millisecond keeps that wait short, and colours a long text no slower than longer ones.
+  int FSliceMs = 1;
   int FScanFrom = INT_MAX;
   int FApplying = 0;
   int FTouchedFirst = INT_MAX;  // blocks coloured in the current background slice
