@@ -72,7 +72,9 @@ void TStatementItemList::Split(const QString& text)
         spans.push_back({start, int(after.size())});
     }
 
-    m_text = text;
+    // The list's copy is its own, changed only between the common head and tail: sharing the
+    // caller's text would make the caller's next edit copy the whole script, inside a key.
+    m_text.replace(prefix, before.size() - prefix - suffix, after.data() + prefix, after.size() - prefix - suffix);
     m_items.clear();
     m_items.reserve(spans.size());
     const QStringView whole(m_text);

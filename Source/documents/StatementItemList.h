@@ -28,5 +28,5 @@ public:
 
 private:
     std::vector<TStatementItem> m_items;
-    QString m_text; // what the items' texts point into
+    QString m_text; // the list's own copy of the text split last, which the items' texts point into
 };

@@ -57,6 +57,18 @@ TEST(StatementItemList, EditsGiveWhatAFreshSplitGives)
     }
 }
 
+TEST(StatementItemList, KeepsACopyOfItsOwnSoTheCallersNextEditCopiesNothing)
+{
+    QString text = QString::fromLatin1("SELECT 1;\nSELECT 2;"); // allocated, unlike a literal
+    TStatementItemList list;
+    list.Split(text);
+    EXPECT_TRUE(text.isDetached());
+    text.append(QStringLiteral("\nSELECT 3"));
+    list.Split(text);
+    EXPECT_TRUE(text.isDetached());
+    ExpectSameAsFreshSplit(list, text);
+}
+
 TEST(StatementItemList, RandomEditsOfALongScriptGiveWhatAFreshSplitGives)
 {
     // Longer than the blocks compared at once, with every character that changes a cut.
