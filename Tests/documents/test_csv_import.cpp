@@ -299,6 +299,27 @@ TEST_P(CsvImport, ATableExportImportsBackUnchanged)
     EXPECT_EQ(Rows(copy), Rows(source));
 }
 
+TEST_P(CsvImport, AOneColumnExportKeepsItsEmptyValuesOnTheWayBack)
+{
+    const QString source = Table("one_src");
+    const QString copy = Table("one_copy");
+    connection->Execute("CREATE TABLE " + source + " (n INTEGER)");
+    connection->Execute("CREATE TABLE " + copy + " (n INTEGER)");
+    for (const char* value : {"NULL", "7", "NULL"})
+        connection->Execute("INSERT INTO " + source + " VALUES (" + value + ")");
+    ApplicationOption.DefaultProjectPath = dir;
+    TExportToCsvForm exporter(nullptr, connection.get(), dbms);
+    exporter.Prepare(QString(), source);
+    exporter.Options->QuoteNumValuesCheckBox->setChecked(false); // a NULL is then a blank line
+    exporter.ExportTable(QString(), source, false);
+
+    TCsvImportRequest request = Request(exporter.FileNameEdit->FileName());
+    request.Table = copy;
+    request.FirstLineAsSchema = true;
+    EXPECT_EQ(Import(request).Added, 3);
+    EXPECT_EQ(Rows(copy), Rows(source));
+}
+
 TEST_P(CsvImport, TheFormMapsColumnsAndRunsTheImport)
 {
     TImportFromCsvForm form(nullptr, connection.get(), dbms);

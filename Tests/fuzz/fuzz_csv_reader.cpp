@@ -157,8 +157,12 @@ void CheckRoundTrip(const QString& input, std::uint8_t choice, std::uint8_t quot
             AppendCsvTextValue(written, value, isNull, quoting >> (column++ % 8) & 1);
             fields << (isNull ? QString() : ExportLineText(value));
         }
-        // A record of one empty unquoted field is a blank line, which holds no record.
-        if (written.size() > start) {
+        // A record of one empty unquoted field is a blank line: a record in a file whose first
+        // record has one field (unless nothing follows it), else no record.
+        const bool blank = written.size() == start;
+        const bool blankIsRecord = !records.isEmpty() && records.first().size() == 1
+                                   && (r + 1 < rows.size() || choice & 1);
+        if (!blank || blankIsRecord) {
             lines << 1 + LineBreaks(QStringView(written).left(start));
             records << fields;
         }

@@ -62,7 +62,11 @@ TEST(CsvReader, RecordsFollowRfc4180AndKeepTheirLines)
         {"\"x\ny\nz\",w\nnext\n", {"1:x\ny\nz|w", "4:next"}},
         {"a\rb\rc", {"1:a", "2:b", "3:c"}},
         {"a,b", {"1:a|b"}},
-        {"a\n\n\r\n\rb\n", {"1:a", "5:b"}},
+        {"a,x\n\n\r\n\rb,y\n", {"1:a|x", "5:b|y"}},
+        // In a one-column file a blank line is an empty value, as the export writes a NULL;
+        // blank lines before the first record are still skipped.
+        {"\r\nname\r\nA\r\n\r\n\nB\r\n", {"2:name", "3:A", "4:", "5:", "6:B"}},
+        {"name\r\n\r\n", {"1:name", "2:"}},
         {",,\n", {"1:||"}},
         {"\"\",x\n", {"1:|x"}},
         {"ab\"c,\"d\"e\n", {"1:ab\"c|de"}},

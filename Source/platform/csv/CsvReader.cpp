@@ -53,7 +53,18 @@ void TCsvReader::Refuse(qint64 line, const QString& reason) const
 
 bool TCsvReader::Next(bool keepFields)
 {
+    const bool more = ReadRecord(keepFields);
+    if (more && !m_firstRecordRead) {
+        m_firstRecordRead = true;
+        m_blankLineIsRecord = m_recordFields == 1;
+    }
+    return more;
+}
+
+bool TCsvReader::ReadRecord(bool keepFields)
+{
     m_fields.clear();
+    m_recordFields = 1;
     QString field;
     bool started = false;     // a character of the record was read
     bool inQuotes = false;
@@ -86,6 +97,12 @@ bool TCsvReader::Next(bool keepFields)
                 ++m_pos;
                 if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
                     ++m_pos;
+                if (m_blankLineIsRecord) {
+                    m_recordLine = m_line++;
+                    if (keepFields)
+                        m_fields.append(QString());
+                    return true;
+                }
                 ++m_line;
                 continue;
             }
@@ -136,6 +153,7 @@ bool TCsvReader::Next(bool keepFields)
         ++m_pos;
         switch (c) {
         case u',':
+            ++m_recordFields;
             if (keepFields)
                 m_fields.append(field);
             field.clear();

@@ -7,7 +7,9 @@
 // Records of a comma-separated file as RFC 4180 writes them, read forward once: fields
 // separated by ","; a field in double quotes may hold commas, doubled quotes and line breaks
 // (kept as they are); records end with CR LF, LF or CR, the last one also without a break;
-// blank lines are skipped. Every value is text. Anything that cannot be a record is refused
+// blank lines are skipped, except in a file whose first record has one field: there a blank
+// line is that field left empty (a one-column export writes an empty value so), and skipping
+// it would lose the row. Every value is text. Anything that cannot be a record is refused
 // with its line: a quote never closed, a NUL character, a record longer than the limit.
 class TCsvReader {
 public:
@@ -27,6 +29,7 @@ public:
     qint64 Line() const { return m_recordLine; }
 
 private:
+    bool ReadRecord(bool keepFields);
     bool FillText();
     [[noreturn]] void Refuse(qint64 line, const QString& reason) const;
 
@@ -39,6 +42,9 @@ private:
     qint64 m_line = 1;     // line of the next character
     qint64 m_recordLine = 0;
     QStringList m_fields;
+    qsizetype m_recordFields = 0;     // fields of the record read last, also when not kept
+    bool m_firstRecordRead = false;
+    bool m_blankLineIsRecord = false; // the first record had one field
 };
 
 // The column names of a file as an import offers them: the first record's fields when it is a
