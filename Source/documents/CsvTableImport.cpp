@@ -4,6 +4,7 @@
 #include "Common/VgFormat.h"
 #include "core/CatalogNames.h"
 #include "core/Prompter.h"
+#include "documents/CsvRecordFeed.h"
 #include "documents/ExportProgress.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnection.h"
@@ -12,7 +13,10 @@
 #include "platform/ado/AdoRowWriter.h"
 #include "platform/csv/CsvReader.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -29,13 +33,6 @@ QString LineText(qint64 line)
 {
     return VgFormat(QStringLiteral("%d行目: "), {line});
 }
-
-// One record ready to be inserted: the fields it gives (in field order) and their values.
-struct TImportRow {
-    qint64 Line = 0;
-    std::vector<int> Fields;
-    QVariantList Values;
-};
 
 // The transaction of one import: its own, or a savepoint inside the user's open transaction,
 // which the import leaves open. Rolled back unless committed.
@@ -92,9 +89,10 @@ private:
 class TImportWriter {
 public:
     TImportWriter(TAdoConnection& connection, const QString& tableName, QStringList columnNames,
-                  QString insertPrefix, bool ignoreErrors, TCsvImportOutcome& outcome)
+                  QString insertPrefix, bool holdSavepoints, bool ignoreErrors, TCsvImportOutcome& outcome)
         : m_connection(connection), m_tableName(tableName), m_columnNames(std::move(columnNames)),
-          m_insertPrefix(std::move(insertPrefix)), m_ignoreErrors(ignoreErrors), m_outcome(outcome)
+          m_insertPrefix(std::move(insertPrefix)), m_holdSavepoints(holdSavepoints), m_ignoreErrors(ignoreErrors),
+          m_outcome(outcome)
     {
         m_command.SetConnection(&connection);
         m_command.SetCommandTimeout(0);
@@ -102,20 +100,24 @@ public:
         m_command.SetPrepared(true);
     }
 
-    // Takes the row's values; the row keeps its room for the next record.
-    void Add(TImportRow& row)
+    // Written values go back to the feed that made them, to be ended on its thread.
+    void SetFeed(TCsvRecordFeed* feed) { m_feed = feed; }
+
+    // One record: the fields it gives (in field order) and their values, which it takes.
+    void Add(qint64 line, std::span<const int> fields, std::span<QVariant> values)
     {
-        if (!m_lines.empty() && (row.Fields != m_fields || int(m_lines.size()) >= m_batchLimit))
+        const bool sameFields = std::equal(fields.begin(), fields.end(), m_fields.begin(), m_fields.end());
+        if (!m_lines.empty() && (!sameFields || int(m_lines.size()) >= m_batchLimit))
             Flush();
         if (m_lines.empty()) {
-            m_fields = row.Fields;
-            m_batchLimit = qBound(1, kMaxParameters / qMax<int>(1, int(row.Fields.size())),
+            if (!sameFields)
+                m_fields.assign(fields.begin(), fields.end());
+            m_batchLimit = qBound(1, kMaxParameters / qMax<int>(1, int(fields.size())),
                                   TCsvTableImport::kRowsPerStatement);
         }
-        m_lines.push_back(row.Line);
-        for (QVariant& value : row.Values)
+        m_lines.push_back(line);
+        for (QVariant& value : values)
             m_values.emplaceBack(std::move(value));
-        row.Values.clear();
     }
 
     void Skip(qint64 line, const QString& error)
@@ -152,7 +154,10 @@ public:
                 InsertAlone(m_lines[i], m_values.mid(qsizetype(i) * width, width));
         }
         m_lines.clear();
-        m_values.clear();
+        if (m_feed)
+            m_feed->GiveBack(m_values);
+        else
+            m_values.clear();
     }
 
 private:
@@ -216,11 +221,31 @@ private:
     {
         m_command.SetCommandText(sql);
         m_command.SetParameters(parameters);
+        // The values are let go even when the statement fails: the feed's thread ends them.
+        const auto release = qScopeGuard([this] { m_command.SetParameters({}); });
         m_command.Execute();
     }
 
-    void Savepoint() { m_connection.Execute(QStringLiteral("SAVEPOINT ") + kRowsSavepoint); }
-    void Release() { m_connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + kRowsSavepoint); }
+    // Each statement of rows runs after a savepoint of its own, so that a failing one is undone
+    // alone. With holdSavepoints (PostgreSQL, which takes several statements at once) the
+    // previous savepoint is released in the same round trip that sets the next one, and the
+    // last one with the transaction or the import's own savepoint: round trips through psqlODBC
+    // are dear (a million rows: 0.7 s of 5 saved so).
+    void Savepoint()
+    {
+        if (m_savepointHeld) {
+            m_connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + kRowsSavepoint + QStringLiteral("; SAVEPOINT ")
+                                 + kRowsSavepoint);
+            return;
+        }
+        m_connection.Execute(QStringLiteral("SAVEPOINT ") + kRowsSavepoint);
+        m_savepointHeld = m_holdSavepoints;
+    }
+    void Release()
+    {
+        if (!m_holdSavepoints)
+            m_connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + kRowsSavepoint);
+    }
     void RollbackToSavepoint()
     {
         try {
@@ -237,8 +262,11 @@ private:
     QString m_tableName;
     QStringList m_columnNames;
     QString m_insertPrefix; // put before the INSERT of rows
+    bool m_holdSavepoints;
+    bool m_savepointHeld = false; // the last statement's savepoint is not released yet
     bool m_ignoreErrors;
     TCsvImportOutcome& m_outcome;
+    TCsvRecordFeed* m_feed = nullptr;
     TAdoCommand m_command;
     // The batch: rows of one column list, their lines and their values one row after another.
     std::vector<int> m_fields;
@@ -320,37 +348,43 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
     // makes the INSERT begin so; SQLite itself ignores it.
     const QString insertPrefix = sqlite ? QStringLiteral("WITH quillet_import_rows(n) AS (SELECT NULL) ") : QString();
 
-    TImportWriter writer(m_connection, name, columnNames, insertPrefix, request.IgnoreErrors, outcome);
-    TCsvReader reader(request.FileName);
-    if (request.FirstLineAsSchema)
-        reader.Next();
+    const bool postgres = m_dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+    TImportWriter writer(m_connection, name, columnNames, insertPrefix, postgres, request.IgnoreErrors, outcome);
+    // Runs on the feed's thread: it only reads the sources and field definitions, which stay
+    // as they are while the feed lives.
+    const auto typeRecord = [&](const QStringList& record, std::vector<int>& given, QVariantList& values) {
+        for (size_t f = 0; f < sources.size(); ++f) {
+            const std::optional<QString> text = CsvFieldText(sources[f], record);
+            if (!text)
+                continue;
+            QVariant value = text->isNull() ? QVariant() : TAdoRowWriter::TypedFieldValue(fields[f], *text);
+            if (booleansAsText && value.typeId() == QMetaType::Bool)
+                value = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            given.push_back(int(f));
+            values.emplaceBack(std::move(value));
+        }
+    };
+    TCsvRecordFeed feed(request.FileName, request.FirstLineAsSchema, typeRecord);
+    writer.SetFeed(&feed);
     qint64 count = 0;
-    TImportRow row; // one for all records: its lists keep their room
-    while (reader.Next()) {
-        if (progress && progress->BeforeRow(count)) {
-            outcome.Cancelled = true;
-            break;
-        }
-        ++count;
-        row.Line = reader.Line();
-        row.Fields.clear();
-        row.Values.clear();
-        try {
-            for (size_t f = 0; f < sources.size(); ++f) {
-                const std::optional<QString> text = CsvFieldText(sources[f], reader.Fields());
-                if (!text)
-                    continue;
-                QVariant value = text->isNull() ? QVariant() : TAdoRowWriter::TypedFieldValue(fields[f], *text);
-                if (booleansAsText && value.typeId() == QMetaType::Bool)
-                    value = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-                row.Fields.push_back(int(f));
-                row.Values << value;
+    TCsvTypedBatch batch;
+    while (!outcome.Cancelled && feed.Next(batch)) {
+        for (qsizetype r = 0; r < batch.Count(); ++r) {
+            if (progress && progress->BeforeRow(count)) {
+                outcome.Cancelled = true;
+                break;
             }
-        } catch (const EVgError& error) {
-            writer.Skip(row.Line, error.message());
-            continue;
+            ++count;
+            const qint64 line = batch.Lines[size_t(r)];
+            if (const std::optional<QString>& error = batch.Errors[size_t(r)]) {
+                writer.Skip(line, *error);
+                continue;
+            }
+            const qsizetype start = batch.Start(r);
+            const size_t size = size_t(batch.Ends[size_t(r)] - start);
+            writer.Add(line, std::span<const int>(batch.Fields.data() + start, size),
+                       std::span<QVariant>(batch.Values.data() + start, size));
         }
-        writer.Add(row);
     }
     if (!outcome.Cancelled) {
         writer.Flush();

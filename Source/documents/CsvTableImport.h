@@ -32,6 +32,8 @@ struct TCsvImportOutcome {
 // open), as multi-row INSERTs with bound values that name only the fields the record gives. An
 // error that is not skipped, a cancel, a lost connection roll everything back, DELETE
 // included. Skipped rows are retried one by one under savepoints, so the rows around them stay.
+// The second reading of the file and the typing of its values run on a thread of their own
+// (TCsvRecordFeed) while the rows before them are written.
 class TCsvTableImport {
 public:
     TCsvTableImport(TAdoConnection& connection, const QString& dbmsName);
