@@ -20,8 +20,10 @@
 
 namespace {
 
-// Rows a fetch step of the table export reads: the memory the export holds at a time.
-constexpr int kTableFetchRows = 1000;
+// Rows a fetch step of the table export reads, at most (long rows make it fewer, see
+// TAdoDataSet::SetFetchAhead). Long steps let the driver fetch in long arrays, which costs it
+// less per row, and hand fewer steps over between the threads.
+constexpr int kTableFetchRows = 4096;
 
 } // namespace
 

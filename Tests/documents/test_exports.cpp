@@ -536,4 +536,33 @@ TEST_P(Exports, RowsFetchedAheadArriveInOrderHeldToTwoStepsAndAFailedStepRaises)
     }
 }
 
+// Long rows make the steps fetched ahead shorter: what is held stays within a few MiB however
+// many rows a step may have.
+TEST_P(Exports, LongRowsFetchedAheadComeInStepsOfAFewMiB)
+{
+    const QString wide = Table("wide");
+    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t TEXT)").arg(wide));
+    m_connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                                      "SELECT x + 1 FROM c WHERE x < 2500) SELECT x, printf('%.6000d', x) FROM c").arg(wide)
+                                     : QStringLiteral("INSERT INTO %1 SELECT x, lpad(x::text, 6000, '0') FROM "
+                                                      "generate_series(1, 2500) x").arg(wide));
+    TAdoDataSet query;
+    query.SetConnection(m_connection.get());
+    query.SetCursorLocation(TAdoCursorLocation::Server);
+    query.SetCursorType(TAdoCursorType::ForwardOnly);
+    query.SetBackgroundFetchSize(4096);
+    query.SetFetchAhead(true);
+    query.SetCommandText("SELECT id, t FROM " + wide + " ORDER BY id");
+    query.Open();
+    qint64 expected = 1, mostHeld = 0;
+    for (query.First(); !query.Eof(); query.Next(), ++expected) {
+        ASSERT_EQ(query.Fields(0)->AsLargeInt(), expected);
+        ASSERT_EQ(query.Fields(1)->AsString().size(), 6000);
+        mostHeld = qMax(mostHeld, query.FetchedRowCount() - (expected - 1));
+    }
+    EXPECT_EQ(expected, 2501);
+    // Steps of 4 MiB are about 690 of these rows; two are held at most.
+    EXPECT_LE(mostHeld, 2 * 700);
+}
+
 } // namespace

@@ -447,6 +447,44 @@ TEST_P(AdoStatements, MaxRecordsAndServerCursor)
     EXPECT_FALSE(limited.Active());
 }
 
+// A cursor read on in long steps after its first few rows: the ODBC engine takes longer arrays
+// between two fetches. Every row comes once and in order, and a text longer than its buffer in
+// the longer arrays is still read whole.
+TEST_P(AdoStatements, ACursorReadOnInLongerStepsGetsEveryRowOnceAndLongTextsWhole)
+{
+    auto connection = Connect();
+    const QString table = Table("steps");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, note VARCHAR(1000))");
+    // Every 700th row holds 300 characters, more than the buffer of an unsized text.
+    connection->Execute(
+        "INSERT INTO " + table + " (id, note) "
+        + (IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) SELECT x, "
+                        "CASE WHEN x % 700 = 0 THEN x || replace(printf('%300s', ''), ' ', '長') ELSE 'n' || x END FROM c"
+                      : "SELECT x, CASE WHEN x % 700 = 0 THEN x || repeat('長', 300) ELSE 'n' || x END "
+                        "FROM generate_series(1, 5000) x"));
+    for (const bool forwardOnly : {false, true}) {
+        SCOPED_TRACE(forwardOnly ? "forward-only" : "server cursor");
+        TAdoDataSet dataSet;
+        dataSet.SetConnection(connection.get());
+        dataSet.SetCursorLocation(TAdoCursorLocation::Server);
+        if (forwardOnly)
+            dataSet.SetCursorType(TAdoCursorType::ForwardOnly);
+        dataSet.SetBackgroundFetchSize(3000);
+        dataSet.SetCommandText("SELECT id, note FROM " + table + " ORDER BY id");
+        dataSet.Open();
+        qint64 expected = 1;
+        for (; !dataSet.Eof(); dataSet.Next(), ++expected) {
+            ASSERT_EQ(dataSet.Fields(0)->AsLargeInt(), expected);
+            const QString note = dataSet.Fields(1)->AsString();
+            if (expected % 700 == 0)
+                ASSERT_EQ(note, QString::number(expected) + QString(300, QChar(u'長')));
+            else
+                ASSERT_EQ(note, "n" + QString::number(expected));
+        }
+        EXPECT_EQ(expected, 5001);
+    }
+}
+
 TEST_P(AdoStatements, TransactionsCommitAndRollBack)
 {
     auto connection = Connect();

@@ -375,7 +375,8 @@ bool TAdoDataSet::FetchThrough(qint64 row, TBusyDriver whenBusy)
         m_run->WaitForWorkerStep(row, std::chrono::milliseconds(20));
     while (m_run && m_run->Rows().RowCount() <= row && !m_run->EndReached) {
         const qint64 missing = row + 1 - m_run->Rows().RowCount();
-        if (!FetchStepHere(int(qMax<qint64>(missing, qMax(m_backgroundFetchSize, 1))), whenBusy))
+        const int step = m_fetchAhead ? FetchAheadStepRows() : qMax(m_backgroundFetchSize, 1);
+        if (!FetchStepHere(int(qMax<qint64>(missing, step)), whenBusy))
             break;
     }
     const bool there = m_run && m_run->Rows().RowCount() > row;

@@ -78,9 +78,10 @@ public:
     int BackgroundFetchSize() const { return m_backgroundFetchSize; }
     void SetBackgroundFetchSize(int rows) { m_backgroundFetchSize = rows < 1 ? 1 : rows; }
     // For a forward-only cursor read straight through (a table export): while the rows of one
-    // step (BackgroundFetchSize) are used, the connection's worker fetches the next step, so
-    // that the driver and the reader work at the same time. One step at most is on its way and
-    // no more than two steps of rows are held. Off by default.
+    // step are used, the connection's worker fetches the next step, so that the driver and
+    // the reader work at the same time. One step at most is on its way and no more than two
+    // steps of rows are held. A step is BackgroundFetchSize rows, fewer when the rows read so
+    // far are long, so that a step stays within a few MiB. Off by default.
     bool FetchAhead() const { return m_fetchAhead; }
     void SetFetchAhead(bool on) { m_fetchAhead = on; }
 
@@ -215,6 +216,7 @@ private:
     // without it (a step fetched ahead) the reader that reaches the missing rows takes it.
     void PostWorkerFetch(int rows, bool tellDataSet = true);
     void PostFetchAhead();
+    int FetchAheadStepRows() const;
     void OnWorkerFetchDone(quint64 generation);
 
     QPointer<TAdoConnection> m_connection;

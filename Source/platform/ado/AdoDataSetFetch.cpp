@@ -18,6 +18,10 @@ namespace {
 // costs less than handing the step over.
 constexpr int kBusyGraceMs = 20;
 
+// What a step fetched ahead may hold: the rows' text plus each cell's kind and slot.
+constexpr int64_t kFetchAheadStepBytes = int64_t(4) << 20;
+constexpr int64_t kCellBytes = 9;
+
 } // namespace
 
 bool TAdoDataSet::FetchStepHere(int rows, TBusyDriver whenBusy)
@@ -80,9 +84,20 @@ void TAdoDataSet::PostFetchAhead()
         return;
     // Posted once the reader has started on the last step's rows: with the step on its way,
     // at most two steps are held.
-    if (m_run->Rows().RowCount() - m_current > m_backgroundFetchSize)
+    const int step = FetchAheadStepRows();
+    if (m_run->Rows().RowCount() - m_current > step)
         return;
-    PostWorkerFetch(m_backgroundFetchSize, false);
+    PostWorkerFetch(step, false);
+}
+
+int TAdoDataSet::FetchAheadStepRows() const
+{
+    const TAdoRowStore& rows = m_run->Rows();
+    const int64_t seen = rows.RowCount();
+    if (seen == 0)
+        return m_backgroundFetchSize;
+    const int64_t rowBytes = rows.PublishedBytes() / seen + rows.ColumnCount() * kCellBytes;
+    return int(qBound<int64_t>(1, kFetchAheadStepBytes / qMax<int64_t>(rowBytes, 1), int64_t(m_backgroundFetchSize)));
 }
 
 void TAdoDataSet::OnWorkerFetchDone(quint64 generation)

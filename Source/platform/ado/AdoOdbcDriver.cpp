@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <dlfcn.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -421,7 +422,7 @@ public:
     {
         if (!m_blockTried) {
             m_blockTried = true;
-            m_block = SetUpBlockFetch();
+            m_block = SetUpBlockFetch(maxRows);
         }
         if (m_block)
             return FetchBlocks(store, maxRows);
@@ -616,21 +617,68 @@ private:
         std::unique_ptr<SQLLEN[]> Indicators;
     };
     struct TBlock {
-        static constexpr SQLULEN kRows = 256;
+        TBlock(SQLULEN rows, size_t rowBytes) : Rows(rows), RowBytes(rowBytes), Status(new SQLUSMALLINT[rows]) {}
+        const SQLULEN Rows;     // the arrays' length
+        const size_t RowBytes;  // what one row takes in them
         std::vector<TBoundColumn> Columns;
         SQLULEN Count = 0; // rows in the arrays
         SQLULEN Next = 0;  // the next of them to hand over
         SQLULEN Fetched = 0;
-        std::unique_ptr<SQLUSMALLINT[]> Status{new SQLUSMALLINT[kRows]};
+        std::unique_ptr<SQLUSMALLINT[]> Status;
     };
+    // A request for many rows (the steps of a table read to its end) gets arrays to match:
+    // psqlODBC then brings that many rows per trip to the server and per call, which costs it
+    // noticeably less per row. A view's first screenful keeps short arrays, so its first rows
+    // come as soon as before. The arrays stay within a few MiB however wide the row is.
+    static constexpr SQLULEN kMinBlockRows = 256;
+    static constexpr SQLULEN kMaxBlockRows = 4096;
+    static constexpr size_t kBlockBytesBudget = size_t(4) << 20;
 
-    std::unique_ptr<TBlock> SetUpBlockFetch()
+    static SQLULEN BlockRowsFor(int requested, size_t rowBytes)
+    {
+        const SQLULEN wanted = std::clamp<SQLULEN>(SQLULEN(qMax(requested, 0)), kMinBlockRows, kMaxBlockRows);
+        const SQLULEN fits = SQLULEN(kBlockBytesBudget / qMax<size_t>(rowBytes, 1));
+        return qMax(kMinBlockRows, qMin(wanted, fits));
+    }
+
+    std::unique_ptr<TBlock> SetUpBlockFetch(int requestedRows)
     {
         SQLUINTEGER extensions = 0;
         if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
             || !(extensions & SQL_GD_BLOCK) || !(extensions & SQL_GD_BOUND))
             return nullptr;
-        auto block = std::make_unique<TBlock>();
+        auto block = MakeBlock(requestedRows);
+        if (block && BindBlock(*block))
+            return block;
+        // Back to one row at a time, as if nothing had been asked.
+        SQLFreeStmt(m_stmt, SQL_UNBIND);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        return nullptr;
+    }
+
+    // Between two fetches, arrays too short for the request are replaced by longer ones (a
+    // table read on after its first rows); they never shrink. Drivers take the new length
+    // and buffers from the next fetch on.
+    void GrowBlockFor(int requestedRows)
+    {
+        if (BlockRowsFor(requestedRows, m_block->RowBytes) <= m_block->Rows)
+            return;
+        auto grown = MakeBlock(requestedRows);
+        if (grown && BindBlock(*grown)) {
+            m_block = std::move(grown);
+            return;
+        }
+        if (!BindBlock(*m_block)) // the arrays already in use go on
+            ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
+    }
+
+    // Arrays for every column, or nothing when a column is read value by value.
+    std::unique_ptr<TBlock> MakeBlock(int requestedRows) const
+    {
+        std::vector<TBoundColumn> columns;
+        size_t rowBytes = 0;
         for (const TOdbcColumn& column : m_columns) {
             TBoundColumn bound;
             switch (column.FetchAs) {
@@ -649,31 +697,33 @@ private:
             case TFetchAs::Binary:
                 return nullptr; // BLOBs are read value by value
             }
-            bound.Data.reset(new char[size_t(bound.ElementBytes) * TBlock::kRows]);
-            bound.Indicators.reset(new SQLLEN[TBlock::kRows]);
-            block->Columns.push_back(std::move(bound));
+            rowBytes += size_t(bound.ElementBytes) + sizeof(SQLLEN);
+            columns.push_back(std::move(bound));
         }
+        auto block = std::make_unique<TBlock>(BlockRowsFor(requestedRows, rowBytes), rowBytes);
+        for (TBoundColumn& bound : columns) {
+            bound.Data.reset(new char[size_t(bound.ElementBytes) * block->Rows]);
+            bound.Indicators.reset(new SQLLEN[block->Rows]);
+        }
+        block->Columns = std::move(columns);
+        return block;
+    }
+
+    bool BindBlock(TBlock& block)
+    {
         auto attr = [&](SQLINTEGER name, SQLPOINTER value) {
             return SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, name, value, 0));
         };
         bool ok = attr(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN))
-                  && attr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(TBlock::kRows))
-                  && attr(SQL_ATTR_ROWS_FETCHED_PTR, &block->Fetched)
-                  && attr(SQL_ATTR_ROW_STATUS_PTR, block->Status.get());
+                  && attr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block.Rows))
+                  && attr(SQL_ATTR_ROWS_FETCHED_PTR, &block.Fetched)
+                  && attr(SQL_ATTR_ROW_STATUS_PTR, block.Status.get());
         for (size_t c = 0; ok && c < m_columns.size(); ++c) {
-            TBoundColumn& bound = block->Columns[c];
+            TBoundColumn& bound = block.Columns[c];
             ok = SQL_SUCCEEDED(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), CTypeOf(m_columns[c].FetchAs), bound.Data.get(),
                                           bound.ElementBytes, bound.Indicators.get()));
         }
-        if (!ok) {
-            // Back to one row at a time, as if nothing had been asked.
-            SQLFreeStmt(m_stmt, SQL_UNBIND);
-            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-            return nullptr;
-        }
-        return block;
+        return ok;
     }
 
     static SQLSMALLINT CTypeOf(TFetchAs as)
@@ -693,22 +743,23 @@ private:
 
     int FetchBlocks(TAdoRowStore& store, int maxRows)
     {
-        TBlock& block = *m_block;
         int fetched = 0;
         while (fetched < maxRows) {
-            if (block.Next >= block.Count) {
+            if (m_block->Next >= m_block->Count) {
                 if (m_done)
                     break;
-                block.Fetched = 0;
+                GrowBlockFor(maxRows);
+                m_block->Fetched = 0;
                 const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
-                if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && block.Fetched == 0)) {
+                if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && m_block->Fetched == 0)) {
                     m_done = true;
                     break;
                 }
                 Check(rc);
-                block.Count = block.Fetched;
-                block.Next = 0;
+                m_block->Count = m_block->Fetched;
+                m_block->Next = 0;
             }
+            TBlock& block = *m_block;
             const SQLULEN row = block.Next++;
             if (block.Status[row] == SQL_ROW_ERROR)
                 ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);

@@ -135,6 +135,7 @@ void TAdoRowStore::CommitBytes(int column, TAdoCellKind kind, size_t size)
     std::memcpy(m_chunk + m_chunkUsed, &length, sizeof length);
     const uint64_t ref = (uint64_t(m_chunkIndex) << 32) | uint64_t(m_chunkUsed);
     m_chunkUsed += sizeof length + size;
+    m_writtenBytes += int64_t(size);
     SetCell(column, kind, ref);
 }
 

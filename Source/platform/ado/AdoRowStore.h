@@ -50,7 +50,14 @@ public:
     void CommitBytes(int column, TAdoCellKind kind, size_t size);
     void EndRow();
     int64_t WrittenRows() const { return m_written; }
-    void Publish() { m_published.store(m_written, std::memory_order_release); }
+    void Publish()
+    {
+        m_publishedBytes.store(m_writtenBytes, std::memory_order_relaxed);
+        m_published.store(m_written, std::memory_order_release);
+    }
+    // Text and binary bytes of the published rows (released rows included), for a reader
+    // that sizes its steps by the rows it has seen.
+    int64_t PublishedBytes() const { return m_publishedBytes.load(std::memory_order_relaxed); }
 
     // Reader side: row below RowCount().
     TAdoCellKind Kind(int64_t row, int column) const;
@@ -87,8 +94,10 @@ private:
     TAdoPointerDirectory<char> m_chunkDirectory;
     std::vector<size_t> m_chunkSizes;
     std::atomic<int64_t> m_published{0};
+    std::atomic<int64_t> m_publishedBytes{0};
     // Writer state.
     int64_t m_written = 0;
+    int64_t m_writtenBytes = 0;
     Block* m_writeBlock = nullptr;
     char* m_chunk = nullptr;
     size_t m_chunkUsed = 0;
