@@ -197,6 +197,9 @@ std::pair<const char*, size_t> TAdoRowStore::Bytes(int64_t row, int column) cons
 
 void TAdoRowStore::ReleaseRowsBefore(int64_t row)
 {
+    // A forward-only reader asks at every row; a block is freed once in kBlockRows of them.
+    if (row / kBlockRows <= m_releasedBlocks.load(std::memory_order_relaxed))
+        return;
     std::lock_guard lock(m_mutex);
     const int64_t keepBlock = qMin<int64_t>(row / kBlockRows, int64_t(m_blocks.size()) - 1);
     if (keepBlock <= m_releasedBlocks)
@@ -219,7 +222,7 @@ void TAdoRowStore::ReleaseRowsBefore(int64_t row)
 int64_t TAdoRowStore::FirstKeptRow() const
 {
     std::lock_guard lock(m_mutex);
-    return m_releasedBlocks * kBlockRows;
+    return m_releasedBlocks.load() * kBlockRows;
 }
 
 size_t TAdoRowStore::MemoryBytes() const

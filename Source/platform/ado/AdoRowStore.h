@@ -93,10 +93,16 @@ private:
     TAdoPointerDirectory<Block> m_blockDirectory;
     TAdoPointerDirectory<char> m_chunkDirectory;
     std::vector<size_t> m_chunkSizes;
-    std::atomic<int64_t> m_published{0};
+    size_t m_memory = 0;
+    std::atomic<int64_t> m_releasedBlocks{0}; // blocks before this one are freed
+    size_t m_releasedChunks = 0;              // likewise for chunks
+    // A reader on another thread tests the published count at every row while the writer
+    // changes its own state at every value: on cache lines of their own, neither thread takes
+    // the other's line away at each row.
+    alignas(64) std::atomic<int64_t> m_published{0};
     std::atomic<int64_t> m_publishedBytes{0};
     // Writer state.
-    int64_t m_written = 0;
+    alignas(64) int64_t m_written = 0;
     int64_t m_writtenBytes = 0;
     Block* m_writeBlock = nullptr;
     char* m_chunk = nullptr;
@@ -104,7 +110,4 @@ private:
     size_t m_chunkSize = 0;
     uint32_t m_chunkIndex = 0;
     size_t m_reserved = 0;
-    size_t m_memory = 0;
-    int64_t m_releasedBlocks = 0; // blocks before this one are freed
-    size_t m_releasedChunks = 0;  // likewise for chunks
 };
