@@ -9,6 +9,7 @@
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRowWriter.h"
 #include "platform/csv/CsvReader.h"
@@ -347,8 +348,13 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
     // statement of one that begins as a query does. A common table expression that nothing uses
     // makes the INSERT begin so; SQLite itself ignores it.
     const QString insertPrefix = sqlite ? QStringLiteral("WITH quillet_import_rows(n) AS (SELECT NULL) ") : QString();
-
     const bool postgres = m_dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+    // psqlODBC makes text of every bound number itself, with a locale look-up and a printf each,
+    // on the thread that writes; made here, on the feed's thread, the same text costs the writer
+    // nothing. The server reads it as the column's own type: integers exactly, reals in the
+    // shortest form that reads back to the same double.
+    const bool numbersAsText = postgres;
+
     TImportWriter writer(m_connection, name, columnNames, insertPrefix, postgres, request.IgnoreErrors, outcome);
     // Runs on the feed's thread: it only reads the sources and field definitions, which stay
     // as they are while the feed lives.
@@ -360,6 +366,8 @@ TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExport
             QVariant value = text->isNull() ? QVariant() : TAdoRowWriter::TypedFieldValue(fields[f], *text);
             if (booleansAsText && value.typeId() == QMetaType::Bool)
                 value = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            else if (numbersAsText && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double))
+                value = AdoParameterText(value);
             given.push_back(int(f));
             values.emplaceBack(std::move(value));
         }

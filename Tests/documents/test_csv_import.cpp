@@ -447,3 +447,30 @@ TEST_P(CsvImport, EveryKindOfValueIsStoredWithItsStorageClassAndExactValue)
         "text:2.5",
     }));
 }
+
+TEST_P(CsvImport, NumbersArriveExactlyAndAnOutOfRangeOneNamesItsLine)
+{
+    // Integers at both ends of 64 bits, reals that need all 17 digits or are subnormal, and a
+    // value its column cannot hold (on PostgreSQL; SQLite keeps it), skipped with its line.
+    const QString numbers = Table("impnum");
+    connection->Execute(
+        QStringLiteral("CREATE TABLE %1 (i INTEGER, big BIGINT, r DOUBLE PRECISION, s SMALLINT)").arg(numbers));
+    TCsvImportRequest request = Request(File("1,9223372036854775807,0.30000000000000004,7\r\n"
+                                             "2,-9223372036854775808,4.9406564584124654e-324,-32768\r\n"
+                                             "3,0,-1.7976931348623157e308,0\r\n"
+                                             "4,,,\r\n"
+                                             "5,1,1,70000\r\n"));
+    request.Table = numbers;
+    request.IgnoreErrors = true;
+    const TCsvImportOutcome outcome = Import(request);
+    EXPECT_EQ(outcome.Added, IsSqlite() ? 5 : 4);
+    if (!IsSqlite()) {
+        ASSERT_EQ(outcome.Skipped.size(), 1);
+        EXPECT_TRUE(outcome.Skipped[0].startsWith("5行目: ")) << outcome.Skipped[0].toStdString();
+        connection->Execute("SET extra_float_digits = 3");
+        EXPECT_EQ(Rows("(SELECT i, big::text, r::text, s FROM " + numbers + ") AS n"),
+                  QStringList({"1 9223372036854775807 0.30000000000000004 7",
+                               "2 -9223372036854775808 5e-324 -32768",
+                               "3 0 -1.7976931348623157e+308 0", "4 NULL NULL NULL"}));
+    }
+}
