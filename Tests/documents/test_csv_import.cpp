@@ -299,6 +299,109 @@ TEST_P(CsvImport, ATableExportImportsBackUnchanged)
     EXPECT_EQ(Rows(copy), Rows(source));
 }
 
+// Text the server must get and give back byte for byte: Japanese, a character outside the BMP,
+// characters of CP932's own rows, empty and NULL, and values longer than a row's bound buffer
+// and than a piece of a long value, with a multi-byte character across each boundary. They go
+// in as bound parameters and as a UTF-8 file's import, and come out through a read and a table
+// export (CP932: the character outside it comes back as "?", an empty value as NULL).
+TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
+{
+    const QString outsideBmp = QString::fromUtf8("\xF0\xA0\xAE\xB7"); // 𠮷
+    const std::vector<QVariant> values = {
+        QString("日本語のテキスト"),
+        outsideBmp + "野家",
+        QString("①㈱～髙"),
+        QString(""),
+        QVariant(),
+        QString("表").repeated(300),                // past a row's buffer
+        "a" + QString("日本").repeated(3000),       // 18,001 bytes: a piece ends inside a character
+        "ab" + outsideBmp.repeated(5000),           // 20,002 bytes of four-byte characters
+    };
+    const auto text = [](const QVariant& v) { return v.isNull() ? QString("NULL") : v.toString(); };
+    // The bytes the server holds, as hex, one "id:HEX" line per row.
+    const auto serverBytes = [&](const QString& name) {
+        const QString hex = IsSqlite() ? "hex(v)" : "upper(encode(convert_to(v, 'UTF8'), 'hex'))";
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(QStringLiteral("SELECT id, CASE WHEN v IS NULL THEN 'NULL' ELSE %1 END FROM %2 ORDER BY id")
+                                 .arg(hex, name));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString() + ":" + check.Fields(1)->AsString();
+        return rows;
+    };
+    const auto expectedBytes = [&](const std::vector<QVariant>& expected) {
+        QStringList rows;
+        for (size_t i = 0; i < expected.size(); ++i)
+            rows << QString::number(i + 1) + ":"
+                        + (expected[i].isNull() ? QString("NULL") : QString(expected[i].toString().toUtf8().toHex().toUpper()));
+        return rows;
+    };
+    const auto read = [&](const QString& name) {
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(QStringLiteral("SELECT s, v FROM %1 ORDER BY id").arg(name));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            for (int c = 0; c < 2; ++c)
+                rows << (check.Fields(c)->IsNull() ? "NULL" : check.Fields(c)->AsString());
+        return rows;
+    };
+    const QString columns = " (id INTEGER, s VARCHAR(40), v TEXT)";
+    // s holds what fits in 40 characters; the long rows put 40 four-byte characters there,
+    // past the buffer of its declared size.
+    const auto shortText = [&](const QVariant& v) {
+        return v.isNull() || v.toString().size() <= 40 ? v : QVariant(outsideBmp.repeated(40));
+    };
+
+    const QString source = Table("txt_src");
+    connection->Execute("CREATE TABLE " + source + columns);
+    TAdoCommand insert;
+    insert.SetConnection(connection.get());
+    insert.SetCommandText("INSERT INTO " + source + " VALUES (?, ?, ?)");
+    QStringList expectedRead;
+    for (size_t i = 0; i < values.size(); ++i) {
+        insert.SetParameters({int(i + 1), shortText(values[i]), values[i]});
+        insert.Execute();
+        expectedRead << text(shortText(values[i])) << text(values[i]);
+    }
+    EXPECT_EQ(serverBytes(source), expectedBytes(values));
+    EXPECT_EQ(read(source), expectedRead);
+
+    // Export (CP932) and import back.
+    ApplicationOption.DefaultProjectPath = dir;
+    TExportToCsvForm exporter(nullptr, connection.get(), dbms);
+    exporter.Prepare(QString(), source);
+    exporter.ExportTable(QString(), source, false);
+    const QString copy = Table("txt_copy");
+    connection->Execute("CREATE TABLE " + copy + columns);
+    TCsvImportRequest request = Request(exporter.FileNameEdit->FileName());
+    request.Table = copy;
+    request.FirstLineAsSchema = true;
+    EXPECT_EQ(Import(request).Added, int(values.size()));
+    std::vector<QVariant> exported;
+    for (const QVariant& v : values)
+        exported.push_back(v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(v.toString().replace(outsideBmp, "?")));
+    EXPECT_EQ(serverBytes(copy), expectedBytes(exported));
+
+    // A UTF-8 file keeps every character.
+    const QString fromUtf8 = Table("txt_utf8");
+    connection->Execute("CREATE TABLE " + fromUtf8 + columns);
+    QByteArray csv = "\xEF\xBB\xBF";
+    std::vector<QVariant> imported;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString v = values[i].toString();
+        csv += QString::number(i + 1).toUtf8() + ",," + (v.isEmpty() ? QByteArray() : "\"" + v.toUtf8() + "\"") + "\r\n";
+        imported.push_back(v.isEmpty() ? QVariant() : QVariant(v));
+    }
+    request = Request(File(csv));
+    request.Table = fromUtf8;
+    EXPECT_EQ(Import(request).Added, int(values.size()));
+    EXPECT_EQ(serverBytes(fromUtf8), expectedBytes(imported));
+}
+
 TEST_P(CsvImport, AOneColumnExportKeepsItsEmptyValuesOnTheWayBack)
 {
     const QString source = Table("one_src");

@@ -1,6 +1,7 @@
-// The ODBC engine: the unixODBC driver manager through its wide API, ODBC 3. Text travels as
-// SQL_C_WCHAR both ways (the SQLite driver has no wide functions; the driver manager converts
-// through a UTF-8 LC_CTYPE), values are kept in the row store in compact form.
+// The ODBC engine: the unixODBC driver manager through its wide API, ODBC 3. Text values travel
+// as SQL_C_WCHAR both ways (the SQLite driver has no wide functions; the driver manager converts
+// through a UTF-8 LC_CTYPE), or as UTF-8 SQL_C_CHAR on a psqlODBC connection shown to pass it
+// unchanged; values are kept in the row store in compact form.
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoCredentials.h"
 #include "platform/ado/AdoDriver.h"
@@ -51,6 +52,10 @@ SQLHENV Environment()
 // UTF-8: the driver manager's own conversion to them keeps only the low byte of each character.
 struct TTextApi {
     bool Wide = true;
+    // Text values (bound columns, SQLGetData, bound parameters) as SQL_C_CHAR in UTF-8, the
+    // form the row store keeps and the server sends: no conversion to UTF-16 and back on either
+    // side. Only where a probe on the connection showed the driver passes UTF-8 through as it is.
+    bool Utf8Values = false;
 };
 
 // The drivers whose own ways the layer knows; any other is taken as ODBC describes it.
@@ -691,7 +696,8 @@ private:
             case TFetchAs::Text: {
                 const int size = column.Def.Size;
                 const SQLLEN units = size > 0 && size <= 512 ? size : 256;
-                bound.ElementBytes = (units + 1) * SQLLEN(sizeof(SQLWCHAR));
+                // In UTF-8 a character of the declared size takes up to 3 bytes per UTF-16 unit.
+                bound.ElementBytes = m_api.Utf8Values ? units * 3 + 1 : (units + 1) * SQLLEN(sizeof(SQLWCHAR));
                 break;
             }
             case TFetchAs::Binary:
@@ -726,7 +732,7 @@ private:
         return ok;
     }
 
-    static SQLSMALLINT CTypeOf(TFetchAs as)
+    SQLSMALLINT CTypeOf(TFetchAs as) const
     {
         switch (as) {
         case TFetchAs::Int: return SQL_C_SBIGINT;
@@ -735,11 +741,13 @@ private:
         case TFetchAs::Date: return SQL_C_TYPE_DATE;
         case TFetchAs::Time: return SQL_C_TYPE_TIME;
         case TFetchAs::Timestamp: return SQL_C_TYPE_TIMESTAMP;
-        case TFetchAs::Text: return SQL_C_WCHAR;
+        case TFetchAs::Text: return TextCType();
         case TFetchAs::Binary: return SQL_C_BINARY;
         }
-        return SQL_C_WCHAR;
+        return TextCType();
     }
+
+    SQLSMALLINT TextCType() const { return m_api.Utf8Values ? SQL_C_CHAR : SQL_C_WCHAR; }
 
     int FetchBlocks(TAdoRowStore& store, int maxRows)
     {
@@ -788,11 +796,15 @@ private:
             StoreFixedValue(store, c, as, at);
             return;
         }
-        const SQLLEN room = bound.ElementBytes - SQLLEN(sizeof(SQLWCHAR));
+        const SQLLEN room = bound.ElementBytes - (m_api.Utf8Values ? 1 : SQLLEN(sizeof(SQLWCHAR)));
         if (indicator == SQL_NO_TOTAL || indicator > room) {
             // Longer than the buffer: position on the row and read the value whole.
             Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
             ReadText(store, c, SQLUSMALLINT(c + 1));
+            return;
+        }
+        if (m_api.Utf8Values) {
+            store.SetBytes(c, TAdoCellKind::Text, at, size_t(indicator));
             return;
         }
         const size_t units = size_t(indicator) / sizeof(SQLWCHAR);
@@ -880,6 +892,10 @@ private:
     // Wide text in pieces until the driver says it is complete, then into the store as UTF-8.
     void ReadText(TAdoRowStore& store, int c, SQLUSMALLINT number)
     {
+        if (m_api.Utf8Values) {
+            ReadUtf8Text(store, c, number);
+            return;
+        }
         m_wide.clear();
         SQLLEN indicator = 0;
         for (;;) {
@@ -914,6 +930,43 @@ private:
         }
         char* target = store.ReserveBytes(m_wide.size() * 3);
         store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(m_wide.data(), m_wide.size(), target));
+    }
+
+    // UTF-8 text in pieces. A piece fills the buffer but for its terminator and may end inside
+    // a character: the pieces are joined as bytes and the value is stored only when whole.
+    void ReadUtf8Text(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        m_bytes.clear();
+        char* buffer = reinterpret_cast<char*>(m_buffer);
+        const size_t capacity = sizeof m_buffer - 1;
+        SQLLEN indicator = 0;
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_CHAR, buffer, sizeof m_buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA) {
+                store.SetNull(c);
+                return;
+            }
+            size_t bytes;
+            bool more;
+            if (indicator == SQL_NO_TOTAL || size_t(indicator) > capacity) {
+                bytes = capacity;
+                more = rc == SQL_SUCCESS_WITH_INFO;
+            } else {
+                bytes = size_t(indicator);
+                more = false;
+            }
+            if (!more && m_bytes.isEmpty()) {
+                store.SetBytes(c, TAdoCellKind::Text, buffer, bytes);
+                return;
+            }
+            m_bytes.append(buffer, qsizetype(bytes));
+            if (!more)
+                break;
+        }
+        store.SetBytes(c, TAdoCellKind::Text, m_bytes.constData(), size_t(m_bytes.size()));
     }
 
     void ReadBinary(TAdoRowStore& store, int c, SQLUSMALLINT number)
@@ -963,7 +1016,7 @@ private:
             SQLRETURN rc;
             if (value.isNull()) {
                 indicator = SQL_NULL_DATA;
-                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, TextCType(), SQL_WVARCHAR, 1, 0, nullptr, 0,
                                       &indicator);
             } else {
                 switch (value.typeId()) {
@@ -997,6 +1050,16 @@ private:
                 }
                 default: {
                     QString text = AdoParameterText(value);
+                    if (m_api.Utf8Values) {
+                        m_parameterBytes.push_back(text.toUtf8());
+                        QByteArray& utf8 = m_parameterBytes.back();
+                        indicator = SQLLEN(utf8.size());
+                        const SQLULEN columnSize = SQLULEN(qMax<qsizetype>(utf8.size(), 1));
+                        rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                              columnSize > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, columnSize, 0,
+                                              utf8.data(), indicator, &indicator);
+                        break;
+                    }
                     m_parameterText.push_back(std::move(text));
                     QString& stored = m_parameterText.back();
                     indicator = SQLLEN(stored.size() * sizeof(SQLWCHAR));
@@ -1035,8 +1098,8 @@ private:
             if (value.isNull()) {
                 // A NULL goes as text, as it always has; a text binding only needs the indicator.
                 slot.Indicator = SQL_NULL_DATA;
-                if (slot.CType != SQL_C_WCHAR)
-                    bind(SQL_C_WCHAR, SQL_WVARCHAR, 1, nullptr, 0);
+                if (slot.CType != TextCType())
+                    bind(TextCType(), SQL_WVARCHAR, 1, nullptr, 0);
                 continue;
             }
             switch (value.typeId()) {
@@ -1067,6 +1130,10 @@ private:
                 const QString text = value.typeId() == QMetaType::QString
                                          ? *static_cast<const QString*>(value.constData())
                                          : AdoParameterText(value);
+                if (m_api.Utf8Values) {
+                    KeepUtf8Text(slot, text, bind);
+                    break;
+                }
                 const size_t length = size_t(text.size());
                 const SQLSMALLINT sqlType = length > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
                 if (slot.CType != SQL_C_WCHAR || slot.SqlType != sqlType || slot.Text.size() < qMax<size_t>(length, 1)) {
@@ -1109,11 +1176,29 @@ private:
         SQLSMALLINT CType = 0; // 0: not bound yet
         SQLSMALLINT SqlType = 0;
         std::vector<SQLWCHAR> Text;
+        std::vector<char> Utf8;
         QByteArray Bytes;
         TNumber Number{};
         SQLLEN Indicator = 0;
     };
     std::vector<TKeptParameter> m_kept; // the bindings of ExecutePrepared
+
+    // A text parameter kept as UTF-8: converted straight into the slot's buffer, which is bound
+    // again only when the value outgrows it.
+    template <typename Bind>
+    void KeepUtf8Text(TKeptParameter& slot, const QString& text, const Bind& bind)
+    {
+        const size_t units = size_t(text.size());
+        const size_t most = units * 3; // UTF-8 bytes a UTF-16 unit can become
+        const SQLSMALLINT sqlType = units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        if (slot.CType != SQL_C_CHAR || slot.SqlType != sqlType || slot.Utf8.size() < qMax<size_t>(most, 1)) {
+            // Room for longer values to come, so that a column's values share one binding.
+            slot.Utf8.resize(sqlType == SQL_WVARCHAR ? qBound<size_t>(192, most * 2, 12000) : most);
+            bind(SQL_C_CHAR, sqlType, SQLULEN(slot.Utf8.size()), slot.Utf8.data(), SQLLEN(slot.Utf8.size()));
+        }
+        slot.Indicator = SQLLEN(Utf16ToUtf8(reinterpret_cast<const char16_t*>(text.utf16()), units, slot.Utf8.data()));
+    }
+
     std::vector<SQLLEN> m_indicators;
     std::vector<QString> m_parameterText;
     std::vector<QByteArray> m_parameterBytes;
@@ -1264,6 +1349,41 @@ SQLHDBC TryConnect(const QString& connectionString, int timeoutSeconds, const QS
     return SQL_NULL_HDBC;
 }
 
+// Whether psqlODBC passes text values as UTF-8 through SQL_C_CHAR, both ways, unchanged. It
+// does so only when the codeset of the locale it takes from the environment while connecting is
+// UTF-8 (it converts to and from that codeset otherwise, and fails in the C locale), so this is
+// asked of the connection itself: a parameter of Japanese text, a character outside the BMP and
+// CP932-only ones, compared by the server with the same text built from code points, and that
+// text read back. Anything else (an error, another answer) keeps UTF-16 for the connection.
+bool PassesUtf8Values(SQLHDBC dbc)
+{
+    static constexpr char kSql[] =
+        "SELECT CASE WHEN CAST(? AS text) = probe.t THEN 1 ELSE 0 END, probe.t FROM (SELECT chr(26085) || "
+        "chr(134071) || chr(9312) || chr(12849) || chr(65374) AS t) AS probe";
+    static constexpr char kText[] = "\xE6\x97\xA5\xF0\xA0\xAE\xB7\xE2\x91\xA0\xE3\x88\xB1\xEF\xBD\x9E"; // 日𠮷①㈱～
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+        return false;
+    char parameter[sizeof kText];
+    std::memcpy(parameter, kText, sizeof kText);
+    SQLLEN parameterLength = SQLLEN(sizeof kText - 1);
+    SQLINTEGER same = 0;
+    char back[64] = {};
+    SQLLEN sameIndicator = 0, backLength = 0;
+    const bool ok =
+        SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, SQLULEN(parameterLength),
+                                       0, parameter, parameterLength, &parameterLength))
+        && SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSql)), SQL_NTS))
+        && SQL_SUCCEEDED(SQLFetch(stmt))
+        && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &same, 0, &sameIndicator))
+        && SQL_SUCCEEDED(SQLGetData(stmt, 2, SQL_C_CHAR, back, sizeof back, &backLength));
+    const bool utf8 = ok && same == 1 && backLength == SQLLEN(sizeof kText - 1)
+                      && std::memcmp(back, kText, sizeof kText - 1) == 0;
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return utf8;
+}
+
 } // namespace
 
 std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectRequest& request)
@@ -1293,5 +1413,7 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
     }
     if (!dbc)
         throw EAdoError(error);
-    return std::make_unique<TOdbcConnection>(dbc, source, identity.Api, identity.Family);
+    TTextApi api = identity.Api;
+    api.Utf8Values = identity.Family == TDriverFamily::Postgres && api.Wide && PassesUtf8Values(dbc);
+    return std::make_unique<TOdbcConnection>(dbc, source, api, identity.Family);
 }
