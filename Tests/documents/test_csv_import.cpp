@@ -329,14 +329,14 @@ TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
         QStringList rows;
         for (check.First(); !check.Eof(); check.Next())
             rows << check.Fields(0)->AsString() + ":" + check.Fields(1)->AsString();
-        return rows;
+        return rows.join(u'\n').toStdString();
     };
     const auto expectedBytes = [&](const std::vector<QVariant>& expected) {
         QStringList rows;
         for (size_t i = 0; i < expected.size(); ++i)
             rows << QString::number(i + 1) + ":"
                         + (expected[i].isNull() ? QString("NULL") : QString(expected[i].toString().toUtf8().toHex().toUpper()));
-        return rows;
+        return rows.join(u'\n').toStdString();
     };
     const auto read = [&](const QString& name) {
         TAdoDataSet check;
@@ -347,7 +347,7 @@ TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
         for (check.First(); !check.Eof(); check.Next())
             for (int c = 0; c < 2; ++c)
                 rows << (check.Fields(c)->IsNull() ? "NULL" : check.Fields(c)->AsString());
-        return rows;
+        return rows.join(u'\n').toStdString();
     };
     const QString columns = " (id INTEGER, s VARCHAR(40), v TEXT)";
     // s holds what fits in 40 characters; the long rows put 40 four-byte characters there,
@@ -368,7 +368,7 @@ TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
         expectedRead << text(shortText(values[i])) << text(values[i]);
     }
     EXPECT_EQ(serverBytes(source), expectedBytes(values));
-    EXPECT_EQ(read(source), expectedRead);
+    EXPECT_EQ(read(source), expectedRead.join(u'\n').toStdString());
 
     // Export (CP932) and import back.
     ApplicationOption.DefaultProjectPath = dir;

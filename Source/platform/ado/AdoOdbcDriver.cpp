@@ -1127,9 +1127,12 @@ private:
                      slot.Bytes.data(), slot.Indicator);
                 break;
             default: {
-                const QString text = value.typeId() == QMetaType::QString
-                                         ? *static_cast<const QString*>(value.constData())
-                                         : AdoParameterText(value);
+                // A text parameter is read where it stands: a copy costs two atomic count changes,
+                // noticeable over a six-thousand-value statement.
+                QString converted;
+                const QString& text = value.typeId() == QMetaType::QString
+                                          ? *static_cast<const QString*>(value.constData())
+                                          : (converted = AdoParameterText(value));
                 if (m_api.Utf8Values) {
                     KeepUtf8Text(slot, text, bind);
                     break;
