@@ -1055,8 +1055,9 @@ private:
                         QByteArray& utf8 = m_parameterBytes.back();
                         indicator = SQLLEN(utf8.size());
                         const SQLULEN columnSize = SQLULEN(qMax<qsizetype>(utf8.size(), 1));
+                        // The SQL type follows the length in characters, as for UTF-16 text.
                         rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                              columnSize > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, columnSize, 0,
+                                              text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, columnSize, 0,
                                               utf8.data(), indicator, &indicator);
                         break;
                     }
