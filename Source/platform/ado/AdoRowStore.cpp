@@ -55,12 +55,14 @@ void TAdoRowStore::BeginRow()
 {
     const int64_t blockIndex = m_written / kBlockRows;
     if (m_written % kBlockRows == 0 && blockIndex >= int64_t(m_blocks.size())) {
-        auto block = std::make_unique<Block>(m_columns);
+        std::unique_ptr<Block> block = TakeSpare(m_spareBlocks);
+        if (!block)
+            block = std::make_unique<Block>(m_columns);
         block->FirstChunk = m_chunk ? m_chunkIndex : m_chunks.size();
         std::lock_guard lock(m_mutex);
         m_blockDirectory.Append(block.get());
         m_blocks.push_back(std::move(block));
-        m_memory += size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
+        m_memory += BlockBytes();
     }
     if (m_written % kBlockRows == 0) {
         std::lock_guard lock(m_mutex);
@@ -109,7 +111,9 @@ char* TAdoRowStore::ReserveBytes(size_t maxSize)
         const size_t size = need > kChunkBytes ? need : kChunkBytes;
         // Left unzeroed: every byte is written before its cell points at it, and zeroing a
         // whole chunk for a result of a few short values touched a megabyte of fresh pages.
-        auto chunk = std::make_unique_for_overwrite<char[]>(size);
+        std::unique_ptr<char[]> chunk = size == kChunkBytes ? TakeSpare(m_spareChunks) : nullptr;
+        if (!chunk)
+            chunk = std::make_unique_for_overwrite<char[]>(size);
         char* raw = chunk.get();
         {
             std::lock_guard lock(m_mutex);
@@ -206,17 +210,42 @@ void TAdoRowStore::ReleaseRowsBefore(int64_t row)
         return;
     for (int64_t b = m_releasedBlocks; b < keepBlock; ++b) {
         m_blockDirectory.Clear(size_t(b));
-        m_blocks[size_t(b)].reset();
-        m_memory -= size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t));
+        KeepSpare(m_spareBlocks, std::move(m_blocks[size_t(b)]), BlockBytes());
+        m_memory -= BlockBytes();
     }
     m_releasedBlocks = keepBlock;
     const size_t keepChunk = m_blocks[size_t(keepBlock)]->FirstChunk;
     for (size_t c = m_releasedChunks; c < keepChunk && c < m_chunks.size(); ++c) {
         m_chunkDirectory.Clear(c);
-        m_chunks[c].reset();
+        if (m_chunkSizes[c] == kChunkBytes)
+            KeepSpare(m_spareChunks, std::move(m_chunks[c]), kChunkBytes);
+        else
+            m_chunks[c].reset();
         m_memory -= m_chunkSizes[c];
     }
     m_releasedChunks = qMax(m_releasedChunks, keepChunk);
+}
+
+template <typename T>
+std::unique_ptr<T> TAdoRowStore::TakeSpare(std::vector<std::unique_ptr<T>>& spares)
+{
+    std::lock_guard lock(m_mutex);
+    if (spares.empty())
+        return nullptr;
+    std::unique_ptr<T> spare = std::move(spares.back());
+    spares.pop_back();
+    return spare;
+}
+
+template <typename T>
+void TAdoRowStore::KeepSpare(std::vector<std::unique_ptr<T>>& spares, std::unique_ptr<T> released, size_t bytes)
+{
+    // Called under the lock. A reader that frees what the writer's thread allocated takes the
+    // lock of that thread's malloc arena, against the driver's own allocations there at every
+    // value, and its frees merge the arena's small free chunks: both threads then run measurably
+    // slower, by chance of how the heap lies. Handed back, the writer reuses them instead.
+    if ((spares.size() + 1) * bytes <= kMaxSpareBytes)
+        spares.push_back(std::move(released));
 }
 
 int64_t TAdoRowStore::FirstKeptRow() const

@@ -73,7 +73,7 @@ public:
     // The first row that may still be read.
     int64_t FirstKeptRow() const;
 
-    // Bytes held, for measurements.
+    // Bytes the kept rows hold (spares left out), for measurements.
     size_t MemoryBytes() const;
 
 private:
@@ -83,6 +83,15 @@ private:
     Block* BlockOf(int64_t row) const;
     uint64_t SlotOf(int64_t row, int column) const;
     void SetCell(int column, TAdoCellKind kind, uint64_t slot);
+    // Blocks and chunks of the standard size a forward-only reader released, for the writer to
+    // fill again rather than free on the reader's thread and allocate anew on the writer's.
+    // About a fetch-ahead step's worth of each.
+    static constexpr size_t kMaxSpareBytes = size_t(4) << 20;
+    size_t BlockBytes() const { return size_t(m_columns) * kBlockRows * (sizeof(uint8_t) + sizeof(uint64_t)); }
+    template <typename T>
+    std::unique_ptr<T> TakeSpare(std::vector<std::unique_ptr<T>>& spares);
+    template <typename T>
+    void KeepSpare(std::vector<std::unique_ptr<T>>& spares, std::unique_ptr<T> released, size_t bytes);
 
     int m_columns;
     mutable std::mutex m_mutex; // guards the owning lists and the counts beside them
@@ -93,6 +102,8 @@ private:
     TAdoPointerDirectory<Block> m_blockDirectory;
     TAdoPointerDirectory<char> m_chunkDirectory;
     std::vector<size_t> m_chunkSizes;
+    std::vector<std::unique_ptr<Block>> m_spareBlocks;
+    std::vector<std::unique_ptr<char[]>> m_spareChunks;
     size_t m_memory = 0;
     std::atomic<int64_t> m_releasedBlocks{0}; // blocks before this one are freed
     size_t m_releasedChunks = 0;              // likewise for chunks
