@@ -19,9 +19,11 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <bit>
+#include <clocale>
 
 namespace {
 
@@ -101,6 +103,8 @@ protected:
     {
         return TCsvTableImport(*connection, dbms).Run(request, progress);
     }
+
+    void ExpectTextValuesByteForByte();
 
     // The table as "id name note amount" lines in key order, NULL written as such.
     QStringList Rows(const QString& name = QString())
@@ -304,7 +308,7 @@ TEST_P(CsvImport, ATableExportImportsBackUnchanged)
 // and than a piece of a long value, with a multi-byte character across each boundary. They go
 // in as bound parameters and as a UTF-8 file's import, and come out through a read and a table
 // export (CP932: the character outside it comes back as "?", an empty value as NULL).
-TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
+void CsvImport::ExpectTextValuesByteForByte()
 {
     const QString outsideBmp = QString::fromUtf8("\xF0\xA0\xAE\xB7"); // 𠮷
     const std::vector<QVariant> values = {
@@ -400,6 +404,36 @@ TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
     request.Table = fromUtf8;
     EXPECT_EQ(Import(request).Added, int(values.size()));
     EXPECT_EQ(serverBytes(fromUtf8), expectedBytes(imported));
+}
+
+TEST_P(CsvImport, TextValuesGoInAndComeOutByteForByte)
+{
+    ExpectTextValuesByteForByte();
+}
+
+// psqlODBC takes the codeset from the environment's locale when it connects, sets the process's
+// locale from it, and converts text it passes as SQL_C_CHAR to and from that codeset (in the C
+// locale it fails on anything but ASCII): a connection made there must keep every character
+// all the same. The environment and the locale are put back when the test ends.
+TEST_P(CsvImport, TextValuesComeThroughAConnectionMadeWithoutAUtf8Environment)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "the SQLite driver is given text one way only";
+    const QByteArray savedLcAll = qgetenv("LC_ALL");
+    const bool hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
+    const std::string savedLocale = setlocale(LC_ALL, nullptr);
+    const auto restore = qScopeGuard([&] {
+        connection.reset();
+        if (hadLcAll)
+            qputenv("LC_ALL", savedLcAll);
+        else
+            qunsetenv("LC_ALL");
+        setlocale(LC_ALL, savedLocale.c_str());
+    });
+    qputenv("LC_ALL", "C");
+    connection.reset();
+    connection = Connect();
+    ExpectTextValuesByteForByte();
 }
 
 TEST_P(CsvImport, AOneColumnExportKeepsItsEmptyValuesOnTheWayBack)
