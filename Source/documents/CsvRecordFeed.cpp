@@ -3,6 +3,31 @@
 #include "Common/VgError.h"
 #include "platform/csv/CsvReader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The writer's statements and the server's replies alternate, so the import goes at the pace of
+// that pair; this thread only has to stay a few batches ahead, and it wakes each time the writer
+// takes or gives back a batch. The scheduler often wakes the two threads onto one CPU, and at
+// equal priority the writer then waits for the reader's turn at every reply: whole imports ran
+// about a fifth slower that way. A lower priority (relative to the process's own, never higher)
+// lets the writer go first whenever they meet; the reader still has any CPU to itself.
+void GiveTheWriterPrecedence()
+{
+    constexpr int kNicer = 10;
+    const pid_t thread = gettid();
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(thread), std::min(nice + kNicer, 19));
+}
+
+} // namespace
+
 void TCsvTypedBatch::Clear()
 {
     Lines.clear();
@@ -109,6 +134,7 @@ bool TCsvRecordFeed::Hand(TCsvTypedBatch& batch)
 
 void TCsvRecordFeed::Read()
 {
+    GiveTheWriterPrecedence();
     std::exception_ptr error;
     TCsvTypedBatch batch = Spare();
     bool stopped = false;

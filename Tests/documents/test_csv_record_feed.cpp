@@ -6,6 +6,10 @@
 #include "documents/CsvRecordFeed.h"
 
 #include <QFile>
+#include <algorithm>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,3 +106,27 @@ TEST(CsvRecordFeed, ACallerThatStopsEarlyEndsTheReading)
 }
 
 } // namespace
+
+TEST(CsvRecordFeed, TheReadingThreadRunsBelowTheCallersPriorityNeverAbove)
+{
+    // The writer on the calling thread is what the import waits for; the reading thread yields
+    // to it, and a caller already made nicer must not get a reader more urgent than itself.
+    const auto niceOfThisThread = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+    const int callerNice = niceOfThisThread();
+    for (const int caller : {callerNice, 15}) {
+        std::thread([&] {
+            setpriority(PRIO_PROCESS, id_t(gettid()), caller);
+            const int own = niceOfThisThread();
+            int readerNice = -100;
+            TCsvRecordFeed feed(CsvFile("n\r\n1\r\n"), true,
+                                [&](const QStringList& record, std::vector<int>& fields, QVariantList& values) {
+                                    readerNice = niceOfThisThread();
+                                    TypeFirstField(record, fields, values);
+                                });
+            TCsvTypedBatch batch;
+            while (feed.Next(batch)) {
+            }
+            EXPECT_EQ(readerNice, std::min(own + 10, 19)) << "caller at nice " << own;
+        }).join();
+    }
+}
