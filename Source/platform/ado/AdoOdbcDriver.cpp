@@ -889,7 +889,31 @@ private:
         }
     }
 
-    // Wide text in pieces until the driver says it is complete, then into the store as UTF-8.
+    // A value through SQLGetData in pieces of the buffer until the driver says it is complete.
+    // Each piece goes to onPiece(data, bytes, whole), whole meaning the first piece is the entire
+    // value; a text piece ends before the terminator the driver writes. False for NULL.
+    template <typename OnPiece>
+    bool ReadPieces(SQLUSMALLINT number, SQLSMALLINT cType, size_t terminatorBytes, OnPiece&& onPiece)
+    {
+        char* buffer = reinterpret_cast<char*>(m_buffer);
+        const size_t capacity = sizeof m_buffer - terminatorBytes;
+        SQLLEN indicator = 0;
+        for (bool first = true;; first = false) {
+            const SQLRETURN rc = SQLGetData(m_stmt, number, cType, buffer, sizeof m_buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                return true;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                return false;
+            const bool cut = indicator == SQL_NO_TOTAL || size_t(indicator) > capacity;
+            const bool more = cut && rc == SQL_SUCCESS_WITH_INFO;
+            onPiece(buffer, cut ? capacity : size_t(indicator), first && !more);
+            if (!more)
+                return true;
+        }
+    }
+
+    // Wide text into the store as UTF-8.
     void ReadText(TAdoRowStore& store, int c, SQLUSMALLINT number)
     {
         if (m_api.Utf8Values) {
@@ -897,100 +921,55 @@ private:
             return;
         }
         m_wide.clear();
-        SQLLEN indicator = 0;
-        for (;;) {
-            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_WCHAR, m_buffer, sizeof m_buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            Check(rc);
-            if (indicator == SQL_NULL_DATA) {
-                store.SetNull(c);
-                return;
-            }
-            const size_t capacity = std::size(m_buffer) - 1; // one unit for the terminator
-            size_t units;
-            bool more;
-            if (indicator == SQL_NO_TOTAL || size_t(indicator) / sizeof(SQLWCHAR) > capacity) {
-                units = capacity;
-                more = rc == SQL_SUCCESS_WITH_INFO;
+        bool stored = false;
+        const auto commit = [&](const char16_t* units, size_t count) {
+            char* target = store.ReserveBytes(count * 3);
+            store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(units, count, target));
+        };
+        const bool present = ReadPieces(number, SQL_C_WCHAR, sizeof(SQLWCHAR), [&](const char* data, size_t bytes, bool whole) {
+            const auto* units = reinterpret_cast<const char16_t*>(data);
+            if (whole) {
+                commit(units, bytes / sizeof(SQLWCHAR));
+                stored = true;
             } else {
-                units = size_t(indicator) / sizeof(SQLWCHAR);
-                more = false;
+                m_wide.append(units, bytes / sizeof(SQLWCHAR));
             }
-            if (!more && m_wide.empty()) {
-                // The usual case: the whole value in one piece.
-                char* target = store.ReserveBytes(units * 3);
-                store.CommitBytes(c, TAdoCellKind::Text,
-                                  Utf16ToUtf8(reinterpret_cast<const char16_t*>(m_buffer), units, target));
-                return;
-            }
-            m_wide.append(reinterpret_cast<const char16_t*>(m_buffer), units);
-            if (!more)
-                break;
-        }
-        char* target = store.ReserveBytes(m_wide.size() * 3);
-        store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(m_wide.data(), m_wide.size(), target));
+        });
+        if (!present)
+            store.SetNull(c);
+        else if (!stored)
+            commit(m_wide.data(), m_wide.size());
     }
 
-    // UTF-8 text in pieces. A piece fills the buffer but for its terminator and may end inside
-    // a character: the pieces are joined as bytes and the value is stored only when whole.
-    void ReadUtf8Text(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    // Text or bytes stored as they come. A UTF-8 piece may end inside a character: the pieces
+    // are joined as bytes and the value is stored only when whole.
+    void ReadBytes(TAdoRowStore& store, int c, SQLUSMALLINT number, SQLSMALLINT cType, TAdoCellKind kind)
     {
         m_bytes.clear();
-        char* buffer = reinterpret_cast<char*>(m_buffer);
-        const size_t capacity = sizeof m_buffer - 1;
-        SQLLEN indicator = 0;
-        for (;;) {
-            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_CHAR, buffer, sizeof m_buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            Check(rc);
-            if (indicator == SQL_NULL_DATA) {
-                store.SetNull(c);
-                return;
-            }
-            size_t bytes;
-            bool more;
-            if (indicator == SQL_NO_TOTAL || size_t(indicator) > capacity) {
-                bytes = capacity;
-                more = rc == SQL_SUCCESS_WITH_INFO;
+        bool stored = false;
+        const size_t terminatorBytes = cType == SQL_C_CHAR ? 1 : 0;
+        const bool present = ReadPieces(number, cType, terminatorBytes, [&](const char* data, size_t bytes, bool whole) {
+            if (whole) {
+                store.SetBytes(c, kind, data, bytes);
+                stored = true;
             } else {
-                bytes = size_t(indicator);
-                more = false;
+                m_bytes.append(data, qsizetype(bytes));
             }
-            if (!more && m_bytes.isEmpty()) {
-                store.SetBytes(c, TAdoCellKind::Text, buffer, bytes);
-                return;
-            }
-            m_bytes.append(buffer, qsizetype(bytes));
-            if (!more)
-                break;
-        }
-        store.SetBytes(c, TAdoCellKind::Text, m_bytes.constData(), size_t(m_bytes.size()));
+        });
+        if (!present)
+            store.SetNull(c);
+        else if (!stored)
+            store.SetBytes(c, kind, m_bytes.constData(), size_t(m_bytes.size()));
+    }
+
+    void ReadUtf8Text(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        ReadBytes(store, c, number, SQL_C_CHAR, TAdoCellKind::Text);
     }
 
     void ReadBinary(TAdoRowStore& store, int c, SQLUSMALLINT number)
     {
-        m_bytes.clear();
-        SQLLEN indicator = 0;
-        for (;;) {
-            char* buffer = reinterpret_cast<char*>(m_buffer);
-            const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_BINARY, buffer, sizeof m_buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            Check(rc);
-            if (indicator == SQL_NULL_DATA) {
-                store.SetNull(c);
-                return;
-            }
-            const bool more = rc == SQL_SUCCESS_WITH_INFO
-                              && (indicator == SQL_NO_TOTAL || size_t(indicator) > sizeof m_buffer);
-            const size_t bytes = more ? sizeof m_buffer : size_t(indicator);
-            m_bytes.append(buffer, qsizetype(bytes));
-            if (!more)
-                break;
-        }
-        store.SetBytes(c, TAdoCellKind::Blob, m_bytes.constData(), size_t(m_bytes.size()));
+        ReadBytes(store, c, number, SQL_C_BINARY, TAdoCellKind::Blob);
     }
 
     // A statement call's result: its diagnostics thrown when it failed.
