@@ -258,6 +258,29 @@ protected:
         }
         dir = TestEnv::NewTempDir();
     }
+
+    // A table of rows 1..rows: id and t, the id written with leading zeros to `width` digits.
+    QString NumberedTextTable(const char* name, const char* textType, int rows, int width)
+    {
+        const QString created = Table(name);
+        m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t %2)").arg(created, QLatin1String(textType)));
+        m_connection->Execute(
+            IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                        "FROM c WHERE x < %2) SELECT x, printf('%.%3d', x) FROM c")
+                             .arg(created).arg(rows).arg(width)
+                       : QStringLiteral("INSERT INTO %1 SELECT x, lpad(x::text, %3, '0') FROM generate_series(1, %2) x")
+                             .arg(created).arg(rows).arg(width));
+        return created;
+    }
+
+    void OpenForwardOnly(TAdoDataSet& query, int fetchSize)
+    {
+        query.SetConnection(m_connection.get());
+        query.SetCursorLocation(TAdoCursorLocation::Server);
+        query.SetCursorType(TAdoCursorType::ForwardOnly);
+        query.SetBackgroundFetchSize(fetchSize);
+    }
+
     void TearDown() override
     {
         m_view.reset();
@@ -457,17 +480,9 @@ TEST_P(Exports, TableExportRunsTheFilterAsTypedAndFailsWithoutAFile)
 
 TEST_P(Exports, AForwardOnlyCursorKeepsOneBlockOfALargeTable)
 {
-    const QString big = Table("big");
-    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t VARCHAR(200))").arg(big));
-    m_connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                                      "SELECT x + 1 FROM c WHERE x < 30000) SELECT x, printf('%.150d', x) FROM c").arg(big)
-                                     : QStringLiteral("INSERT INTO %1 SELECT x, lpad(x::text, 150, '0') FROM "
-                                                      "generate_series(1, 30000) x").arg(big));
+    const QString big = NumberedTextTable("big", "VARCHAR(200)", 30000, 150);
     TAdoDataSet query;
-    query.SetConnection(m_connection.get());
-    query.SetCursorLocation(TAdoCursorLocation::Server);
-    query.SetCursorType(TAdoCursorType::ForwardOnly);
-    query.SetBackgroundFetchSize(1000);
+    OpenForwardOnly(query, 1000);
     query.SetCommandText("SELECT * FROM " + big + " ORDER BY id");
     query.Open();
     TDataSetRows rows(query, -1);
@@ -540,17 +555,9 @@ TEST_P(Exports, RowsFetchedAheadArriveInOrderHeldToTwoStepsAndAFailedStepRaises)
 // many rows a step may have.
 TEST_P(Exports, LongRowsFetchedAheadComeInStepsOfAFewMiB)
 {
-    const QString wide = Table("wide");
-    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t TEXT)").arg(wide));
-    m_connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                                      "SELECT x + 1 FROM c WHERE x < 2500) SELECT x, printf('%.6000d', x) FROM c").arg(wide)
-                                     : QStringLiteral("INSERT INTO %1 SELECT x, lpad(x::text, 6000, '0') FROM "
-                                                      "generate_series(1, 2500) x").arg(wide));
+    const QString wide = NumberedTextTable("wide", "TEXT", 2500, 6000);
     TAdoDataSet query;
-    query.SetConnection(m_connection.get());
-    query.SetCursorLocation(TAdoCursorLocation::Server);
-    query.SetCursorType(TAdoCursorType::ForwardOnly);
-    query.SetBackgroundFetchSize(4096);
+    OpenForwardOnly(query, 4096);
     query.SetFetchAhead(true);
     query.SetCommandText("SELECT id, t FROM " + wide + " ORDER BY id");
     query.Open();
