@@ -1,8 +1,7 @@
 // CSV import: the mapping rules, and the import on every engine: what goes in, what is left to
 // the table's defaults, and that a failure, a cancel or an unreadable file leaves the table as
 // it was.
-#include "../platform/AdoTestEngines.h"
-#include "ScriptedPrompter.h"
+#include "ConnectedWindowTest.h"
 
 #include "Common/Cp932Codec.h"
 #include "core/AppOption.h"
@@ -58,28 +57,19 @@ TEST(CsvImportMapping, SourcesFollowTheMappingOrThePosition)
     EXPECT_FALSE(CsvFieldText(column, {"a"}));              // a short line leaves it alone
 }
 
-class CsvImport : public AdoEngineTest {
+class CsvImport : public ConnectedWindowTest {
 protected:
     void SetUp() override
     {
-        AdoEngineTest::SetUp();
+        ConnectedWindowTest::SetUp();
         if (IsSkipped())
             return;
-        SetPrompter(&prompter);
-        connection = Connect();
         dbms = connection->Property("DBMS Name");
         table = Table("imp");
         connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), "
                                            "note VARCHAR(40) DEFAULT 'dflt', amount INTEGER DEFAULT 7)")
                                 .arg(table));
         connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (100, 'old', 'kept', 1)").arg(table));
-        dir = TestEnv::NewTempDir();
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        SetPrompter(nullptr);
-        AdoEngineTest::TearDown();
     }
 
     QString File(const QByteArray& cp932Text)
@@ -123,11 +113,8 @@ protected:
         return rows;
     }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<TAdoConnection> connection;
     QString dbms;
     QString table;
-    QString dir;
 
 private:
     int m_files = 0;

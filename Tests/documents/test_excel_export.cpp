@@ -1,7 +1,6 @@
 // Excel export: sheet names, and workbooks of every engine read back with openpyxl: types,
 // Excel's limits, the filtered path, the file replaced only when complete, and the opener.
-#include "../platform/AdoTestEngines.h"
-#include "ScriptedPrompter.h"
+#include "ConnectedWindowTest.h"
 #include "TestFifo.h"
 
 #include "documents/DataSetExportDataM.h"
@@ -118,24 +117,13 @@ TEST(XlsxWorkbook, TextXmlCannotHoldStillMakesAValidWorkbook)
     EXPECT_EQ(ReadWorkbook(path).Rows, QList<QStringList>{QStringList({"str:a_x0002_b\uFFFDc\uFFFD", "str:𠮷\t_x000D_\n"})});
 }
 
-class ExcelExport : public AdoEngineTest {
+class ExcelExport : public ConnectedWindowTest {
 protected:
-    void SetUp() override
-    {
-        AdoEngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        SetPrompter(&prompter);
-        connection = Connect();
-        dir = TestEnv::NewTempDir();
-    }
     void TearDown() override
     {
         view.reset();
         dataSet.reset();
-        connection.reset();
-        SetPrompter(nullptr);
-        AdoEngineTest::TearDown();
+        ConnectedWindowTest::TearDown();
     }
 
     TAdoRecordView& Result(const QString& sql)
@@ -150,12 +138,9 @@ protected:
         return *view;
     }
 
-    ScriptedPrompter prompter;
     TDataSetExportData exporter;
-    std::unique_ptr<TAdoConnection> connection;
     std::unique_ptr<TAdoDataSet> dataSet;
     std::unique_ptr<TAdoRecordView> view;
-    QString dir;
 };
 ADO_ALL_ENGINES(ExcelExport);
 

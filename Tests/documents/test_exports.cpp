@@ -1,7 +1,6 @@
 // CSV and INSERT-script exports: value rules, the row loop (progress, cancel, failures) and the
 // three windows on every engine, checked byte for byte.
-#include "../platform/AdoTestEngines.h"
-#include "ScriptedPrompter.h"
+#include "ConnectedWindowTest.h"
 
 #include "Common/Cp932Codec.h"
 #include "Common/VgError.h"
@@ -229,21 +228,19 @@ TEST(ExportFile, UnusableNamesAreRefusedAtOnceAndAFailedWriteKeepsTheOldFile)
 }
 
 // The three windows on a table of every engine.
-class Exports : public AdoEngineTest {
+class Exports : public ConnectedWindowTest {
 protected:
     void SetUp() override
     {
-        AdoEngineTest::SetUp();
+        ConnectedWindowTest::SetUp();
         if (IsSkipped())
             return;
-        SetPrompter(&prompter);
-        m_connection = Connect();
         table = Table("export");
-        m_connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER PRIMARY KEY, B VARCHAR(40), C TEXT, "
+        connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER PRIMARY KEY, B VARCHAR(40), C TEXT, "
                                              "\"first name\" VARCHAR(20), D DATE, M %2, X %3)")
                                   .arg(table, IsSqlite() ? "CLOB" : "TEXT", BlobType()));
         TAdoCommand insert;
-        insert.SetConnection(m_connection.get());
+        insert.SetConnection(connection.get());
         insert.SetCommandText(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(table));
         const QVariant null;
         const QList<QVariantList> rows = {
@@ -256,15 +253,14 @@ protected:
             insert.SetParameters(row);
             insert.Execute();
         }
-        dir = TestEnv::NewTempDir();
     }
 
     // A table of rows 1..rows: id and t, the id written with leading zeros to `width` digits.
     QString NumberedTextTable(const char* name, const char* textType, int rows, int width)
     {
         const QString created = Table(name);
-        m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t %2)").arg(created, QLatin1String(textType)));
-        m_connection->Execute(
+        connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, t %2)").arg(created, QLatin1String(textType)));
+        connection->Execute(
             IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
                                         "FROM c WHERE x < %2) SELECT x, printf('%.%3d', x) FROM c")
                              .arg(created).arg(rows).arg(width)
@@ -275,7 +271,7 @@ protected:
 
     void OpenForwardOnly(TAdoDataSet& query, int fetchSize)
     {
-        query.SetConnection(m_connection.get());
+        query.SetConnection(connection.get());
         query.SetCursorLocation(TAdoCursorLocation::Server);
         query.SetCursorType(TAdoCursorType::ForwardOnly);
         query.SetBackgroundFetchSize(fetchSize);
@@ -285,8 +281,7 @@ protected:
     {
         m_view.reset();
         m_dataSet.reset();
-        SetPrompter(nullptr);
-        AdoEngineTest::TearDown();
+        ConnectedWindowTest::TearDown();
     }
 
     // The result as a result pane holds it: rows 1, 2 and 4 pass the filter, 4 is deleted and
@@ -294,7 +289,7 @@ protected:
     TAdoRecordView& EditedResult()
     {
         m_dataSet = std::make_unique<TAdoDataSet>();
-        m_dataSet->SetConnection(m_connection.get());
+        m_dataSet->SetConnection(connection.get());
         m_dataSet->SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY A").arg(table));
         m_dataSet->Open();
         m_view = std::make_unique<TAdoRecordView>();
@@ -315,12 +310,9 @@ protected:
     }
     QByteArray DateText() const { return GetParam() == AdoEngine::NativeSqlite ? "2024-01-05" : "2024/01/05"; }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<TAdoConnection> m_connection;
     std::unique_ptr<TAdoDataSet> m_dataSet;
     std::unique_ptr<TAdoRecordView> m_view;
     QString table;
-    QString dir;
 };
 ADO_ALL_ENGINES(Exports);
 
@@ -366,15 +358,15 @@ TEST_P(Exports, ResultToCsvWritesTheShownRowsByteForByte)
 TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
 {
     const QString small = Table("small");
-    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER, B VARCHAR(10), C VARCHAR(10))").arg(small));
-    m_connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, NULL, 'it''s')").arg(small));
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER, B VARCHAR(10), C VARCHAR(10))").arg(small));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, NULL, 'it''s')").arg(small));
     TAdoDataSet smallSet;
-    smallSet.SetConnection(m_connection.get());
+    smallSet.SetConnection(connection.get());
     smallSet.SetCommandText("SELECT * FROM " + small);
     smallSet.Open();
     TAdoRecordView smallView;
     smallView.SetDataSet(&smallSet);
-    const QString dbms = m_connection->Property("DBMS Name");
+    const QString dbms = connection->Property("DBMS Name");
     TSaveToSqlDialog dialog(nullptr, dbms);
     const QString path = dir + "/small.sql";
     dialog.SetFileName(path);
@@ -396,7 +388,7 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
 
     // Every kind of value, run back into a copy of the table: the copy holds the same values.
     const QString copy = Table("copy");
-    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER PRIMARY KEY, B VARCHAR(40), C TEXT, "
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (A INTEGER PRIMARY KEY, B VARCHAR(40), C TEXT, "
                                          "\"first name\" VARCHAR(20), D DATE, M %2, X %3)")
                               .arg(copy, IsSqlite() ? "CLOB" : "TEXT", BlobType()));
     TAdoRecordView& view = EditedResult();
@@ -407,10 +399,10 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
     EXPECT_TRUE(script.contains(",\"first name\",")) << script.toStdString();
     EXPECT_TRUE(script.contains("'1); DROP TABLE t; --'")) << script.toStdString();
     for (const QString& line : script.split("\r\n", Qt::SkipEmptyParts))
-        m_connection->Execute(line);
+        connection->Execute(line);
     auto rows = [&](const QString& name) {
         TAdoDataSet check;
-        check.SetConnection(m_connection.get());
+        check.SetConnection(connection.get());
         check.SetCommandText(QStringLiteral("SELECT A, B, C, \"first name\", M, X FROM %1 ORDER BY A").arg(name));
         check.Open();
         QStringList texts;
@@ -434,7 +426,7 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
 TEST_P(Exports, TableExportRunsTheFilterAsTypedAndFailsWithoutAFile)
 {
     ApplicationOption.DefaultProjectPath = dir;
-    TExportToCsvForm form(nullptr, m_connection.get(), m_connection->Property("DBMS Name"));
+    TExportToCsvForm form(nullptr, connection.get(), connection->Property("DBMS Name"));
     form.Prepare(QString(), "../x");
     EXPECT_EQ(form.FileNameEdit->FileName(), dir + "/.._x.csv");
     EXPECT_EQ(form.windowTitle(), "../x データのエクスポート");
@@ -497,12 +489,12 @@ TEST_P(Exports, AForwardOnlyCursorKeepsOneBlockOfALargeTable)
 TEST_P(Exports, RowsFetchedAheadArriveInOrderHeldToTwoStepsAndAFailedStepRaises)
 {
     const QString seq = Table("seq");
-    m_connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(seq));
-    m_connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(seq));
+    connection->Execute(IsSqlite() ? QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
                                                       "SELECT x + 1 FROM c WHERE x < 5500) SELECT x FROM c").arg(seq)
                                      : QStringLiteral("INSERT INTO %1 SELECT x FROM generate_series(1, 5500) x").arg(seq));
     auto open = [&](TAdoDataSet& query, const QString& select) {
-        query.SetConnection(m_connection.get());
+        query.SetConnection(connection.get());
         query.SetCursorLocation(TAdoCursorLocation::Server);
         query.SetCursorType(TAdoCursorType::ForwardOnly);
         query.SetBackgroundFetchSize(500);
@@ -544,7 +536,7 @@ TEST_P(Exports, RowsFetchedAheadArriveInOrderHeldToTwoStepsAndAFailedStepRaises)
         query.Next();
         query.Close();
         TAdoDataSet count;
-        count.SetConnection(m_connection.get());
+        count.SetConnection(connection.get());
         count.SetCommandText("SELECT COUNT(*) FROM " + seq);
         count.Open();
         EXPECT_EQ(count.Fields(0)->AsLargeInt(), 5500);
