@@ -176,6 +176,15 @@ void PgExecute(const QString& sql)
     connection.Execute(sql);
 }
 
+// An empty target table for the next PostgreSQL import.
+void RecreatePgTable()
+{
+    InChild([] {
+        PgExecute("DROP TABLE IF EXISTS t; CREATE TABLE t " + QString::fromLatin1(kColumns).arg("TIMESTAMP"));
+        return Measurement{0, 0, 0, true};
+    });
+}
+
 void BM_PostgresCopyTool(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -183,10 +192,7 @@ void BM_PostgresCopyTool(benchmark::State& state)
             state.SkipWithError("no PostgreSQL server");
             return;
         }
-        InChild([] {
-            PgExecute("DROP TABLE IF EXISTS t; CREATE TABLE t " + QString::fromLatin1(kColumns).arg("TIMESTAMP"));
-            return Measurement{0, 0, 0, true};
-        });
+        RecreatePgTable();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PGPASSWORD", g_pg.Password);
         environment.insert("PGCLIENTENCODING", "SJIS");
@@ -204,10 +210,7 @@ void BM_ImportOdbcPostgres(benchmark::State& state)
             state.SkipWithError("no PostgreSQL server");
             return;
         }
-        InChild([] {
-            PgExecute("DROP TABLE IF EXISTS t; CREATE TABLE t " + QString::fromLatin1(kColumns).arg("TIMESTAMP"));
-            return Measurement{0, 0, 0, true};
-        });
+        RecreatePgTable();
         Report(state, Import(g_pg.Odbc), g_pgCopy);
     }
 }
