@@ -2,6 +2,8 @@
 // What the benchmarks share: a large generated SQL script and the MB/s figure of its UTF-8
 // size; measurements in a child process of their own and its resident set; a private home
 // and the application's names for the runs that start the application's own parts.
+#include "platform/ado/AdoConnection.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +54,24 @@ Script RepeatStatements(const char* const (&statements)[N], qsizetype minUtf8Byt
 }
 
 // Reports "MB/s": utf8Bytes processed in every iteration of the benchmark.
+// Runs the statements in one transaction on a connection of its own, after making the schema
+// afresh when one is named (PostgreSQL).
+inline void ExecuteInOneTransaction(const QString& connectionString, const QString& schema,
+                                    const QStringList& statements)
+{
+    TAdoConnection connection;
+    connection.SetConnectionString(connectionString);
+    connection.Open();
+    if (!schema.isEmpty()) {
+        connection.Execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+        connection.Execute("CREATE SCHEMA " + schema);
+    }
+    connection.Execute("BEGIN");
+    for (const QString& statement : statements)
+        connection.Execute(statement);
+    connection.Execute("COMMIT");
+}
+
 inline void ReportMegabytesPerSecond(benchmark::State& state, qsizetype utf8Bytes)
 {
     state.counters["MB/s"] =

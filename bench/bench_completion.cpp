@@ -240,17 +240,8 @@ BENCHMARK(BM_CompletionPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void CreateCatalogue(const QString& connectionString, const QString& schema)
 {
-    TAdoConnection connection;
-    connection.SetConnectionString(connectionString);
-    connection.Open();
-    if (!schema.isEmpty()) {
-        connection.Execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-        connection.Execute("CREATE SCHEMA " + schema);
-    }
-    connection.Execute("BEGIN");
-    for (const QString& statement : CatalogueStatements(schema.isEmpty() ? QString() : schema + "."))
-        connection.Execute(statement);
-    connection.Execute("COMMIT");
+    BenchSupport::ExecuteInOneTransaction(connectionString, schema,
+                                          CatalogueStatements(schema.isEmpty() ? QString() : schema + "."));
 }
 
 } // namespace

@@ -146,17 +146,8 @@ BENCHMARK(BM_AddRelatedTablesPostgres)->Unit(benchmark::kMillisecond)->Iteration
 
 bool CreateCatalogue(const QString& connectionString, const QString& prefix)
 {
-    TAdoConnection connection;
-    connection.SetConnectionString(connectionString);
-    connection.Open();
-    if (!prefix.isEmpty()) {
-        connection.Execute("DROP SCHEMA IF EXISTS " + g_pgSchema + " CASCADE");
-        connection.Execute("CREATE SCHEMA " + g_pgSchema);
-    }
-    connection.Execute("BEGIN");
-    for (const QString& statement : CatalogueStatements(prefix))
-        connection.Execute(statement);
-    connection.Execute("COMMIT");
+    BenchSupport::ExecuteInOneTransaction(connectionString, prefix.isEmpty() ? QString() : g_pgSchema,
+                                          CatalogueStatements(prefix));
     return true;
 }
 
