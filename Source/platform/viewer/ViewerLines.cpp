@@ -12,7 +12,7 @@ constexpr qint64 kLongestLine = 64 * 1024;
 
 } // namespace
 
-TTextLines::TTextLines(const uchar* data, qint64 size) : m_data(data), m_size(size)
+TTextLines::TTextLines(const uchar* data, qint64 size) : TByteLines(data, size)
 {
     if (size > 0) {
         DecodeTextBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(qMin(size, kDetectBytes))),
@@ -47,7 +47,7 @@ QString TTextLines::Line(qint64 index) const
                            encoding, true);
 }
 
-TUnicodeLines::TUnicodeLines(const uchar* data, qint64 size) : m_data(data), m_size(size & ~qint64(1))
+TUnicodeLines::TUnicodeLines(const uchar* data, qint64 size) : TByteLines(data, size & ~qint64(1))
 {
     const qint64 first = (m_size >= 2 && data[0] == 0xFF && data[1] == 0xFE) ? 2 : 0;
     m_starts.push_back(first);

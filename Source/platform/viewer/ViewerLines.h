@@ -15,8 +15,16 @@ public:
     virtual QString Line(qint64 index) const = 0;
 };
 
+// Lines made from bytes that stay where they are (the viewer's mapped file).
+class TByteLines : public TViewerLines {
+protected:
+    TByteLines(const uchar* data, qint64 size) : m_data(data), m_size(size) {}
+    const uchar* m_data;
+    qint64 m_size;
+};
+
 // Text in a byte encoding, one line per LF; the encoding is detected once from the start.
-class TTextLines : public TViewerLines {
+class TTextLines : public TByteLines {
 public:
     TTextLines(const uchar* data, qint64 size);
     qint64 Count() const override { return qint64(m_starts.size()); }
@@ -24,48 +32,36 @@ public:
     TTextEncoding Encoding() const { return m_encoding; }
 
 private:
-    const uchar* m_data;
-    qint64 m_size;
     std::vector<qint64> m_starts;
     TTextEncoding m_encoding = teAutoDetect;
 };
 
 // UTF-16LE text (a byte-order mark skipped), one line per LF.
-class TUnicodeLines : public TViewerLines {
+class TUnicodeLines : public TByteLines {
 public:
     TUnicodeLines(const uchar* data, qint64 size);
     qint64 Count() const override { return qint64(m_starts.size()); }
     QString Line(qint64 index) const override;
 
 private:
-    const uchar* m_data;
-    qint64 m_size;
     std::vector<qint64> m_starts;
 };
 
 // Fixed-width lines of the bytes as characters, a byte outside printable ASCII as ".".
-class TBinaryLines : public TViewerLines {
+class TBinaryLines : public TByteLines {
 public:
     static constexpr int kWidth = 80;
-    TBinaryLines(const uchar* data, qint64 size) : m_data(data), m_size(size) {}
+    TBinaryLines(const uchar* data, qint64 size) : TByteLines(data, size) {}
     qint64 Count() const override { return (m_size + kWidth - 1) / kWidth; }
     QString Line(qint64 index) const override;
-
-private:
-    const uchar* m_data;
-    qint64 m_size;
 };
 
 // "00000010  10 11 ... 1F  ................": offset, 16 bytes, their characters.
-class THexLines : public TViewerLines {
+class THexLines : public TByteLines {
 public:
-    THexLines(const uchar* data, qint64 size) : m_data(data), m_size(size) {}
+    THexLines(const uchar* data, qint64 size) : TByteLines(data, size) {}
     qint64 Count() const override { return (m_size + 15) / 16; }
     QString Line(qint64 index) const override;
-
-private:
-    const uchar* m_data;
-    qint64 m_size;
 };
 
 // Lines of a text already made (the text of a rich-text document).
