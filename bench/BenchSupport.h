@@ -18,11 +18,14 @@
 #include <odbcinst.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -52,6 +55,37 @@ Script RepeatStatements(const char* const (&statements)[N], qsizetype minUtf8Byt
     script.utf8Bytes = bytes;
     return script;
 }
+
+// The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
+inline std::string LoadAverages()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = loadavg.readAll().split(' ');
+    return fields.size() < 3 ? "unknown" : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
+}
+
+// Printed at the start and the end of a run: what its figures are compared with, and the
+// machine's size and load, so that a figure can be set beside another run's. A figure taken at
+// load 12 says little about one taken at load 0.3.
+class RunReport {
+public:
+    explicit RunReport(const char* measuredAgainst)
+    {
+        std::printf("measured against: %s\nmachine: %u CPUs, load at start %s\n", measuredAgainst,
+                    std::thread::hardware_concurrency(), LoadAverages().c_str());
+        // Child processes that measure inherit the buffer: empty it before any fork.
+        std::fflush(stdout);
+    }
+    ~RunReport()
+    {
+        std::printf("load at end %s\n", LoadAverages().c_str());
+        std::fflush(stdout);
+    }
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+};
 
 // Reports "MB/s": utf8Bytes processed in every iteration of the benchmark.
 // Runs the statements in one transaction on a connection of its own, after making the schema

@@ -53,6 +53,7 @@ BENCHMARK(BM_ActionListUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->R
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("a fixed goal of 0.2 ms per update (no outside program)");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

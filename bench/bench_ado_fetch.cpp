@@ -344,6 +344,7 @@ void PrintComparison()
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 -csv and psql writing the same query as CSV to /dev/null");
     EnsureUtf8CType();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

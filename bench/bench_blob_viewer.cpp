@@ -191,6 +191,7 @@ BENCHMARK(BM_WriteFromMemory)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("cp of the same bytes into the same temporary folder");
     EnsureUtf8CType();
     CreateData();
     benchmark::Initialize(&argc, argv);

@@ -248,6 +248,7 @@ void CreateCatalogue(const QString& connectionString, const QString& schema)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 and psql -Atc listing the table names and the table's columns");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

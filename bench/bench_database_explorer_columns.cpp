@@ -233,6 +233,7 @@ bool CreateWideTable(const QString& connectionString)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("OpenColumns alone; psql -c '\\d wide' minus psql -c 'select 1'; GetColumnList and FormatSQL alone");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

@@ -361,6 +361,7 @@ bool CreatePostgresTables()
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("the rowsets the connect reads, alone; psql -c '\\dt big.*' minus psql -c 'select 1'; sqlite3 .tables");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

@@ -297,6 +297,7 @@ BENCHMARK(BM_FirstScreen_VgEditorColoured)->Unit(benchmark::kMillisecond)->UseMa
 BENCHMARK(BM_WholeText_Coloured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 int main(int argc, char **argv) {
+  const BenchSupport::RunReport report("a bare QPlainTextEdit loading the same text without colouring");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // Finding the one hit at the end of a long SQL script with the editor's FindNext (plain text
 // and a regular expression), against Qt's own QTextDocument::find over the same document, in
 // one run. The script: 100,000 lines of SQL with Japanese names; the hit is on the last line.
+#include "BenchSupport.h"
 #include "editor/VgEditor.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ BENCHMARK(BM_QtDocumentFindPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtDocumentFindRegexp)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+  const BenchSupport::RunReport report("Qt's QTextDocument::find over the same document");
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // same bytes. The 50 MB Shift_JIS (code page 932) file and the two 50 MB EUC-JP files are made
 // once per run in a temporary folder; iconv is run as the command a user would type, its output
 // thrown away, and timed from start to exit.
+#include "BenchSupport.h"
 #include "Common/TextFileEncoding.h"
 
 #include <QCoreApplication>
@@ -54,21 +55,16 @@ QString MakeFile(const QString& dir, const QString& name, const QString& block, 
 
 struct TSamples {
     QTemporaryDir Dir;
-    QString Cp932Path;
-    QString EucJpPath;
-    QString EucJpKanaPath;
+    QString Cp932Path = MakeFile(Dir.path(), "sjis.sql", CommonLines + Cp932OnlyLines, teShiftJIS);
+    QString EucJpPath = MakeFile(Dir.path(), "eucjp.sql", CommonLines, teEUC);
+    QString EucJpKanaPath = MakeFile(Dir.path(), "eucjp-kana.sql", KanaLines, teEUC);
 };
 
 const TSamples& Samples()
 {
-    static TSamples* samples = [] {
-        auto* s = new TSamples;
-        s->Cp932Path = MakeFile(s->Dir.path(), "sjis.sql", CommonLines + Cp932OnlyLines, teShiftJIS);
-        s->EucJpPath = MakeFile(s->Dir.path(), "eucjp.sql", CommonLines, teEUC);
-        s->EucJpKanaPath = MakeFile(s->Dir.path(), "eucjp-kana.sql", KanaLines, teEUC);
-        return s;
-    }();
-    return *samples;
+    // A static object, not a leaked one: its folder (150 MB) goes when the program ends.
+    static const TSamples samples;
+    return samples;
 }
 
 void LoadWithDetection(benchmark::State& state, const QString& path, TTextEncoding expected)
@@ -157,6 +153,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("iconv -f CP932 / EUC-JP -t UTF-8 on the same file");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TComparingReporter reporter;

@@ -167,6 +167,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("the sqlite3 shell running the same script on the same kind of file");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

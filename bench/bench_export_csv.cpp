@@ -144,6 +144,7 @@ void Report(const char* what, const TFigure& ours, const TFigure& anchor, double
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 -csv and psql \\copy TO of the same table");
     const BenchSupport::WidgetProgram run(argc, argv);
     const QString work = run.HomePath();
     const QString sqliteFile = work + QStringLiteral("/export.sqlite");

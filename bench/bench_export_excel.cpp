@@ -192,6 +192,7 @@ BENCHMARK(BM_WriteCsv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("openpyxl's write-only mode and a bare libxlsxwriter loop writing the same cells");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -65,6 +65,7 @@ qint64 FillHistory(TAdoConnection* project, int rows)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 reading the same history rows; a fixed goal of 20 ms per AddHistory");
     const BenchSupport::WidgetProgram run(argc, argv);
     const int rows = qEnvironmentVariableIsEmpty("QUILLET_BENCH_ROWS") ? 100000
                                                                        : qEnvironmentVariableIntValue("QUILLET_BENCH_ROWS");

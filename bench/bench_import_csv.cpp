@@ -225,6 +225,7 @@ BENCHMARK(BM_ImportOdbcPostgres)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 .import and psql \\copy FROM of the same file");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -155,6 +155,7 @@ bool CreateCatalogue(const QString& connectionString, const QString& prefix)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("sqlite3 and psql listing the same tables");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

@@ -114,6 +114,7 @@ BENCHMARK(BM_HintOf1GBFile)->Unit(benchmark::kMillisecond)->Repetitions(2);
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("ls -l on the same folder; a fixed goal of 20 ms for the hint");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

@@ -127,6 +127,7 @@ BENCHMARK(BM_SedReplaceAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("a bare QPlainTextEdit and sed doing the same replacements");
     if (!BenchSupport::InitializeOffscreen(argc, argv))
         return 1;
     QApplication app(argc, argv);

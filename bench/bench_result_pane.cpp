@@ -208,6 +208,7 @@ double Ratio(double pane, double alone)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("the same result fetched into the dataset alone");
     EnsureUtf8CType();
     CreateData();
     benchmark::Initialize(&argc, argv);

@@ -89,9 +89,17 @@ void BM_CountSemicolons(benchmark::State& state)
     ReportRate(state);
 }
 
-BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitScriptTokenByToken)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountSemicolons)->Unit(benchmark::kMillisecond);
+// A first pass over 50 MB pays for fresh memory (page faults cost several times more on a
+// virtual machine) and would stand for the whole benchmark; warm up, then take the median of
+// five repetitions.
+void Configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SplitScript)->Apply(Configure);
+BENCHMARK(BM_SplitScriptTokenByToken)->Apply(Configure);
+BENCHMARK(BM_CountSemicolons)->Apply(Configure);
 
 // Prints the usual table, then how many times slower the splitter is than the loop.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -134,9 +142,11 @@ private:
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("a loop that only counts ';' over the same text");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    TheScript(); // made before any timing
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -117,6 +117,7 @@ void UseProjectFolder(const QString& base)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("the same start with no project");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;

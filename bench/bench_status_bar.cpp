@@ -1,8 +1,9 @@
 // What the status bar costs a long run: a 1,000,000-row SELECT on a native SQLite file in a
 // query document (offscreen), once with the status bar following every execute-state event
-// (rewritten and repainted at once) and once with it disconnected, alternately, five times
-// each; the anchor is `sqlite3 -csv file 'SELECT ...' > /dev/null` on the same file. Reports
-// the medians, the repaints of the status bar and its share. Goal: at most 5% added.
+// (rewritten and repainted at once) and once with it disconnected, in six pairs whose order
+// alternates (ABBA); the anchor is `sqlite3 -csv file 'SELECT ...' > /dev/null` on the same
+// file. Reports the medians, the repaints of the status bar and its share as the median of the
+// pairs' ratios. Goal: at most 5% added.
 //
 // Run it:  build/bench/bench_status_bar     (QUILLET_BENCH_ROWS changes the row count)
 #include "BenchSupport.h"
@@ -119,6 +120,7 @@ TRun RunOnce(const QString& file, bool followStatus)
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("the same run with the status bar disconnected (and sqlite3 -csv of the query)");
     const BenchSupport::WidgetProgram run(argc, argv);
     ApplicationOption.DefaultProjectPath = run.HomePath();
     ApplicationOption.QueryConfirmExecute = false;
@@ -133,32 +135,35 @@ int main(int argc, char** argv)
     sqlite.waitForFinished(-1);
     const double anchor = anchorTimer.nsecsElapsed() / 1e9;
 
-    std::vector<double> withStatus, without, cpuWith, cpuWithout;
+    // Pairs in the order ABBA ABBA ...: the first run of a pair is slower here, and an even count
+    // of pairs with each side first in half of them leaves that to neither side. The verdict is
+    // the median of the pairs' own ratios, so a pair disturbed by the machine moves nothing.
+    constexpr int kPairs = 6;
+    std::vector<double> withStatus, without, cpuWith, cpuWithout, timeRatios, cpuRatios;
     std::vector<int> paints;
     long long rows = 0;
-    for (int i = 0; i < 5; ++i) {
-        // Alternating which goes first, so neither gains from the other's warm caches.
-        const TRun first = RunOnce(file, i % 2 == 0);
-        const TRun second = RunOnce(file, i % 2 != 0);
-        const TRun& on = i % 2 == 0 ? first : second;
-        const TRun& off = i % 2 == 0 ? second : first;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const bool followedFirst = pair % 2 == 0;
+        const TRun first = RunOnce(file, followedFirst);
+        const TRun second = RunOnce(file, !followedFirst);
+        const TRun& on = followedFirst ? first : second;
+        const TRun& off = followedFirst ? second : first;
         withStatus.push_back(on.Seconds);
         without.push_back(off.Seconds);
         cpuWith.push_back(on.CpuSeconds);
         cpuWithout.push_back(off.CpuSeconds);
+        timeRatios.push_back(on.Seconds / off.Seconds);
+        cpuRatios.push_back(on.CpuSeconds / off.CpuSeconds);
         paints.push_back(on.Paints);
         rows = std::min(on.Rows, off.Rows);
     }
-    const double on = Median(withStatus);
-    const double off = Median(without);
     std::printf("rows %lld (the fewer of both sides)\n", rows);
     std::printf("sqlite3 -csv (anchor)           %.3f s\n", anchor);
-    const double cpuOn = Median(cpuWith);
-    const double cpuOff = Median(cpuWithout);
-    std::printf("query document, status followed %.3f s, CPU %.3f s (medians of 5), %d status-bar paints\n", on,
-                cpuOn, Median(paints));
-    std::printf("query document, status off      %.3f s, CPU %.3f s (medians of 5)\n", off, cpuOff);
-    std::printf("status bar adds %.1f%% time, %.1f%% CPU (goal: at most 5%%)\n", (on / off - 1.0) * 100.0,
-                (cpuOn / cpuOff - 1.0) * 100.0);
+    std::printf("query document, status followed %.3f s, CPU %.3f s (medians of %d), %d status-bar paints\n",
+                Median(withStatus), Median(cpuWith), kPairs, Median(paints));
+    std::printf("query document, status off      %.3f s, CPU %.3f s (medians of %d)\n", Median(without),
+                Median(cpuWithout), kPairs);
+    std::printf("status bar adds %.1f%% time, %.1f%% CPU (medians of %d pairs run ABBA; goal: at most 5%%)\n",
+                (Median(timeRatios) - 1.0) * 100.0, (Median(cpuRatios) - 1.0) * 100.0, kPairs);
     return 0;
 }

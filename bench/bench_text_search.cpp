@@ -214,6 +214,7 @@ BENCHMARK(BM_MixedEncodings)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    const BenchSupport::RunReport report("grep -rlF, -rliF and -rlE on the same tree");
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;
