@@ -8,6 +8,31 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Reads on until `limit` bytes or the file's end, a piece at a time, looking at `stop` before
+// each piece. Empty when the bytes were read, else the test's end (Unreadable or Stopped).
+std::optional<TTextSearchContent::TResult> ReadPieces(QFile& file, qint64 limit, const std::atomic<bool>* stop,
+                                                      QByteArray& out)
+{
+    out.clear();
+    while (out.size() < limit) {
+        if (stop && *stop)
+            return TTextSearchContent::TResult::Stopped;
+        const QByteArray piece = file.read(std::min(TTextSearchContent::kReadPiece, limit - qint64(out.size())));
+        if (file.error() != QFileDevice::NoError)
+            return TTextSearchContent::TResult::Unreadable;
+        if (piece.isEmpty())
+            break;
+        out.append(piece);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 TTextSearchContent::TTextSearchContent() = default;
 TTextSearchContent::~TTextSearchContent() = default;
@@ -49,7 +74,7 @@ bool TTextSearchContent::TextMatches(const QString& text) const
     return text.contains(m_phrase, m_ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
-TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry) const
+TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry, const std::atomic<bool>* stop) const
 {
     if (m_phrase.isEmpty())
         return TResult::Match;
@@ -59,10 +84,11 @@ TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry
     if (!OpenRegularFileForReading(file))
         return TResult::Unreadable;
     if (file.size() > kWholeFileLimit)
-        return TestInBlocks(file);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return TResult::Unreadable;
+        return TestInBlocks(file, stop);
+    QByteArray data;
+    data.reserve(file.size());
+    if (const auto end = ReadPieces(file, std::numeric_limits<qint64>::max(), stop, data))
+        return *end;
     file.close();
     if (BytesCannotHoldPhrase(data))
         return TResult::NoMatch;
@@ -99,7 +125,7 @@ bool TTextSearchContent::BytesCannotHoldPhrase(const QByteArray& data) const
     return !data.contains(m_asciiPhrase);
 }
 
-TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file) const
+TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const std::atomic<bool>* stop) const
 {
     // Each block is decoded together with the end of the one before it, long enough for the
     // phrase in any of the encodings (up to four bytes a character) and even, so UTF-16 stays
@@ -107,10 +133,10 @@ TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file) const
     const qint64 overlap = (qint64(m_phrase.size()) * 4 + 16) & ~qint64(1);
     TTextEncoding encoding = teAutoDetect;
     QByteArray tail;
+    QByteArray block;
     for (;;) {
-        QByteArray block = file.read(kBlockSize);
-        if (file.error() != QFileDevice::NoError)
-            return TResult::Unreadable;
+        if (const auto end = ReadPieces(file, kBlockSize, stop, block))
+            return *end;
         if (block.isEmpty())
             return TResult::NoMatch;
         if (!tail.isEmpty())

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class TOnigRegex;
@@ -12,13 +13,15 @@ struct TFindFileEntry;
 
 class TTextSearchContent {
 public:
-    enum class TResult { Match, NoMatch, Unreadable };
+    enum class TResult { Match, NoMatch, Unreadable, Stopped };
 
     // Files larger than this are read and tested in blocks, so memory stays bounded: a plain
     // phrase across a block's edge is found (the blocks overlap), a regular-expression match
     // across one may be missed.
     static constexpr qint64 kWholeFileLimit = 64 * 1024 * 1024;
     static constexpr qint64 kBlockSize = 16 * 1024 * 1024;
+    // Every file is read in pieces of at most this size; a stop is seen between two of them.
+    static constexpr qint64 kReadPiece = 1024 * 1024;
 
     TTextSearchContent();
     ~TTextSearchContent();
@@ -32,15 +35,16 @@ public:
 
     // Tests one file. With an empty phrase every file matches; otherwise only regular files
     // are read (a FIFO would block the search for good). Not to be called from two threads at
-    // once (a compiled pattern is one thread's).
-    TResult Test(const TFindFileEntry& entry) const;
+    // once (a compiled pattern is one thread's). Once `stop` is set the test ends at its next
+    // piece with Stopped, so a stopped search never waits for a whole large file.
+    TResult Test(const TFindFileEntry& entry, const std::atomic<bool>* stop = nullptr) const;
     // The text of a whole file's bytes, decoded as a query file is loaded.
     static QString SearchText(const QByteArray& data);
     // Whether the decoded text holds the phrase.
     bool TextMatches(const QString& text) const;
 
 private:
-    TResult TestInBlocks(class QFile& file) const;
+    TResult TestInBlocks(class QFile& file, const std::atomic<bool>* stop) const;
     // True when the bytes cannot decode to a text holding the phrase, seen without decoding.
     bool BytesCannotHoldPhrase(const QByteArray& data) const;
 

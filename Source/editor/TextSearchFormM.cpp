@@ -44,8 +44,6 @@ namespace {
 
 // Rows reach the list and the folder the status bar at most this often while a search runs.
 constexpr int kProgressIntervalMs = 50;
-// How long closing the window waits for the file tests of a search to see the stop.
-constexpr std::chrono::milliseconds kThreadEndWait{2000};
 
 QCheckBox* NewCheck(const QString& name, const QString& caption, bool checked, QWidget* parent)
 {
@@ -271,13 +269,13 @@ TTextSearchForm::~TTextSearchForm()
     if (m_rows)
         m_rows->Close();
     // Every thread of a search is stopped and joined before the window goes, so none runs on
-    // past the program's end; only one stuck in a read is left behind, holding no part of it.
+    // past the program's end. The testing threads are stopped first: the walk may wait for them.
     if (m_workers)
         m_workers->Abort();
     delete FindFile;
     FindFile = nullptr;
     if (m_workers)
-        m_workers->AbortAndJoin(kThreadEndWait);
+        m_workers->AbortAndJoin();
     JvFormStorage().SavePlacementIfShown();
 }
 
@@ -348,6 +346,7 @@ void TTextSearchForm::FindButtonClick()
             rows->CountUnreadable();
             break;
         case TTextSearchContent::TResult::NoMatch:
+        case TTextSearchContent::TResult::Stopped:
             break;
         }
         if (!threaded)
@@ -517,6 +516,9 @@ void TTextSearchForm::FindFileSearchAbort()
 
 void TTextSearchForm::FindFileSearchFinish()
 {
+    // The testing threads have tested every file handed over, or were stopped: none stays on.
+    if (m_workers)
+        m_workers->AbortAndJoin();
     m_progressTimer->stop();
     ShowProgress();
     const double seconds = double(m_start.elapsed()) / 1000.0;

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -22,6 +23,8 @@ namespace {
 constexpr size_t kMaxWaiting = 256;
 // A file larger than this is tested by one thread at a time, so memory stays bounded.
 constexpr qint64 kLargeFile = 8 * 1024 * 1024;
+
+std::atomic<int> runningThreads{0};
 
 } // namespace
 
@@ -40,16 +43,15 @@ public:
     qint64 NextToShow = 0;   // the walk number whose result goes to the rows next
     int Busy = 0;
     bool Ending = false;
-    bool Aborted = false;
+    // Set under Mutex; read without it by a file's test, between two pieces it reads.
+    std::atomic<bool> Aborted{false};
     std::mutex LargeFile;
-    std::vector<bool> Ended;  // by thread, under Mutex
 
-    void Run(size_t thread)
+    void Run()
     {
+        ++runningThreads;
         Work();
-        std::lock_guard lock(Mutex);
-        Ended[thread] = true;
-        Changed.notify_all();
+        --runningThreads;
     }
 
     void Work()
@@ -70,9 +72,9 @@ public:
             TTextSearchContent::TResult result;
             if (entry.Size > kLargeFile) {
                 std::lock_guard large(LargeFile);
-                result = content.Test(entry);
+                result = content.Test(entry, &Aborted);
             } else {
-                result = content.Test(entry);
+                result = content.Test(entry, &Aborted);
             }
             std::optional<TTextSearchRow> row;
             if (result == TTextSearchContent::TResult::Match)
@@ -103,49 +105,23 @@ TTextSearchWorkers::TTextSearchWorkers(const QString& phrase, bool ignoreCase, b
     m_state->IgnoreCase = ignoreCase;
     m_state->RegExp = regExp;
     m_state->Rows = std::move(rows);
-    // The threads share the state, not this object: one stuck in a read may outlive it.
-    const size_t count = size_t(std::max(1, threads));
-    m_state->Ended.assign(count, false);
-    for (size_t i = 0; i < count; ++i)
-        m_threads.emplace_back([state = m_state, i] { state->Run(i); });
+    for (int i = 0; i < std::max(1, threads); ++i)
+        m_threads.emplace_back([state = m_state] { state->Run(); });
 }
 
-TTextSearchWorkers::~TTextSearchWorkers()
+TTextSearchWorkers::~TTextSearchWorkers() { AbortAndJoin(); }
+
+void TTextSearchWorkers::AbortAndJoin()
 {
     Abort();
-    ReleaseThreads();
-}
-
-void TTextSearchWorkers::AbortAndJoin(std::chrono::milliseconds time)
-{
-    Abort();
-    {
-        std::unique_lock lock(m_state->Mutex);
-        m_state->Changed.wait_for(lock, time, [this] {
-            return std::all_of(m_state->Ended.begin(), m_state->Ended.end(), [](bool ended) { return ended; });
-        });
-    }
-    ReleaseThreads();
-}
-
-void TTextSearchWorkers::ReleaseThreads()
-{
-    std::vector<bool> ended;
-    {
-        std::lock_guard lock(m_state->Mutex);
-        ended = m_state->Ended;
-    }
-    for (size_t i = 0; i < m_threads.size(); ++i) {
-        if (!m_threads[i].joinable())
-            continue;
-        if (ended[i])
-            m_threads[i].join();
-        else
-            m_threads[i].detach();
-    }
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
 }
 
 int TTextSearchWorkers::DefaultThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
+int TTextSearchWorkers::RunningThreads() { return runningThreads; }
 
 void TTextSearchWorkers::Submit(const TFindFileEntry& entry)
 {

@@ -2,10 +2,10 @@
 // The content tests of a threaded text search, spread over a few threads: the walk hands the
 // files over as it finds them, each thread tests them with a pattern compiled for it, and the
 // hits reach the rows in the order the walk found them. The files waiting are bounded, and only
-// one large file is held in memory at a time.
+// one large file is held in memory at a time. A stop reaches a thread between two pieces of the
+// file it reads, so stopping and joining are prompt.
 #include <QString>
 
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,8 +19,7 @@ public:
     // The phrase and options must have passed TTextSearchContent::Prepare.
     TTextSearchWorkers(const QString& phrase, bool ignoreCase, bool regExp, std::shared_ptr<TTextSearchRows> rows,
                        int threads);
-    // Aborts; the threads that have ended are joined, those still busy (a long file, a stuck
-    // read) are left to end on their own, holding nothing of the window.
+    // Aborts and joins every thread.
     ~TTextSearchWorkers();
     TTextSearchWorkers(const TTextSearchWorkers&) = delete;
     TTextSearchWorkers& operator=(const TTextSearchWorkers&) = delete;
@@ -31,14 +30,14 @@ public:
     void Finish();
     // Any thread: drops the files waiting and stops the threads after their current file.
     void Abort();
-    // Aborts and waits at most `time` for every thread to end, then as the destructor does.
-    void AbortAndJoin(std::chrono::milliseconds time);
+    // Aborts and waits for every thread to end.
+    void AbortAndJoin();
 
     static int DefaultThreadCount();
+    // The testing threads of every search in the process that have started and not ended.
+    static int RunningThreads();
 
 private:
-    void ReleaseThreads();
-
     std::shared_ptr<TTextSearchWorkersState> m_state;
     std::vector<std::thread> m_threads;
 };

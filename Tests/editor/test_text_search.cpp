@@ -10,11 +10,11 @@
 #include "core/MainFormIntf.h"
 #include "editor/TextSearchContent.h"
 #include "editor/TextSearchFormM.h"
+#include "editor/TextSearchWorkers.h"
 #include "platform/findfile/FindFile.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -334,22 +334,18 @@ TEST_F(TextSearch, StopEndsTheSearchAndNoRowComesAfterIt)
         form->Threaded->setChecked(threaded);
         form->Phrase->setText(QStringLiteral("row"));
         int rowsAtStop = -1;
-        qint64 stopMs = -1;
         const auto stop = [&] {
             rowsAtStop = form->FoundFiles->topLevelItemCount();
-            QElapsedTimer timer;
-            timer.start();
             form->StopButton->click();
-            stopMs = timer.elapsed();
         };
+        // Unthreaded, the stop lands at the walk's first look at the window's events.
         if (!threaded)
-            QTimer::singleShot(30, form.get(), stop);
+            QTimer::singleShot(0, form.get(), stop);
         form->FindButton->click();
         if (threaded) {
             ASSERT_TRUE(WaitUntil([this] { return form->FoundFiles->topLevelItemCount() > 0; }));
             stop();
             EXPECT_FALSE(form->Searching());
-            EXPECT_LE(stopMs, 200);
         }
         ASSERT_TRUE(WaitUntil([this] { return !form->Searching(); }));
         const int rowsAfter = form->FoundFiles->topLevelItemCount();
@@ -362,9 +358,9 @@ TEST_F(TextSearch, StopEndsTheSearchAndNoRowComesAfterIt)
     }
 }
 
-// A walk whose file test never returns in time (a hung network file system): the stop goes
-// idle at once, and the late results are dropped.
-TEST(FindFileStop, AStuckWalkIsLeftBehindWithinTwoHundredMilliseconds)
+// A walk busy in a file's event when the stop comes: the stop waits for that event, and no
+// event comes after it.
+TEST(FindFileStop, AStopWaitsForTheWalkAndNoEventComesAfterIt)
 {
     const QString folder = TestEnv::NewTempDir();
     for (int i = 0; i < 3; ++i)
@@ -378,20 +374,18 @@ TEST(FindFileStop, AStuckWalkIsLeftBehindWithinTwoHundredMilliseconds)
     findFile.OnFileMatch = [matches, release](const TFindFileEntry&) {
         ++*matches;
         while (!*release)
-            QThread::msleep(5);
+            QThread::msleep(1);
     };
+    findFile.OnSearchAbort = [release] { *release = true; };
     findFile.OnSearchFinish = [&] { ++finishes; };
     findFile.Execute();
     ASSERT_TRUE(WaitUntil([&] { return *matches == 1; }));
-    QElapsedTimer timer;
-    timer.start();
     findFile.Abort();
-    EXPECT_LE(timer.elapsed(), 200);
+    EXPECT_EQ(TFindFile::RunningWalks(), 0);
     EXPECT_FALSE(findFile.Busy());
     EXPECT_TRUE(findFile.Aborted());
     EXPECT_EQ(finishes, 1);
-    *release = true;
-    WaitUntil([] { return false; }, 100);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(*matches, 1) << "no match event after the stop";
     EXPECT_EQ(finishes, 1);
 }
@@ -410,23 +404,19 @@ TEST(FindFileStop, TheLateEndOfAStoppedWalkLeavesTheNextWalkRunning)
     findFile.OnWalkEnd = [walkEnded] { *walkEnded = true; };
     findFile.OnSearchFinish = [&] { ++finishes; };
     findFile.Execute();
-    QElapsedTimer timer;
-    timer.start();
-    while (!*walkEnded && timer.elapsed() < 5000)
+    while (!*walkEnded)
         QThread::msleep(1);
-    ASSERT_TRUE(*walkEnded);
-    QThread::msleep(50);  // its end is posted, not yet delivered, and its thread is gone
-    findFile.Abort();
+    findFile.Abort();  // joins the walk: its end is posted, not yet delivered
     EXPECT_EQ(finishes, 1);
 
     auto release = std::make_shared<std::atomic<bool>>(false);
     findFile.OnWalkEnd = nullptr;
     findFile.OnFileMatch = [release](const TFindFileEntry&) {
         while (!*release)
-            QThread::msleep(5);
+            QThread::msleep(1);
     };
     findFile.Execute();
-    WaitUntil([] { return false; }, 100);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(findFile.Busy()) << "the stopped walk's end finished the next walk";
     EXPECT_EQ(finishes, 1);
     *release = true;
@@ -434,33 +424,33 @@ TEST(FindFileStop, TheLateEndOfAStoppedWalkLeavesTheNextWalkRunning)
     EXPECT_EQ(finishes, 2);
 }
 
-// The threads of a search, walking and testing, end with the window whether the search still
-// runs, was stopped or the window was closed: none is left to run on past the program's end.
+// The threads of a search, walking and testing, end with the search or the window whether it
+// still runs, was stopped or the window was closed: none is left to run on past the program's
+// end, even while reading a large file.
 TEST_F(TextSearch, NoThreadOfASearchOutlivesItsWindow)
 {
     for (int i = 0; i < 200; ++i)
         WriteBytes(folder + QStringLiteral("/a%1.sql").arg(i, 3, 10, QChar('0')), "row");
     for (int i = 0; i < 3; ++i)
         WriteBytes(folder + QStringLiteral("/z/big%1.sql").arg(i), QByteArray(16 * 1024 * 1024, 'q'));
-    const auto threadCount = [] {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    };
+    const auto searchThreads = [] { return TFindFile::RunningWalks() + TTextSearchWorkers::RunningThreads(); };
     enum class TEnd { WhileRunning, AfterStop, AfterClose };
     for (int round = 0; round < 3; ++round)
         for (const TEnd end : {TEnd::WhileRunning, TEnd::AfterStop, TEnd::AfterClose}) {
             form = std::make_unique<TTextSearchForm>();
             form->Location->setText(folder);
             form->Phrase->setText(QStringLiteral("row"));
-            const qsizetype before = threadCount();
             form->FindButton->click();
             ASSERT_TRUE(WaitUntil([this] { return form->FoundFiles->topLevelItemCount() > 0; }));
             ASSERT_TRUE(form->Searching());
-            if (end == TEnd::AfterStop)
+            if (end == TEnd::AfterStop) {
                 form->StopButton->click();
-            else if (end == TEnd::AfterClose)
+                EXPECT_EQ(searchThreads(), 0) << "round " << round << ", after the stop";
+            } else if (end == TEnd::AfterClose) {
                 form->close();
+            }
             form.reset();
-            EXPECT_LE(threadCount(), before) << "round " << round << ", end " << int(end);
+            EXPECT_EQ(searchThreads(), 0) << "round " << round << ", end " << int(end);
         }
 }
 
@@ -473,6 +463,30 @@ TEST_F(TextSearch, ALargeFileIsTestedInBlocksAcrossTheirEdges)
     form->IgnoreCase->setChecked(false);
     EXPECT_EQ(Search(QStringLiteral("needle")), QStringList{"big.txt"});
     EXPECT_TRUE(Search(QStringLiteral("needles")).isEmpty());
+}
+
+// A stopped test reads no further, in a whole file or in a large one's blocks.
+TEST(TextSearchContentStop, AStoppedTestEndsBeforeItsNextPiece)
+{
+    const QString folder = TestEnv::NewTempDir();
+    const qint64 sizes[] = {TTextSearchContent::kReadPiece * 2, TTextSearchContent::kWholeFileLimit + 1024};
+    TTextSearchContent content;
+    QString error;
+    ASSERT_TRUE(content.Prepare(QStringLiteral("needle"), false, false, error));
+    for (const qint64 size : sizes) {
+        QByteArray data(size, 'a');
+        data.replace(0, 6, "needle");
+        TFindFileEntry entry;
+        entry.Folder = folder;
+        entry.Name = QStringLiteral("f%1.txt").arg(size);
+        entry.Size = size;
+        entry.Regular = true;
+        WriteBytes(entry.Path(), data);
+        std::atomic<bool> stop{true};
+        EXPECT_EQ(content.Test(entry, &stop), TTextSearchContent::TResult::Stopped) << size;
+        stop = false;
+        EXPECT_EQ(content.Test(entry, &stop), TTextSearchContent::TResult::Match) << size;
+    }
 }
 
 TEST_F(TextSearch, UnreadableFilesAreCountedOnTheFinishLine)

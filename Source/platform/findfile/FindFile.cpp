@@ -5,9 +5,6 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -46,7 +43,7 @@ bool FindFileAttributesPass(unsigned attributes, unsigned chosen, bool exact)
 }
 
 // One walk: its own copy of the criteria and the per-entry events, shared with the thread that
-// runs it, so that a walk left behind by an abort never reaches back into its former owner.
+// runs it, so that changing them during a walk does not reach the walk.
 class TFindFileJob {
 public:
     TFindFileJob(const TFindFile& owner, quint64 number)
@@ -77,31 +74,6 @@ public:
         }
         if (m_onWalkEnd)
             m_onWalkEnd();
-    }
-
-    // The thread that ran the walk says it has ended; `notify` runs unless the walk was
-    // abandoned.
-    void MarkDone(const std::function<void()>& notify)
-    {
-        std::lock_guard lock(m_mutex);
-        m_done = true;
-        m_ended.notify_all();
-        if (m_notifyOwner && notify)
-            notify();
-    }
-    // True when the walk ended within the time; otherwise it is abandoned.
-    bool WaitOrAbandon(std::chrono::milliseconds time)
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_ended.wait_for(lock, time, [this] { return m_done; }))
-            return true;
-        m_notifyOwner = false;
-        return false;
-    }
-    bool Ended()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_done;
     }
 
 private:
@@ -189,41 +161,30 @@ private:
     const std::function<void()> m_onWalkEnd;
     QList<QRegularExpression> m_masks;
     std::set<std::pair<dev_t, ino_t>> m_seen;
-
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_done = false;
-    bool m_notifyOwner = true;
 };
 
 TFindFile::TFindFile(QObject* parent) : QObject(parent) {}
 
 namespace {
 
-// How long the owner's end waits for a stopped walk before leaving it behind: long enough for
-// any walk that is not stuck in a read to see the stop.
-constexpr std::chrono::milliseconds kEndWait{2000};
+std::atomic<int> runningWalks{0};
 
 } // namespace
 
 TFindFile::~TFindFile()
 {
-    if (!m_job)
-        return;
-    m_job->Stop = true;
-    m_job->WaitOrAbandon(kEndWait);
-    ReleaseThread();
+    if (m_job)
+        m_job->Stop = true;
+    JoinThread();
 }
 
-void TFindFile::ReleaseThread()
+void TFindFile::JoinThread()
 {
-    if (!m_thread.joinable())
-        return;
-    if (m_job && m_job->Ended())
+    if (m_thread.joinable())
         m_thread.join();
-    else
-        m_thread.detach();
 }
+
+int TFindFile::RunningWalks() { return runningWalks; }
 
 void TFindFile::Execute()
 {
@@ -236,24 +197,22 @@ void TFindFile::Execute()
     m_job = job;
     if (!Threaded) {
         job->Run();
-        job->MarkDone(nullptr);
         Finish();
         return;
     }
     m_threaded = true;
-    // The end reaches this object as a queued call; MarkDone posts it only while the walk is
-    // still heard, and this object is alive then (its destructor waits for the walk or abandons
-    // it first). A stopped walk's end may arrive after the next walk has started: the number
-    // keeps it from finishing that one.
+    // The end reaches this object as a queued call, posted while it is alive (its destructor
+    // joins the walk first). A stopped walk's end may arrive after the next walk has started:
+    // the number keeps it from finishing that one.
     m_thread = std::thread([job, owner = this] {
+        ++runningWalks;
         job->Run();
         const quint64 number = job->Number;
-        job->MarkDone([owner, number] {
-            QMetaObject::invokeMethod(owner, [owner, number] {
-                if (owner->m_job && owner->m_job->Number == number)
-                    owner->Finish();
-            }, Qt::QueuedConnection);
-        });
+        QMetaObject::invokeMethod(owner, [owner, number] {
+            if (owner->m_job && owner->m_job->Number == number)
+                owner->Finish();
+        }, Qt::QueuedConnection);
+        --runningWalks;
     });
 }
 
@@ -268,8 +227,8 @@ void TFindFile::Abort()
     // Without a thread the walk sees the mark at its next entry and Execute finishes.
     if (!m_threaded)
         return;
-    // A walk stuck in a read (a hung network file system) is left behind: the window goes idle.
-    m_job->WaitOrAbandon(std::chrono::milliseconds(150));
+    // The walk sees the mark at its next entry; its events return promptly once stopped.
+    JoinThread();
     Finish();
 }
 
@@ -277,7 +236,7 @@ void TFindFile::Finish()
 {
     if (!m_job)
         return;
-    ReleaseThread();
+    JoinThread();
     m_job.reset();
     m_threaded = false;
     if (OnSearchFinish)

@@ -62,8 +62,7 @@ class TFindFile : public QObject {
     Q_OBJECT
 public:
     explicit TFindFile(QObject* parent = nullptr);
-    // A walk still running is stopped and waited for; one stuck in a read past a short while
-    // is abandoned: it reports nothing more and holds nothing of this object.
+    // A walk still running is stopped and joined.
     ~TFindFile() override;
 
     TFindFileCriteria Criteria;
@@ -73,8 +72,8 @@ public:
     // UI thread, before the walk starts.
     std::function<void()> OnSearchBegin;
     // On the walking thread (the caller's when not threaded), one call at a time. They are
-    // copied when the walk starts, so they must not capture what may go before the walk ends:
-    // a walk stuck in a read may be abandoned and end later.
+    // copied when the walk starts. Once the walk is stopped they must return promptly: the stop
+    // waits for the walk.
     std::function<void(const QString& folder)> OnFolderChange;
     std::function<void(const TFindFileEntry& entry)> OnFileMatch;
     // On the walking thread when the walk has ended (aborted too), before OnSearchFinish.
@@ -84,17 +83,18 @@ public:
     std::function<void()> OnSearchFinish;
 
     void Execute();
-    // Stops the walk. Returns within about 200 ms even when the walking thread is stuck in a
-    // read that does not return: that thread is then left to end on its own, unheard.
+    // Stops the walk: OnSearchAbort, then waits for the walking thread to end, then
+    // OnSearchFinish. No event of the walk comes after it.
     void Abort();
     bool Busy() const { return static_cast<bool>(m_job); }
     // The last walk was aborted (read in OnSearchFinish).
     bool Aborted() const { return m_aborted; }
+    // The walking threads of every walker in the process that have started and not ended.
+    static int RunningWalks();
 
 private:
     void Finish();
-    // Joins the walking thread when it has ended, else leaves it to end on its own.
-    void ReleaseThread();
+    void JoinThread();
 
     std::shared_ptr<TFindFileJob> m_job;
     std::thread m_thread;
