@@ -68,6 +68,19 @@ QString QuoteCatalogName(const QString& part, const QString& dbmsName)
     return quote + inner + quote;
 }
 
+QString FoldUnquotedName(const QString& word, const QString& dbmsName)
+{
+    switch (FoldingOf(dbmsName)) {
+    case TNameFolding::Lower:
+        return word.toLower();
+    case TNameFolding::Upper:
+        return word.toUpper();
+    case TNameFolding::None:
+        break;
+    }
+    return word;
+}
+
 QString DefaultSchemaQuery(const QString& dbmsName)
 {
     return Mentions(dbmsName, "PostgreSQL") ? QStringLiteral("SELECT current_schema()") : QString();

@@ -11,6 +11,9 @@
 QChar IdentifierQuoteOf(const QString& dbmsName);
 // One name part, quoted when it needs to be.
 QString QuoteCatalogName(const QString& part, const QString& dbmsName);
+// The name a server stores for an identifier written without quotes: PostgreSQL folds it to
+// lower case, Oracle, DB2 and Firebird to upper case, the others keep it as written.
+QString FoldUnquotedName(const QString& word, const QString& dbmsName);
 // The statement that names the schema a server resolves unqualified names in, where that is
 // not simply the login user's: PostgreSQL's current_schema() (the user's own schema when one
 // exists, else the first schema of the search path, usually "public"). Empty for other servers.

@@ -128,6 +128,8 @@ public:
 
     bool Eof() const { return m_Eof; }
     QString Token() const;
+    // Where the current token begins in the text.
+    qsizetype TokenStart() const { return m_TokenStart; }
     TSQLParserTokenKind TokenKind() const { return m_TokenKind; }
     // Word tokens read (since the last statement when CountFromStatement is on).
     int TokenCount() const { return m_TokenCount; }

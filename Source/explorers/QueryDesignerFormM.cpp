@@ -185,14 +185,20 @@ void TQueryDesignerForm::SetDesignSQL(const QString& sql)
     if (sql.trimmed().isEmpty())
         return;
     try {
-        QueryBuilder->SetQuery(ReadDesignedSQL(sql, [this](const TQdObjectName& object) {
-            return MetadataContainer.Fields(object, [this](const TQdObjectName& o) {
-                return QStringLiteral("SELECT * FROM ") + TQdNameWriter{DbmsName()}.Object(o);
-            });
-        }));
+        QueryBuilder->SetQuery(ReadSQL(sql));
     } catch (const EVgError& error) {
         ShowErrorMessage(error.message());
     }
+}
+
+TQdQuery TQueryDesignerForm::ReadSQL(const QString& sql)
+{
+    const TQdNameWriter names{DbmsName()};
+    return ReadDesignedSQL(sql, [this, &names](const TQdObjectName& object) {
+        return MetadataContainer.Fields(object, [&names](const TQdObjectName& o) {
+            return QStringLiteral("SELECT * FROM ") + names.Object(o);
+        });
+    }, names);
 }
 
 QString TQueryDesignerForm::GetSQL() const
@@ -242,12 +248,7 @@ bool TQueryDesignerForm::SQLEditorExit()
     if (text == m_lastSQL)
         return true;
     try {
-        const TQdQuery query = ReadDesignedSQL(text, [this](const TQdObjectName& object) {
-            return MetadataContainer.Fields(object, [this](const TQdObjectName& o) {
-                return QStringLiteral("SELECT * FROM ") + TQdNameWriter{DbmsName()}.Object(o);
-            });
-        });
-        QueryBuilder->SetQuery(query);
+        QueryBuilder->SetQuery(ReadSQL(text));
         m_lastSQL = text;
         return true;
     } catch (const std::exception& error) {

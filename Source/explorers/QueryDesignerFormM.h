@@ -76,7 +76,8 @@ private:
     void LoadObjects(const QString& schema);
     void ReadObjects(const char* tableType, std::vector<TQdMetadataObject>& objects);
     void SetDesignSQL(const QString& sql);
-    struct TNameWriterState;
+    // The design of the text, with the fields of its objects from the metadata container.
+    TQdQuery ReadSQL(const QString& sql);
     QString DbmsName() const;
 
     QPointer<TAdoConnection> m_loadedFor;

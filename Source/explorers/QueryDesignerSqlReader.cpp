@@ -1,130 +1,77 @@
+#include "Common/SQLReservedWords.h"
 #include "Common/VgError.h"
-#include "core/SQLParser.h"
+#include "core/CatalogNames.h"
 #include "explorers/QueryDesignerSql.h"
+#include "explorers/QueryDesignerSqlTokens.h"
 #include "platform/querydesigner/QdLanguage.h"
+
+#include <QSet>
 
 #include <optional>
 
 namespace {
 
-enum class TTokenKind { Word, Name, Literal, Symbol, Comma, End };
+using TKind = TQdTokenKind;
 
-struct TToken {
-    TTokenKind Kind = TTokenKind::End;
-    QString Text;
-    qsizetype Start = 0;
-    qsizetype End = 0;
-};
-
-// The text cut by the statement splitter, configured to return quotes, parentheses, dots and
-// operators as tokens of their own; blanks and comments are dropped, and the first ";" ends it.
-std::vector<TToken> Tokenize(const QString& sql)
-{
-    TSQLParser parser;
-    parser.SetIsEOFStmtDelimiter(true);
-    parser.SetStatementDelimiters({QStringLiteral(";")});
-    parser.SetStringDelimiters(QStringLiteral("'\""));
-    parser.SetSpecialCharacters(QStringLiteral("().=<>!*+|"));
-    parser.SetSQL(sql);
-    parser.Restart();
-    std::vector<TToken> tokens;
-    qsizetype pos = 0;
-    for (bool first = true; first || !parser.Eof(); first = false) {
-        if (!first)
-            parser.NextToken();
-        const QString text = parser.Token();
-        if (text.isEmpty())
-            continue;
-        const qsizetype start = sql.indexOf(text, pos);
-        pos = start < 0 ? pos : start + text.size();
-        TToken token;
-        token.Text = text;
-        token.Start = start < 0 ? pos : start;
-        token.End = token.Start + text.size();
-        switch (parser.TokenKind()) {
-        case ptString:
-            token.Kind = text.startsWith(u'"') ? TTokenKind::Name : TTokenKind::Literal;
-            break;
-        case ptSymbol:
-            token.Kind = TTokenKind::Word;
-            break;
-        case ptSpecial:
-            token.Kind = TTokenKind::Symbol;
-            break;
-        case ptSeparator:
-            if (text != u",")
-                continue;
-            token.Kind = TTokenKind::Comma;
-            break;
-        case ptDelimiter:
-            tokens.push_back({TTokenKind::End, QString(), token.Start, token.Start});
-            return tokens;
-        default:
-            continue;   // comments
-        }
-        tokens.push_back(token);
-    }
-    tokens.push_back({TTokenKind::End, QString(), sql.size(), sql.size()});
-    return tokens;
-}
-
-QString Unquoted(const TToken& token)
-{
-    if (token.Kind != TTokenKind::Name)
-        return token.Text;
-    return token.Text.mid(1, token.Text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-}
+// What the design has no place for, as the refusal names it.
+const char* const SubQuery = "副問い合わせ";
+const char* const DerivedTable = "FROM 句の副問い合わせ（派生テーブル）";
+const char* const RowLimit = "（行数の制限）";
+const char* const SetOperation = "（問い合わせの結合）";
 
 class TReader {
 public:
-    TReader(const QString& sql, const TQdFieldSource& fields)
-        : m_sql(sql), m_tokens(Tokenize(sql)), m_fields(fields) {}
+    TReader(const QString& sql, const TQdFieldSource& fields, const TQdNameWriter& names)
+        : m_sql(sql), m_tokens(QdTokenize(sql)), m_fields(fields), m_names(names) {}
 
     TQdQuery Read()
     {
-        if (At().Kind == TTokenKind::End)
+        Screen();
+        if (At().Kind == TKind::End)
             return m_query;
         Expect("SELECT");
         m_query.Distinct = Accept("DISTINCT");
+        if (!m_query.Distinct)
+            Accept("ALL");
         ReadSelectItems();
-        Expect("FROM");
-        ReadSources();
+        const std::size_t from = m_pos;
+        if (Accept("FROM"))
+            ReadSources();
         if (Accept("WHERE"))
-            ReadConditions(StopWords({"GROUP", "HAVING", "ORDER"}), true);
+            ReadConditions(StopWords({"GROUP", "HAVING", "ORDER"}), false);
         if (Accept("GROUP")) {
             Expect("BY");
-            for (const auto& [from, to] : Items(StopWords({"HAVING", "ORDER"})))
-                ColumnFor(Text(from, to)).GroupBy = true;
+            for (const auto& [a, b] : Items(StopWords({"HAVING", "ORDER"})))
+                ColumnFor(Text(a, b)).GroupBy = true;
         }
         if (Accept("HAVING"))
-            ReadConditions(StopWords({"ORDER"}), false);
+            ReadConditions(StopWords({"ORDER"}), true);
         if (Accept("ORDER")) {
             Expect("BY");
-            int order = 0;
-            for (auto [from, to] : Items(StopWords({}))) {
-                TQdSortType type = TQdSortType::Ascending;
-                if (to - from > 1 && IsWord(to - 1, "DESC"))
-                    type = TQdSortType::Descending, --to;
-                else if (to - from > 1 && IsWord(to - 1, "ASC"))
-                    --to;
-                TQdColumn& column = ColumnFor(Text(from, to));
-                column.SortType = type;
-                column.SortOrder = ++order;
-            }
+            ReadSortItems();
         }
-        if (At().Kind != TTokenKind::End)
+        if (At().Kind != TKind::End)
             Fail(m_pos);
+        CheckConditionPlaces();
+        CheckSourceOrder(from);
         return m_query;
     }
 
 private:
     using TRange = std::pair<std::size_t, std::size_t>;   // token indexes [from, to)
 
-    const TToken& At(std::size_t i) const { return m_tokens[std::min(i, m_tokens.size() - 1)]; }
-    const TToken& At() const { return At(m_pos); }
+    const TQdToken& At(std::size_t i) const { return m_tokens[std::min(i, m_tokens.size() - 1)]; }
+    const TQdToken& At() const { return At(m_pos); }
+    bool AfterDot(std::size_t i) const { return i > 0 && At(i - 1).Text == u"."; }
+    // A keyword: a word not written as the part of a qualified name.
     bool IsWord(std::size_t i, const char* word) const
     {
-        return At(i).Kind == TTokenKind::Word && At(i).Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return At(i).Kind == TKind::Word && !AfterDot(i)
+               && At(i).Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool IsAnyWord(std::size_t i, std::initializer_list<const char*> words) const
+    {
+        return std::any_of(words.begin(), words.end(), [&](const char* word) { return IsWord(i, word); });
     }
     bool Accept(const char* word)
     {
@@ -138,15 +85,22 @@ private:
         if (!Accept(word))
             Fail(m_pos);
     }
-    [[noreturn]] void Fail(std::size_t i) const
+
+    // The pack's token error, and a line naming the construct when it has a name.
+    [[noreturn]] void Fail(std::size_t i, const QString& construct = QString()) const
     {
-        const TToken& token = At(i);
+        const TQdToken& token = At(i);
         const qsizetype lineStart = m_sql.lastIndexOf(u'\n', token.Start - 1) + 1;
         const int line = int(m_sql.first(token.Start).count(u'\n')) + 1;
-        const QString shown = token.Kind == TTokenKind::End ? QString() : token.Text;
-        throw EVgError(QdFormat(QdText("acQBUnexpectedTokenAt"),
-                                {shown, QString::number(line), QString::number(token.Start - lineStart + 1)}));
+        const QString shown = token.Kind == TKind::End ? QString() : token.Text;
+        QString message = QdFormat(QdText("acQBUnexpectedTokenAt"),
+                                   {shown, QString::number(line), QString::number(token.Start - lineStart + 1)});
+        if (!construct.isEmpty())
+            message += QStringLiteral("\nビジュアルクエリーデザイナは %1 を扱えません。").arg(construct);
+        throw EVgError(message);
     }
+    [[noreturn]] void Fail(std::size_t i, const char* construct) const { Fail(i, QString::fromUtf8(construct)); }
+
     QString Text(std::size_t from, std::size_t to) const
     {
         if (to <= from)
@@ -154,12 +108,109 @@ private:
         return m_sql.mid(At(from).Start, At(to - 1).End - At(from).Start);
     }
 
-    // Whether the token at i ends the current part: a stop word or the end, outside parentheses.
+    // A name as the server stores it: quoted, as written inside the quotes; unquoted, folded.
+    QString NameOf(std::size_t i) const
+    {
+        const TQdToken& token = At(i);
+        if (token.Kind != TKind::Name)
+            return FoldUnquotedName(token.Text, m_names.DbmsName);
+        const QString quote = token.Text.first(1);
+        return token.Text.mid(1, token.Text.size() - 2).replace(quote + quote, quote);
+    }
+
+    // A quoted name, or a word shaped as a name that is none of the words a SELECT is built of.
+    bool IsName(std::size_t i) const
+    {
+        static const QSet<QString> keywords = {
+            "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "AS", "ON", "JOIN", "INNER", "LEFT",
+            "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "USING", "AND", "OR", "NOT", "IS", "IN", "LIKE",
+            "BETWEEN", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "DISTINCT", "ALL", "UNION", "EXCEPT",
+            "INTERSECT", "LIMIT", "OFFSET", "FETCH", "ASC", "DESC", "TRUE", "FALSE", "COLLATE", "ESCAPE", "EXISTS"};
+        const TQdToken& token = At(i);
+        if (token.Kind == TKind::Name)
+            return true;
+        if (token.Kind != TKind::Word || keywords.contains(token.Text.toUpper()))
+            return false;
+        for (qsizetype c = 0; c < token.Text.size(); ++c) {
+            const QChar ch = token.Text[c];
+            const bool letter = ch.isLetter() || ch == u'_';
+            if (!letter && !(c > 0 && (ch.isDigit() || ch == u'$')))
+                return false;
+        }
+        return true;
+    }
+
+    // How the token at i nests what follows: parentheses, and CASE ... END.
+    int Nesting(std::size_t i) const
+    {
+        if (At(i).Text == u"(" || IsWord(i, "CASE"))
+            return 1;
+        if (At(i).Text == u")" || IsWord(i, "END"))
+            return -1;
+        return 0;
+    }
+
+    // Cuts the tokens at the statement's ";" and refuses, at its first token, each construct
+    // the design has no place for, so that what follows reads only the subset.
+    void Screen()
+    {
+        int depth = 0;
+        const char* clause = "";   // the top-level part being read
+        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+            const TQdToken& token = m_tokens[i];
+            if (token.Kind == TKind::Semicolon) {
+                for (std::size_t j = i + 1; j < m_tokens.size(); ++j) {
+                    if (m_tokens[j].Kind != TKind::Semicolon && m_tokens[j].Kind != TKind::End)
+                        Fail(j, "複数の文（読めるのは SELECT 文 1 つだけです）");
+                }
+                m_tokens.resize(i);
+                m_tokens.push_back({TKind::End, QString(), token.Start, token.Start});
+                return;
+            }
+            if (i == 0 && token.Kind != TKind::End && !IsWord(0, "SELECT"))
+                Fail(0, IsWord(0, "WITH") ? "WITH 句（共通テーブル式）" : "SELECT 文以外の文");
+            if (token.Text == u"(")
+                ++depth;
+            else if (token.Text == u")")
+                --depth;
+            if (token.Kind != TKind::Word || AfterDot(i))
+                continue;
+            if (token.Text.startsWith(u'['))
+                Fail(i, "角括弧で囲んだ名前");
+            if (i > 0 && IsWord(i, "SELECT"))
+                Fail(i, qstrcmp(clause, "FROM") == 0 ? DerivedTable : SubQuery);
+            if (depth > 0)
+                continue;
+            const QString word = token.Text.toUpper();
+            if (IsAnyWord(i, {"UNION", "INTERSECT", "EXCEPT", "MINUS"}))
+                Fail(i, word + QString::fromUtf8(SetOperation));
+            if (IsWord(i, "TOP") && IsAnyWord(i - 1, {"SELECT", "DISTINCT", "ALL"}))
+                Fail(i, word + QString::fromUtf8(RowLimit));
+            if (IsAnyWord(i, {"LIMIT", "OFFSET", "FETCH"}))
+                Fail(i, word + QString::fromUtf8(RowLimit));
+            if (IsWord(i, "DISTINCT") && IsWord(i + 1, "ON"))
+                Fail(i, "DISTINCT ON");
+            if (IsWord(i, "NULLS"))
+                Fail(i, "NULLS FIRST / NULLS LAST");
+            if (IsWord(i, "NATURAL"))
+                Fail(i, "NATURAL JOIN");
+            if (IsWord(i, "USING"))
+                Fail(i, "USING による結合");
+            if (IsAnyWord(i, {"INTO", "WINDOW", "FOR"}))
+                Fail(i, word + QStringLiteral(" 句"));
+            for (const char* part : {"SELECT", "FROM", "WHERE", "GROUP", "HAVING", "ORDER"}) {
+                if (IsWord(i, part))
+                    clause = part;
+            }
+        }
+    }
+
+    // Whether the token at i ends the current part: a stop word or the end, outside nesting.
     std::function<bool(std::size_t)> StopWords(std::initializer_list<const char*> words) const
     {
         std::vector<const char*> list(words);
         return [this, list](std::size_t i) {
-            if (At(i).Kind == TTokenKind::End)
+            if (At(i).Kind == TKind::End)
                 return true;
             for (const char* word : list)
                 if (IsWord(i, word))
@@ -168,49 +219,62 @@ private:
         };
     }
 
-    // Token ranges separated by top-level commas, up to a stop; sub-queries and UNION are
-    // beyond the subset.
+    // Token ranges separated by top-level commas, up to a stop.
     std::vector<TRange> Items(const std::function<bool(std::size_t)>& stop)
     {
         std::vector<TRange> items;
         std::size_t from = m_pos;
         int depth = 0;
         for (;; ++m_pos) {
-            const TToken& token = At();
-            if (IsWord(m_pos, "SELECT") || IsWord(m_pos, "UNION") || IsWord(m_pos, "WITH"))
+            const TQdToken& token = At();
+            if (token.Kind == TKind::End && depth > 0)
                 Fail(m_pos);
-            if (token.Kind == TTokenKind::End && depth > 0)
-                Fail(m_pos);
-            if (depth == 0 && (stop(m_pos) || token.Kind == TTokenKind::Comma)) {
+            if (depth == 0 && (stop(m_pos) || token.Kind == TKind::Comma)) {
                 if (m_pos == from)
                     Fail(m_pos);
                 items.push_back({from, m_pos});
-                if (token.Kind != TTokenKind::Comma)
+                if (token.Kind != TKind::Comma)
                     return items;
                 from = m_pos + 1;
                 continue;
             }
-            if (token.Text == u"(")
-                ++depth;
-            else if (token.Text == u")" && --depth < 0)
+            depth += Nesting(m_pos);
+            if (depth < 0)
                 Fail(m_pos);
         }
     }
 
+    // Whether [from, to) is a whole operand an alias may follow without AS: a (qualified) name,
+    // a literal, a number, a parenthesis or a CASE ... END. After anything else ("a - b",
+    // "a IS NULL") the last word belongs to the expression.
+    bool TakesBareAlias(std::size_t from, std::size_t to) const
+    {
+        const TQdToken& last = At(to - 1);
+        if (last.Text == u")" || last.Kind == TKind::Literal || (last.Kind == TKind::Word && last.Text[0].isDigit()))
+            return true;
+        if (IsWord(to - 1, "END"))
+            return IsWord(from, "CASE");
+        for (std::size_t i = from; i < to; ++i) {
+            if ((i - from) % 2 == 0 ? !IsName(i) : At(i).Text != u".")
+                return false;
+        }
+        return (to - from) % 2 == 1;
+    }
+
     void ReadSelectItems()
     {
-        for (auto [from, to] : Items(StopWords({"FROM"}))) {
-            if (to - from == 1 && At(from).Text == u"*")
+        const std::vector<TRange> items = Items(StopWords({"FROM"}));
+        for (auto [from, to] : items) {
+            // "*" alone is what the designer writes for a design without output rows.
+            if (items.size() == 1 && to - from == 1 && At(from).Text == u"*")
                 continue;
             TQdColumn column;
-            // "expression AS alias", or an alias written right after a name or a parenthesis.
-            const bool aliasToken = At(to - 1).Kind == TTokenKind::Word || At(to - 1).Kind == TTokenKind::Name;
-            if (to - from > 2 && IsWord(to - 2, "AS") && aliasToken) {
-                column.Alias = Unquoted(At(to - 1));
+            if (to - from > 2 && IsWord(to - 2, "AS") && IsName(to - 1)) {
+                column.Alias = NameOf(to - 1);
                 to -= 2;
-            } else if (to - from > 1 && aliasToken
-                       && (At(to - 2).Kind == TTokenKind::Word || At(to - 2).Kind == TTokenKind::Name || At(to - 2).Text == u")")) {
-                column.Alias = Unquoted(At(to - 1));
+            } else if (to - from > 1 && IsName(to - 1) && !IsSqlReservedWord(At(to - 1).Text)
+                       && TakesBareAlias(from, to - 1)) {
+                column.Alias = NameOf(to - 1);
                 --to;
             }
             column.Expression = Text(from, to);
@@ -218,46 +282,58 @@ private:
         }
     }
 
+    void ReadSortItems()
+    {
+        int order = 0;
+        for (auto [from, to] : Items(StopWords({}))) {
+            TQdSortType type = TQdSortType::Ascending;
+            if (to - from > 1 && IsWord(to - 1, "DESC"))
+                type = TQdSortType::Descending, --to;
+            else if (to - from > 1 && IsWord(to - 1, "ASC"))
+                --to;
+            // Sorting again by the same expression changes nothing: the first sort stands.
+            const QString expression = Text(from, to);
+            TQdColumn* sorted = m_query.FindColumn(expression);
+            if (sorted && sorted->SortType != TQdSortType::None)
+                continue;
+            TQdColumn& column = ColumnFor(expression);
+            column.SortType = type;
+            column.SortOrder = ++order;
+        }
+    }
+
+    // JOIN, or a join kind before JOIN (LEFT( ... ) is a function).
     bool IsJoinStart(std::size_t i) const
     {
-        return IsWord(i, "JOIN") || IsWord(i, "INNER") || IsWord(i, "LEFT") || IsWord(i, "RIGHT")
-               || IsWord(i, "FULL") || IsWord(i, "CROSS");
+        if (IsWord(i, "JOIN"))
+            return true;
+        return IsAnyWord(i, {"INNER", "LEFT", "RIGHT", "FULL", "CROSS"}) && IsAnyWord(i + 1, {"JOIN", "OUTER"});
     }
 
     // A word that continues the statement after a source and so is never its alias.
     bool IsClauseWord(std::size_t i) const
     {
-        static const char* const words[] = {"ON", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT",
-                                            "INTERSECT", "LIMIT", "OFFSET", "FETCH", "FOR", "WINDOW",
-                                            "NATURAL", "USING", "SELECT", "FROM"};
-        if (IsJoinStart(i))
-            return true;
-        for (const char* word : words)
-            if (IsWord(i, word))
-                return true;
-        return false;
+        return IsJoinStart(i) || IsAnyWord(i, {"ON", "WHERE", "GROUP", "HAVING", "ORDER"});
     }
-
-    bool IsIdentifier(std::size_t i) const { return At(i).Kind == TTokenKind::Word || At(i).Kind == TTokenKind::Name; }
 
     // name [. name] [[AS] alias]
     TQdDataSource& ReadSource()
     {
-        if (!IsIdentifier(m_pos) || IsJoinStart(m_pos))
+        if (!IsName(m_pos) || IsJoinStart(m_pos))
             Fail(m_pos);
-        TQdObjectName object{QString(), Unquoted(At(m_pos++))};
-        if (At().Text == u"." && IsIdentifier(m_pos + 1)) {
+        TQdObjectName object{QString(), NameOf(m_pos++)};
+        if (At().Text == u"." && IsName(m_pos + 1)) {
             object.Schema = object.Name;
-            object.Name = Unquoted(At(m_pos + 1));
+            object.Name = NameOf(m_pos + 1);
             m_pos += 2;
         }
         QString alias;
         if (Accept("AS")) {
-            if (!IsIdentifier(m_pos))
+            if (!IsName(m_pos))
                 Fail(m_pos);
-            alias = Unquoted(At(m_pos++));
-        } else if (IsIdentifier(m_pos) && !IsClauseWord(m_pos)) {
-            alias = Unquoted(At(m_pos++));
+            alias = NameOf(m_pos++);
+        } else if (IsName(m_pos) && !IsClauseWord(m_pos)) {
+            alias = NameOf(m_pos++);
         }
         return m_query.AddSource(object, m_fields(object), alias);
     }
@@ -266,7 +342,7 @@ private:
     {
         ReadSource();
         for (;;) {
-            if (At().Kind == TTokenKind::Comma) {
+            if (At().Kind == TKind::Comma) {
                 ++m_pos;
                 ReadSource();
                 continue;
@@ -324,25 +400,22 @@ private:
         }
     }
 
-    // The end of a join condition or a WHERE/HAVING: the next part keyword or join, outside
-    // parentheses. Moves m_pos there.
+    // The end of a join condition: the next part keyword or join, outside nesting. Moves m_pos
+    // there.
     std::size_t EndOfPart()
     {
         int depth = 0;
         for (;; ++m_pos) {
-            if (At().Kind == TTokenKind::End) {
+            if (At().Kind == TKind::End) {
                 if (depth > 0)
                     Fail(m_pos);
                 return m_pos;
             }
-            if (IsWord(m_pos, "SELECT") || IsWord(m_pos, "UNION") || IsWord(m_pos, "WITH"))
-                Fail(m_pos);
-            if (depth == 0 && (IsJoinStart(m_pos) || IsWord(m_pos, "WHERE") || IsWord(m_pos, "GROUP")
-                               || IsWord(m_pos, "HAVING") || IsWord(m_pos, "ORDER") || At().Kind == TTokenKind::Comma))
+            if (depth == 0 && (IsJoinStart(m_pos) || IsAnyWord(m_pos, {"WHERE", "GROUP", "HAVING", "ORDER"})
+                               || At().Kind == TKind::Comma))
                 return m_pos;
-            if (At().Text == u"(")
-                ++depth;
-            else if (At().Text == u")" && --depth < 0)
+            depth += Nesting(m_pos);
+            if (depth < 0)
                 Fail(m_pos);
         }
     }
@@ -355,13 +428,12 @@ private:
         bool between = false;
         std::size_t start = from;
         for (std::size_t i = from; i < to; ++i) {
-            if (At(i).Text == u"(")
-                ++depth;
-            else if (At(i).Text == u")")
-                --depth;
-            else if (depth == 0 && IsWord(i, "BETWEEN"))
+            depth += Nesting(i);
+            if (depth != 0)
+                continue;
+            if (IsWord(i, "BETWEEN"))
                 between = true;
-            else if (depth == 0 && IsWord(i, word)) {
+            else if (IsWord(i, word)) {
                 if (between && QLatin1String(word) == QLatin1String("AND")) {
                     between = false;
                     continue;
@@ -378,15 +450,29 @@ private:
         return parts;
     }
 
+    // Whether the "(" at from closes at to - 1.
+    bool Enclosed(std::size_t from, std::size_t to) const
+    {
+        if (At(from).Text != u"(" || At(to - 1).Text != u")")
+            return false;
+        int depth = 0;
+        for (std::size_t i = from; i < to - 1; ++i) {
+            depth += Nesting(i);
+            if (depth == 0)
+                return false;
+        }
+        return true;
+    }
+
     // A source named by the tokens [from, to) ("alias", "name" or "schema.name").
     const TQdDataSource* SourceNamed(std::size_t from, std::size_t to) const
     {
         QStringList parts;
         for (std::size_t i = from; i < to; ++i) {
-            if (i % 2 == (from % 2) ? !IsIdentifier(i) : At(i).Text != u".")
+            if ((i - from) % 2 == 0 ? !IsName(i) : At(i).Text != u".")
                 return nullptr;
-            if (IsIdentifier(i))
-                parts << Unquoted(At(i));
+            if (IsName(i))
+                parts << NameOf(i);
         }
         for (const TQdDataSource& source : m_query.Sources) {
             if (source.HasAlias()) {
@@ -412,12 +498,12 @@ private:
         if (eq == to || eq - from < 3 || to - eq < 4)
             return std::nullopt;
         const auto side = [this](std::size_t a, std::size_t b) -> std::optional<std::pair<int, QString>> {
-            if (!IsIdentifier(b - 1) || At(b - 2).Text != u".")
+            if (!IsName(b - 1) || At(b - 2).Text != u".")
                 return std::nullopt;
             const TQdDataSource* source = SourceNamed(a, b - 2);
             if (!source)
                 return std::nullopt;
-            return std::make_pair(source->Id, Unquoted(At(b - 1)));
+            return std::make_pair(source->Id, NameOf(b - 1));
         };
         const auto left = side(from, eq);
         const auto right = side(eq + 1, to);
@@ -444,49 +530,45 @@ private:
 
     // Conditions OR-ed at the top (WHERE only), AND-ed inside; each "expression operator ..."
     // becomes the criteria of the expression's row in its column.
-    void ReadConditions(const std::function<bool(std::size_t)>& stop, bool orAllowed)
+    void ReadConditions(const std::function<bool(std::size_t)>& stop, bool having)
     {
         const std::size_t from = m_pos;
         int depth = 0;
         for (; !(depth == 0 && stop(m_pos)); ++m_pos) {
-            if (At().Kind == TTokenKind::End || IsWord(m_pos, "SELECT") || IsWord(m_pos, "UNION"))
+            if (At().Kind == TKind::End)
                 Fail(m_pos);
-            if (At().Text == u"(")
-                ++depth;
-            else if (At().Text == u")" && --depth < 0)
+            depth += Nesting(m_pos);
+            if (depth < 0)
                 Fail(m_pos);
         }
         const std::vector<TRange> groups = Split(from, m_pos, "OR");
-        if (!orAllowed && groups.size() > 1)
-            Fail(groups[1].first - 1);
+        if (having && groups.size() > 1)
+            Fail(groups[1].first - 1, "HAVING の OR");
         for (std::size_t g = 0; g < groups.size(); ++g) {
             auto [a, b] = groups[g];
-            if (groups.size() > 1 && At(a).Text == u"(" && At(b - 1).Text == u")" && Split(a + 1, b - 1, "OR").size() == 1)
+            if (groups.size() > 1 && Enclosed(a, b) && Split(a + 1, b - 1, "OR").size() == 1)
                 ++a, --b;
             for (const auto& [c, d] : Split(a, b, "AND"))
-                PlaceCondition(c, d, g);
+                PlaceCondition(c, d, g, having);
         }
     }
 
-    void PlaceCondition(std::size_t from, std::size_t to, std::size_t group)
+    void PlaceCondition(std::size_t from, std::size_t to, std::size_t group, bool having)
     {
         std::size_t op = from;
         int depth = 0;
         for (; op < to; ++op) {
-            if (At(op).Text == u"(")
-                ++depth;
-            else if (At(op).Text == u")")
-                --depth;
-            else if (depth == 0 && op > from
-                     && (At(op).Text == u"=" || At(op).Text == u"<" || At(op).Text == u">" || At(op).Text == u"!"
-                         || IsWord(op, "LIKE") || IsWord(op, "NOT") || IsWord(op, "IS") || IsWord(op, "IN")
-                         || IsWord(op, "BETWEEN")))
+            depth += Nesting(op);
+            if (depth == 0 && op > from
+                && (At(op).Text == u"=" || At(op).Text == u"<" || At(op).Text == u">" || At(op).Text == u"!"
+                    || IsAnyWord(op, {"LIKE", "NOT", "IS", "IN", "BETWEEN"})))
                 break;
         }
         if (op == to)
-            Fail(from);
+            Fail(from, "比較の形でない条件（括弧で囲んだ条件、NOT (...) など）");
         const QString expression = Text(from, op);
         const QString criteria = Text(op, to);
+        m_placed.push_back({from, expression, having});
         TQdColumn* column = m_query.FindColumn(expression);
         // A second condition on one expression in the same column needs a row of its own.
         const auto slot = [group](TQdColumn& c) -> QString& {
@@ -506,16 +588,55 @@ private:
         slot(*column) = criteria;
     }
 
+    // The design keeps criteria in grid rows, and the writer puts them in HAVING when the row
+    // is an aggregate of a grouped design, else in WHERE: a condition that would move is
+    // refused.
+    void CheckConditionPlaces() const
+    {
+        const bool grouped = std::any_of(m_query.Columns.begin(), m_query.Columns.end(),
+                                         [](const TQdColumn& c) { return c.GroupBy; });
+        for (const TPlacedCondition& placed : m_placed) {
+            if (placed.Having && !grouped)
+                Fail(placed.Token, "GROUP BY のない HAVING");
+            if (grouped && placed.Having != QdIsAggregate(placed.Expression))
+                Fail(placed.Token, placed.Having ? "集計関数 (COUNT, SUM, AVG, MIN, MAX) で始まらない HAVING の条件"
+                                                 : "集計関数で始まる WHERE の条件");
+        }
+    }
+
+    // The FROM part is written in an order of its own; inner joins on field pairs mean the same
+    // in any order, outer joins and hand-written conditions do not.
+    void CheckSourceOrder(std::size_t fromToken) const
+    {
+        std::vector<int> read;
+        for (const TQdDataSource& source : m_query.Sources)
+            read.push_back(source.Id);
+        if (QdSourceWritingOrder(m_query) == read)
+            return;
+        for (const TQdLink& link : m_query.Links) {
+            if (link.AllFromLeft || link.AllFromRight || !link.Expression.isEmpty())
+                Fail(fromToken, "この順序の外部結合");
+        }
+    }
+
+    struct TPlacedCondition {
+        std::size_t Token;
+        QString Expression;
+        bool Having;
+    };
+
     const QString& m_sql;
-    std::vector<TToken> m_tokens;
+    std::vector<TQdToken> m_tokens;
     const TQdFieldSource& m_fields;
+    const TQdNameWriter& m_names;
     TQdQuery m_query;
+    std::vector<TPlacedCondition> m_placed;
     std::size_t m_pos = 0;
 };
 
 } // namespace
 
-TQdQuery ReadDesignedSQL(const QString& sql, const TQdFieldSource& fields)
+TQdQuery ReadDesignedSQL(const QString& sql, const TQdFieldSource& fields, const TQdNameWriter& names)
 {
-    return TReader(sql, fields).Read();
+    return TReader(sql, fields, names).Read();
 }

@@ -25,13 +25,6 @@ QString Condition(const QString& expression, const QString& criteria)
     return expression + (StartsWithOperator(c) ? u' ' + c : QStringLiteral(" = ") + c);
 }
 
-bool IsAggregate(const QString& expression)
-{
-    static const QRegularExpression aggregate(QStringLiteral("^(COUNT|SUM|AVG|MIN|MAX)\\s*\\("),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return aggregate.match(expression.trimmed()).hasMatch();
-}
-
 // The conditions of the chosen rows: the criteria column AND-ed, each "または..." column AND-ed,
 // the columns OR-ed; the topmost operator ends its line.
 QString Conditions(const TQdQuery& query, const std::function<bool(const TQdColumn&)>& take)
@@ -64,46 +57,44 @@ QString JoinCondition(const TQdQuery& query, const TQdLink& link, const TQdNameW
            + names.Field(*query.Source(link.Right), link.RightField);
 }
 
-// Sources in the order they are written: each source linked to those already written joins
-// them; a source with no link to them starts anew (a comma, or CROSS JOIN when the design has
-// links, so that later ON conditions may name every source before them).
+// The links between a source and those already written.
+std::vector<const TQdLink*> LinksTo(const TQdQuery& query, int id, const std::set<int>& placed)
+{
+    std::vector<const TQdLink*> found;
+    for (const TQdLink& link : query.Links) {
+        if ((link.Left == id && placed.count(link.Right)) || (link.Right == id && placed.count(link.Left)))
+            found.push_back(&link);
+    }
+    return found;
+}
+
+// A source linked to those already written joins them; one with no link to them starts anew
+// (a comma, or CROSS JOIN when the design has links, so that later ON conditions may name
+// every source before them).
 QString FromPart(const TQdQuery& query, const TQdNameWriter& names)
 {
     QStringList lines;
     std::set<int> placed;
-    std::vector<const TQdDataSource*> rest;
-    for (const TQdDataSource& source : query.Sources)
-        rest.push_back(&source);
-    const auto linksTo = [&](const TQdDataSource& source) {
-        std::vector<const TQdLink*> found;
-        for (const TQdLink& link : query.Links) {
-            if ((link.Left == source.Id && placed.count(link.Right)) || (link.Right == source.Id && placed.count(link.Left)))
-                found.push_back(&link);
-        }
-        return found;
-    };
-    const auto written = [&](const TQdDataSource& source) {
-        const QString object = names.Object(source.Object);
-        return source.HasAlias() ? object + QStringLiteral(" AS ") + names.Part(source.Alias) : object;
-    };
-    while (!rest.empty()) {
-        auto next = std::find_if(rest.begin(), rest.end(), [&](const TQdDataSource* s) { return !linksTo(*s).empty(); });
-        if (next == rest.end()) {
-            next = rest.begin();
+    for (const int id : QdSourceWritingOrder(query)) {
+        const TQdDataSource& source = *query.Source(id);
+        const std::vector<const TQdLink*> links = LinksTo(query, id, placed);
+        QString written = names.Object(source.Object);
+        if (source.HasAlias())
+            written += QStringLiteral(" AS ") + names.Part(source.Alias);
+        if (links.empty()) {
             if (placed.empty())
-                lines << Indent + written(**next);
+                lines << Indent + written;
             else if (query.Links.empty()) {
                 lines.back() += u',';
-                lines << Indent + written(**next);
+                lines << Indent + written;
             } else
-                lines << Indent + QStringLiteral("CROSS JOIN ") + written(**next);
+                lines << Indent + QStringLiteral("CROSS JOIN ") + written;
         } else {
-            const TQdDataSource& source = **next;
             bool allFromPlaced = false;
             bool allFromNew = false;
             QStringList conditions;
-            for (const TQdLink* link : linksTo(source)) {
-                const bool newIsLeft = link->Left == source.Id;
+            for (const TQdLink* link : links) {
+                const bool newIsLeft = link->Left == id;
                 allFromPlaced |= newIsLeft ? link->AllFromRight : link->AllFromLeft;
                 allFromNew |= newIsLeft ? link->AllFromLeft : link->AllFromRight;
                 conditions << JoinCondition(query, *link, names);
@@ -112,11 +103,10 @@ QString FromPart(const TQdQuery& query, const TQdNameWriter& names)
                                : allFromPlaced             ? "LEFT OUTER JOIN "
                                : allFromNew                ? "RIGHT OUTER JOIN "
                                                            : "INNER JOIN ";
-            lines << Indent + QLatin1String(kind) + written(source) + QStringLiteral(" ON ")
+            lines << Indent + QLatin1String(kind) + written + QStringLiteral(" ON ")
                          + conditions.join(QStringLiteral(" AND") + Break + Indent + Indent);
         }
-        placed.insert((*next)->Id);
-        rest.erase(next);
+        placed.insert(id);
     }
     return lines.join(Break);
 }
@@ -127,6 +117,31 @@ QString ItemList(const QStringList& items)
 }
 
 } // namespace
+
+bool QdIsAggregate(const QString& expression)
+{
+    static const QRegularExpression aggregate(QStringLiteral("^(COUNT|SUM|AVG|MIN|MAX)\\s*\\("),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return aggregate.match(expression.trimmed()).hasMatch();
+}
+
+std::vector<int> QdSourceWritingOrder(const TQdQuery& query)
+{
+    std::vector<int> order;
+    std::set<int> placed;
+    std::vector<int> rest;
+    for (const TQdDataSource& source : query.Sources)
+        rest.push_back(source.Id);
+    while (!rest.empty()) {
+        auto next = std::find_if(rest.begin(), rest.end(), [&](int id) { return !LinksTo(query, id, placed).empty(); });
+        if (next == rest.end())
+            next = rest.begin();
+        order.push_back(*next);
+        placed.insert(*next);
+        rest.erase(next);
+    }
+    return order;
+}
 
 QString TQdNameWriter::Part(const QString& part) const
 {
@@ -179,12 +194,12 @@ QString WriteDesignedSQL(const TQdQuery& query, const TQdNameWriter& names)
     if (!query.Sources.empty())
         sql += Break + QStringLiteral("FROM") + Break + FromPart(query, names);
     const bool grouped = !groupBy.isEmpty();
-    const QString where = Conditions(query, [grouped](const TQdColumn& c) { return !(grouped && IsAggregate(c.Expression)); });
+    const QString where = Conditions(query, [grouped](const TQdColumn& c) { return !(grouped && QdIsAggregate(c.Expression)); });
     if (!where.isEmpty())
         sql += Break + QStringLiteral("WHERE") + Break + Indent + where;
     if (grouped) {
         sql += Break + QStringLiteral("GROUP BY") + Break + ItemList(groupBy);
-        const QString having = Conditions(query, [](const TQdColumn& c) { return IsAggregate(c.Expression); });
+        const QString having = Conditions(query, [](const TQdColumn& c) { return QdIsAggregate(c.Expression); });
         if (!having.isEmpty())
             sql += Break + QStringLiteral("HAVING") + Break + Indent + having;
     }

@@ -173,9 +173,11 @@ TEST_P(QueryDesignerOnEngine, TheEditorsTextBecomesTheDesign)
         EXPECT_EQ(query.Sources[1].Fields, QStringList({"id", "name"}));
         ASSERT_EQ(query.Links.size(), 1u);
         EXPECT_TRUE(query.Links[0].AllFromRight);   // written as d = s: all rows of s
-        form->SQLEditor->setPlainText("SELECT name FROM " + s + "dept UNION SELECT name FROM " + s + "staff");
+        const QString refused = "SELECT name FROM " + s + "dept UNION SELECT name FROM " + s + "staff";
+        form->SQLEditor->setPlainText(refused);
         EXPECT_FALSE(form->SQLEditorExit());
         EXPECT_EQ(form->QueryBuilder->Query().Sources.size(), 2u);
+        EXPECT_EQ(form->GetSQL(), refused);
         form->SQLEditor->setPlainText("SELECT id FROM " + s + "pair");
     });
     EXPECT_EQ(result, 1);
@@ -183,6 +185,18 @@ TEST_P(QueryDesignerOnEngine, TheEditorsTextBecomesTheDesign)
     EXPECT_TRUE(prompter.MessageTexts()[0].startsWith("不正なトークン \"UNION\" 行 1, 列 ")) << prompter.MessageTexts()[0].toStdString();
     EXPECT_EQ(form->QueryBuilder->Query().Sources.size(), 1u);
     EXPECT_EQ(form->GetSQL(), "SELECT id FROM " + s + "pair");
+}
+
+// SQL the designer refuses opens as it is, with the error naming what it cannot hold, and OK
+// hands it back unchanged.
+TEST_P(QueryDesignerOnEngine, RefusedSQLStaysAsItWas)
+{
+    ScriptedPrompter prompter;
+    const QString sql = "SELECT name FROM " + SchemaPrefix() + "staff ORDER BY name LIMIT 5 OFFSET 2";
+    EXPECT_EQ(RunDesigner(*form, sql, [this] { EXPECT_TRUE(form->QueryBuilder->Query().IsEmpty()); }), 1);
+    ASSERT_EQ(prompter.MessageTexts().size(), 1);
+    EXPECT_TRUE(prompter.MessageTexts()[0].contains("LIMIT（行数の制限）")) << prompter.MessageTexts()[0].toStdString();
+    EXPECT_EQ(form->GetSQL(), sql);
 }
 
 // A table dropped since the metadata was read: the read error is shown and no box is added.

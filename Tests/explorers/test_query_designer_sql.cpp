@@ -32,7 +32,7 @@ QStringList FieldsOf(const TQdObjectName& object)
 
 TQdQuery Read(const QString& sql)
 {
-    return ReadDesignedSQL(sql, FieldsOf);
+    return ReadDesignedSQL(sql, FieldsOf, PostgresNames);
 }
 
 class QueryDesignerSql : public testing::Test {
@@ -188,29 +188,6 @@ TEST_F(QueryDesignerSql, ReadsLinksAndGridRowsFromCasualText)
     EXPECT_EQ(query.Columns[4].SortType, TQdSortType::Ascending);
     EXPECT_FALSE(query.Columns[4].Output);
     EXPECT_TRUE(Read("").IsEmpty());
-}
-
-TEST_F(QueryDesignerSql, RefusesTextBeyondTheSubsetWithThePlaceOfTheToken)
-{
-    const struct {
-        const char* sql;
-        const char* message;
-    } cases[] = {
-        {"SELECT a FROM t UNION SELECT b FROM u", "不正なトークン \"UNION\" 行 1, 列 17"},
-        {"WITH x AS (SELECT 1) SELECT * FROM x", "不正なトークン \"WITH\" 行 1, 列 1"},
-        {"SELECT *\nFROM (SELECT 1) q", "不正なトークン \"(\" 行 2, 列 6"},
-        {"SELECT a FROM t WHERE EXISTS (SELECT 1)", "不正なトークン \"SELECT\" 行 1, 列 31"},
-        {"SELECT a FROM", "不正なトークン \"\" 行 1, 列 14"},
-        {"DELETE FROM t", "不正なトークン \"DELETE\" 行 1, 列 1"},
-    };
-    for (const auto& c : cases) {
-        try {
-            Read(QString::fromUtf8(c.sql));
-            ADD_FAILURE() << c.sql;
-        } catch (const EVgError& error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.sql;
-        }
-    }
 }
 
 } // namespace
