@@ -1,9 +1,9 @@
 // The CSV reader as the import uses it, over a file holding the input's bytes. Bytes: reading
 // ends; lines only grow; a refusal names a line past the records read; any piece size reads the
-// same records as one piece (records cross piece edges); a first pass that keeps no fields finds
-// the same records; a record limit refuses exactly the first record past it. Text: records
-// written as the CSV export writes them (its quoting, CR LF, CP932 or a Unicode encoding with
-// its mark) are read back field for field on their lines.
+// same records as one piece (records, and lines longer than a piece, cross piece edges); a first
+// pass that keeps no fields finds the same records; a record limit refuses exactly the first
+// record past it. Text: records written as the CSV export writes them (its quoting, CR LF, CP932
+// or a Unicode encoding with its mark) are read back field for field on their lines.
 #include "FuzzSupport.h"
 
 #include "Common/Cp932Codec.h"
@@ -97,7 +97,7 @@ void CheckBytes(QByteArray bytes, std::uint8_t choice, std::uint8_t limitChoice)
     const qsizetype size = bytes.size() + 1;
     const TReading whole = ReadScratch(size, TCsvReader::kMaxRecordChars, TCsvTextSource::kPieceBytes, true);
 
-    static const qsizetype PieceBytes[] = {1, 2, 3, 5, 8, 13, 64, 255};
+    static const qsizetype PieceBytes[] = {16, 17, 18, 19, 21, 24, 64, 255};
     const TReading pieced = ReadScratch(size, TCsvReader::kMaxRecordChars, PieceBytes[(choice >> 2) & 7], true);
     FUZZ_CHECK(pieced == whole, QStringLiteral("in pieces of %1 bytes\n").arg(PieceBytes[(choice >> 2) & 7])
                                     + pieced.Shown() + QStringLiteral("\nin one piece\n") + whole.Shown());
@@ -108,7 +108,7 @@ void CheckBytes(QByteArray bytes, std::uint8_t choice, std::uint8_t limitChoice)
 
     // With a limit, the records up to the first one past it are read, and that one is refused.
     const qsizetype limit = limitChoice & 0x3F;
-    const TReading limited = ReadScratch(size, limit, 3, true);
+    const TReading limited = ReadScratch(size, limit, 16, true);
     qsizetype over = 0;
     while (over < whole.records.size() && FieldChars(whole.records[over]) <= limit)
         ++over;
@@ -194,7 +194,7 @@ void CheckRoundTrip(const QString& input, std::uint8_t choice, std::uint8_t quot
         break;
     }
     WriteScratch(bytes);
-    static const qsizetype PieceBytes[] = {1, 7, 64, TCsvTextSource::kPieceBytes};
+    static const qsizetype PieceBytes[] = {16, 23, 64, TCsvTextSource::kPieceBytes};
     const TReading reading =
         ReadScratch(bytes.size() + 1, TCsvReader::kMaxRecordChars, PieceBytes[choice >> 3 & 3], true);
     // A short CP932 file may well be told as another Japanese code; only what is told as CP932

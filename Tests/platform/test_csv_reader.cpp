@@ -13,7 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +32,9 @@ QString WriteFile(const QByteArray& bytes)
 }
 
 // Every record as "line:field|field|...".
-QStringList ReadRecords(const QString& path)
+QStringList ReadRecords(const QString& path, qsizetype pieceBytes = TCsvTextSource::kPieceBytes)
 {
-    TCsvReader reader(path);
+    TCsvReader reader(path, TCsvReader::kMaxRecordChars, pieceBytes);
     QStringList records;
     while (reader.Next())
         records << QString::number(reader.Line()) + u':' + reader.Fields().join(u'|');
@@ -138,8 +142,21 @@ TEST(CsvReader, ReadsEveryEncodingTheDetectorTells)
         EXPECT_EQ(reader.Encoding(), c.encoding) << c.name;
         EXPECT_EQ(ReadRecords(path), expected) << c.name;
     }
-    // Bytes that do not decode are visible, not dropped.
-    EXPECT_EQ(ReadRecords(WriteFile("a,\x82\n")), QStringList{"1:a|\uFFFD"});
+}
+
+TEST(CsvReader, BytesTheEncodingCannotDecodeAreRefusedNamingTheirLine)
+{
+    const QString cp932 = "行目: 文字コード「日本語 Shift-JIS」として読めないバイトが含まれています。";
+    // A lead byte without its trail byte; a code the page leaves empty, inside a quoted field.
+    EXPECT_EQ(RefusalOf(EncodeCp932("名前\r\n") + "b,\x82\r\nc\r\n"), "2" + cp932);
+    EXPECT_EQ(RefusalOf(EncodeCp932("名前\r\n") + "x,\"q\r\n\x85\x40\"\r\n"), "3" + cp932);
+    // A U+FFFD the file spells out is its own character; a byte that is no UTF-8 is refused.
+    EXPECT_EQ(RefusalOf("\xEF\xBB\xBF" "a\n\xEF\xBF\xBD,ok\nc,\xFF\n"),
+              "3行目: 文字コード「Unicode UTF-8(BOM)」として読めないバイトが含まれています。");
+    EXPECT_EQ(ReadRecords(WriteFile("\xEF\xBB\xBF" "a\n\xEF\xBF\xBD,ok\n")), QStringList({"1:a", "2:\uFFFD|ok"}));
+    // UTF-16 that ends in half a character.
+    EXPECT_EQ(RefusalOf(QByteArray("\xFF\xFE" "a\0\n\0b\0x", 9)),
+              "2行目: 文字コード「Unicode UTF-16」として読めないバイトが含まれています。");
 }
 
 TEST(CsvReader, PiecesOfALargeFileNeverCutACharacterOrARecord)
@@ -166,6 +183,113 @@ TEST(CsvReader, PiecesOfALargeFileNeverCutACharacterOrARecord)
         }
         EXPECT_EQ(count, records) << int(encoding);
     }
+}
+
+TEST(CsvReader, ALineLongerThanAPieceReadsAsAWholeLineDoes)
+{
+    // Pieces of every size from the least up end inside characters, escape sequences, base64
+    // runs, doubled quotes and CR LF pairs, in the fields and between them.
+    for (const TTextEncoding encoding : {teShiftJIS, teEUC, teJIS, teUTF8, teUTF16, teUTF16BE, teUTF7}) {
+        QString longField;
+        for (int i = 0; i < 6; ++i)
+            longField += encoding == teJIS ? QStringLiteral("漢字かなカナ～、。") : QStringLiteral("髙①㈱～漢字かなｶﾅ");
+        const QString text = "a,\"" + longField + "\"\"q\"\"\r\nx\"," + longField + "b\r\nz,\"\"\"\"\r\n";
+        const QStringList expected = {"1:a|" + longField + "\"q\"\r\nx|" + longField + "b", "3:z|\""};
+        const QString path = TestEnv::NewTempDir() + "/long.csv";
+        ASSERT_TRUE(SaveTextFile(path, text, encoding));
+        ASSERT_EQ(TCsvReader(path).Encoding(), encoding);
+        for (qsizetype pieceBytes = 16; pieceBytes < 48; ++pieceBytes)
+            ASSERT_EQ(ReadRecords(path, pieceBytes), expected) << int(encoding) << " in pieces of " << pieceBytes;
+    }
+}
+
+// What reading a file gives in a child process whose address space may grow by at most
+// `budget` bytes: the messages of the steps, or what stopped the child.
+QStringList ReadInBoundedMemory(qsizetype budget, const std::function<QStringList()>& steps)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        QFile status("/proc/self/status");
+        status.open(QIODevice::ReadOnly);
+        const QByteArray all = status.readAll();
+        const qsizetype at = all.indexOf("VmSize:");
+        const rlim_t used = rlim_t(all.mid(at + 7, all.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toLongLong()) * 1024;
+        const rlimit limit{used + rlim_t(budget), used + rlim_t(budget)};
+        setrlimit(RLIMIT_AS, &limit);
+        QByteArray out;
+        try {
+            out = steps().join('\n').toUtf8();
+        } catch (const std::bad_alloc&) {
+            out = "out of memory";
+        }
+        (void)!write(fds[1], out.constData(), size_t(out.size()));
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return QString::fromUtf8(out).split('\n');
+}
+
+QString RefusalOrNames(const std::function<QStringList()>& read)
+{
+    try {
+        return read().join('|');
+    } catch (const EVgError& error) {
+        return error.message().section(u'\n', 1);
+    }
+}
+
+TEST(CsvReader, AHugeLineIsRefusedInBoundedMemory)
+{
+    constexpr qsizetype kMiB = 1024 * 1024;
+    // A first line of 60 Mi characters without a break, then a short one.
+    const QString huge = TestEnv::NewTempDir() + "/huge.csv";
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(kMiB, 'a');
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(file.write(block), kMiB);
+        file.write(",b\r\n2,c\r\n");
+    }
+    // 1 GiB of NUL bytes (sparse: no disk), read as UTF-16 without a line feed.
+    const QString nul = TestEnv::NewTempDir() + "/nul.csv";
+    {
+        QFile file(nul);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1024 * kMiB));
+    }
+    const QString tooLarge = "1行目: 1件のレコードが大きすぎます（1,048,576文字まで）。";
+    const QString nulRefused = "1行目: NUL文字が含まれています。";
+    const QStringList outcome = ReadInBoundedMemory(48 * kMiB, [&] {
+        const auto readFirst = [](const QString& path, qsizetype maxChars, bool keepFields) {
+            return RefusalOrNames([&] {
+                TCsvReader reader(path, maxChars);
+                reader.Next(keepFields);
+                return QStringList{"read"};
+            });
+        };
+        return QStringList{
+            // Numbered names need the count of the first record's fields, not their text.
+            RefusalOrNames([&] { return CsvColumnNames(huge, false); }),
+            RefusalOrNames([&] { return CsvColumnNames(huge, true, kMiB); }),
+            readFirst(huge, kMiB, true),
+            readFirst(huge, kMiB, false),
+            RefusalOrNames([&] { return CsvColumnNames(nul, true); }),
+            readFirst(nul, TCsvReader::kMaxRecordChars, true),
+        };
+    });
+    EXPECT_EQ(outcome, QStringList({"Field1|Field2", tooLarge, tooLarge, tooLarge, nulRefused, nulRefused}));
 }
 
 TEST(CsvReader, ColumnNamesComeFromTheHeaderOrAreNumbered)

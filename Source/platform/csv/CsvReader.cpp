@@ -16,13 +16,18 @@ bool IsQuotedPlain(char16_t c)
     return c > u'"' || (c != u'"' && c != u'\r' && c != u'\n' && c != 0);
 }
 
-// A field is mostly one run of characters: made at its size rather than grown into.
-void AppendRun(QString& field, const char16_t* run, qsizetype size)
+// A field is mostly one run of characters: made at its size rather than grown into. One that
+// goes on over many pieces (a long line) grows by doubling, never past the record's limit.
+void AppendRun(QString& field, const char16_t* run, qsizetype size, qsizetype maxChars)
 {
-    if (field.isEmpty())
+    if (field.isEmpty()) {
         field = QString(reinterpret_cast<const QChar*>(run), size);
-    else
-        field.append(QStringView(run, size));
+        return;
+    }
+    const qsizetype needed = field.size() + size;
+    if (needed > field.capacity())
+        field.reserve(qMax(needed, qMin(2 * field.capacity(), maxChars)));
+    field.append(QStringView(run, size));
 }
 
 } // namespace
@@ -37,12 +42,30 @@ bool TCsvReader::FillText()
     if (m_textEnded)
         return false;
     m_pos = 0;
-    if (!m_source.Next(m_text)) {
+    qsizetype undecodable = -1;
+    if (!m_source.Next(m_text, undecodable)) {
         m_text.clear();
+        m_textEnd = 0;
         m_textEnded = true;
         return false;
     }
+    m_textEnd = undecodable >= 0 ? undecodable : m_text.size();
     return true;
+}
+
+bool TCsvReader::Take(char16_t c)
+{
+    if (!Peek(c))
+        return false;
+    ++m_pos;
+    return true;
+}
+
+bool TCsvReader::Peek(char16_t c)
+{
+    if (m_pos >= m_text.size() && !FillText())
+        return false;
+    return m_text[m_pos] == c;
 }
 
 void TCsvReader::Refuse(qint64 line, const QString& reason) const
@@ -78,7 +101,10 @@ bool TCsvReader::ReadRecord(bool keepFields)
                                           {double(m_maxRecordChars)}));
     };
     for (;;) {
-        if (m_pos >= m_text.size() && !FillText()) {
+        if (m_pos >= m_textEnd && m_pos < m_text.size())
+            Refuse(m_line, VgFormat(QStringLiteral("文字コード「%s」として読めないバイトが含まれています。"),
+                                    {EncodingName(Encoding())}));
+        if (m_pos >= m_textEnd && !FillText()) {
             if (inQuotes)
                 Refuse(m_recordLine, QStringLiteral("引用符が閉じられていません。"));
             if (!started)
@@ -88,15 +114,15 @@ bool TCsvReader::ReadRecord(bool keepFields)
             return true;
         }
         const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
-        const qsizetype size = m_text.size();
+        const qsizetype size = m_textEnd;
         const char16_t c = text[m_pos];
         if (c == 0)
             Refuse(m_line, QStringLiteral("NUL文字が含まれています。"));
         if (!started) {
             if (c == u'\r' || c == u'\n') { // a blank line
                 ++m_pos;
-                if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
-                    ++m_pos;
+                if (c == u'\r')
+                    Take(u'\n');
                 if (m_blankLineIsRecord) {
                     m_recordLine = m_line++;
                     if (keepFields)
@@ -116,24 +142,22 @@ bool TCsvReader::ReadRecord(bool keepFields)
             if (end > m_pos) {
                 grow(end - m_pos);
                 if (keepFields)
-                    AppendRun(field, text + m_pos, end - m_pos);
+                    AppendRun(field, text + m_pos, end - m_pos, m_maxRecordChars);
                 m_pos = end;
                 continue;
             }
             ++m_pos;
             if (c == u'"') {
-                // Pieces end after a line feed, so a doubled quote is never cut in two.
-                if (m_pos < size && text[m_pos] == u'"') {
+                if (Take(u'"')) {
                     grow(1);
                     field.append(u'"');
-                    ++m_pos;
                 } else {
                     inQuotes = false;
                 }
             } else {
                 grow(1);
                 field.append(QChar(c));
-                if (c == u'\n' || (c == u'\r' && !(m_pos < size && text[m_pos] == u'\n')))
+                if (c == u'\n' || (c == u'\r' && !Peek(u'\n')))
                     ++m_line;
             }
             continue;
@@ -144,7 +168,7 @@ bool TCsvReader::ReadRecord(bool keepFields)
         if (end > m_pos) {
             grow(end - m_pos);
             if (keepFields)
-                AppendRun(field, text + m_pos, end - m_pos);
+                AppendRun(field, text + m_pos, end - m_pos, m_maxRecordChars);
             else
                 fieldStarted = true;
             m_pos = end;
@@ -162,8 +186,8 @@ bool TCsvReader::ReadRecord(bool keepFields)
             break;
         case u'\r':
         case u'\n':
-            if (c == u'\r' && m_pos < size && text[m_pos] == u'\n')
-                ++m_pos;
+            if (c == u'\r')
+                Take(u'\n');
             ++m_line;
             if (keepFields)
                 m_fields.append(field);
@@ -183,18 +207,18 @@ bool TCsvReader::ReadRecord(bool keepFields)
     }
 }
 
-QStringList CsvColumnNamesOf(const QStringList& firstRecord, bool firstLineAsSchema)
+QStringList CsvColumnNamesOf(const TCsvReader& reader, bool firstLineAsSchema)
 {
     if (firstLineAsSchema)
-        return firstRecord;
+        return reader.Fields();
     QStringList names;
-    for (int i = 1; i <= firstRecord.size(); ++i)
+    for (qsizetype i = 1; i <= reader.FieldCount(); ++i)
         names << QStringLiteral("Field%1").arg(i);
     return names;
 }
 
-QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema)
+QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema, qsizetype maxRecordChars)
 {
-    TCsvReader reader(path);
-    return reader.Next() ? CsvColumnNamesOf(reader.Fields(), firstLineAsSchema) : QStringList();
+    TCsvReader reader(path, maxRecordChars);
+    return reader.Next(firstLineAsSchema) ? CsvColumnNamesOf(reader, firstLineAsSchema) : QStringList();
 }

@@ -10,7 +10,8 @@
 // blank lines are skipped, except in a file whose first record has one field: there a blank
 // line is that field left empty (a one-column export writes an empty value so), and skipping
 // it would lose the row. Every value is text. Anything that cannot be a record is refused
-// with its line: a quote never closed, a NUL character, a record longer than the limit.
+// with its line: a quote never closed, a NUL character, bytes the file's encoding cannot decode,
+// a record longer than the limit.
 class TCsvReader {
 public:
     static constexpr qsizetype kMaxRecordChars = 64 * 1024 * 1024;
@@ -25,12 +26,18 @@ public:
     // pass over a large file).
     bool Next(bool keepFields = true);
     const QStringList& Fields() const { return m_fields; }
+    // The fields of the current record, also when they were not kept.
+    qsizetype FieldCount() const { return m_recordFields; }
     // The line the current record starts on (1 for the file's first line).
     qint64 Line() const { return m_recordLine; }
 
 private:
     bool ReadRecord(bool keepFields);
     bool FillText();
+    // Whether the next character is c (reading the next piece when this one is used up); Take
+    // also moves past it. A doubled quote or a CR LF may be cut in two by a piece's end.
+    bool Take(char16_t c);
+    bool Peek(char16_t c);
     [[noreturn]] void Refuse(qint64 line, const QString& reason) const;
 
     QString m_path;
@@ -38,6 +45,7 @@ private:
     qsizetype m_maxRecordChars;
     QString m_text;        // the piece being read
     qsizetype m_pos = 0;   // next character of m_text
+    qsizetype m_textEnd = 0; // where reading m_text stops: its end, or a character that did not decode
     bool m_textEnded = false;
     qint64 m_line = 1;     // line of the next character
     qint64 m_recordLine = 0;
@@ -48,8 +56,11 @@ private:
 };
 
 // The column names of a file as an import offers them: the first record's fields when it is a
-// header, else "Field1", "Field2" ... as many as the first record has fields. None for an
-// empty file.
-QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema);
-// The same from the first record's fields.
-QStringList CsvColumnNamesOf(const QStringList& firstRecord, bool firstLineAsSchema);
+// header, else "Field1", "Field2" ... as many as the first record has fields (whose text is then
+// not kept: a first line of any length costs little memory). None for an empty file. A first
+// record longer than maxRecordChars is refused as any record is.
+QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema,
+                           qsizetype maxRecordChars = TCsvReader::kMaxRecordChars);
+// The same from a reader that has just read the first record (keeping its fields when it is a
+// header).
+QStringList CsvColumnNamesOf(const TCsvReader& reader, bool firstLineAsSchema);

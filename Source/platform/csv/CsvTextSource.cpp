@@ -6,14 +6,31 @@
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
 #include "Common/codeconv.h"
+#include "platform/csv/CsvCharBoundary.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kDetectBytes = 1024 * 1024;
+
+// Where the first U+FFFD stands that the bytes do not spell out (EF BF BD). Every character
+// before it decoded, so its length in bytes is its UTF-8 length.
+qsizetype FirstUtf8Error(const QString& text, const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == QChar::ReplacementCharacter && !QByteArrayView(bytes).sliced(at).startsWith("\xEF\xBF\xBD"))
+            return i;
+        at += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isHighSurrogate(c) ? 4 : QChar::isLowSurrogate(c) ? 0 : 3;
+    }
+    return -1;
+}
 
 [[noreturn]] void ThrowOpenError(const QString& path, const QString& reason)
 {
@@ -36,7 +53,7 @@ qsizetype MarkLength(TTextEncoding encoding)
 } // namespace
 
 TCsvTextSource::TCsvTextSource(const QString& path, qsizetype pieceBytes)
-    : m_path(path), m_file(path), m_pieceBytes(qMax<qsizetype>(pieceBytes, 2))
+    : m_path(path), m_file(path), m_pieceBytes(qMax(pieceBytes, kMinCharBoundaryLimit))
 {
     if (path.trimmed().isEmpty())
         ThrowOpenError(path, QStringLiteral("ファイル名が指定されていません。"));
@@ -83,54 +100,48 @@ bool TCsvTextSource::ReadMore()
     return true;
 }
 
-qsizetype TCsvTextSource::CutAfterLastLineFeed() const
+qsizetype TCsvTextSource::AfterLastLineFeed(qsizetype within) const
 {
-    // The last line feed within one piece, else the first one after it (a longer line).
     const char* data = m_pending.constData();
-    const qsizetype size = m_pending.size();
-    const qsizetype within = qMin(size, m_pieceBytes);
     if (m_encoding == teUTF16 || m_encoding == teUTF16BE) {
         const bool big = m_encoding == teUTF16BE;
-        const auto isLineFeed = [&](qsizetype i) {
-            return (big ? data[i + 1] : data[i]) == '\n' && (big ? data[i] : data[i + 1]) == 0;
-        };
         for (qsizetype i = (within & ~qsizetype(1)) - 2; i >= 0; i -= 2) {
-            if (isLineFeed(i))
-                return i + 2;
-        }
-        for (qsizetype i = within & ~qsizetype(1); i + 1 < size; i += 2) {
-            if (isLineFeed(i))
+            if ((big ? data[i + 1] : data[i]) == '\n' && (big ? data[i] : data[i + 1]) == 0)
                 return i + 2;
         }
         return 0;
     }
-    qsizetype at = QByteArrayView(data, within).lastIndexOf('\n');
-    if (at < 0)
-        at = m_pending.indexOf('\n', within);
-    return at < 0 ? 0 : at + 1;
+    return QByteArrayView(data, within).lastIndexOf('\n') + 1;
 }
 
-bool TCsvTextSource::Next(QString& text)
+bool TCsvTextSource::Next(QString& text, qsizetype& undecodable)
 {
-    // At least one line feed, or the end of the file; a piece never grows past one read unless a
-    // line does.
-    qsizetype cut = CutAfterLastLineFeed();
-    while (cut == 0 && ReadMore())
-        cut = CutAfterLastLineFeed();
-    if (cut == 0) {
-        if (m_pending.isEmpty())
-            return false;
-        cut = m_pending.size(); // the last line, without a final break
+    while (m_pending.size() < m_pieceBytes && ReadMore()) {
     }
-    text = Decode(QByteArray(m_pending.constData(), cut));
+    if (m_pending.isEmpty())
+        return false;
+    const qsizetype within = qMin(m_pending.size(), m_pieceBytes);
+    const bool utf7RunGoesOn = m_utf7RunOpen;
+    m_utf7RunOpen = false; // a line feed ends a run
+    qsizetype cut = AfterLastLineFeed(within);
+    if (cut == 0) {
+        if (m_atEnd && m_pending.size() <= m_pieceBytes) {
+            cut = m_pending.size(); // the last line, without a final break
+        } else {
+            // A line longer than a piece goes on in the next one: memory stays bounded whatever
+            // the line's length.
+            m_utf7RunOpen = utf7RunGoesOn;
+            cut = WholeCharsEnd(m_encoding, m_pending.constData(), within, m_jisShift, m_utf7RunOpen);
+        }
+    }
+    text = Decode(QByteArray(m_pending.constData(), cut), utf7RunGoesOn, undecodable);
     m_pending.remove(0, cut);
-    if (m_pending.size() < m_pieceBytes)
-        ReadMore();
     return true;
 }
 
-QString TCsvTextSource::Decode(const QByteArray& bytes)
+QString TCsvTextSource::Decode(QByteArray bytes, bool utf7RunGoesOn, qsizetype& undecodable)
 {
+    undecodable = -1;
     switch (m_encoding) {
     case teUTF16:
     case teUTF16BE: {
@@ -141,31 +152,50 @@ QString TCsvTextSource::Decode(const QByteArray& bytes)
             qFromBigEndian<char16_t>(bytes.constData(), units, text.data());
         else
             qFromLittleEndian<char16_t>(bytes.constData(), units, text.data());
-        if (oddByte)
+        if (oddByte) {
             text[units] = QChar::ReplacementCharacter;
+            undecodable = units;
+        }
         return text;
     }
     case teUTF8:
     case teUTF8BOM: {
-        // Each piece starts a line: a U+FEFF there is the text's own character, not a mark.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return decoder(bytes);
-    }
-    case teEUC: {
-        QString text;
-        EucJpToWide(bytes, text);
+        // Each piece starts a line: a U+FEFF there is the text's own character, not a mark. Pieces
+        // end after whole characters, so one cut short is the file's own.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        const QString text = decoder(bytes);
+        if (decoder.hasError())
+            undecodable = FirstUtf8Error(text, bytes);
         return text;
     }
-    case teJIS: {
-        QString text;
-        JisToWide(bytes, text, m_jisShift);
-        return text;
-    }
-    case teUTF7:
+    case teUTF7: {
+        if (utf7RunGoesOn) {
+            // The run the last piece ended in: it goes on with base64, or ends with its "-".
+            if (!bytes.isEmpty() && Utf7Base64Value(uchar(bytes[0])) >= 0)
+                bytes.prepend('+');
+            else if (bytes.startsWith('-'))
+                bytes.remove(0, 1);
+        }
+        // A byte above 0x7F is never UTF-7; it also ends any run, so the bytes before it decode alone.
+        const auto eightBit = std::find_if(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) > 0x7F; });
+        if (eightBit != bytes.cend())
+            undecodable = DecodeUtf7(bytes.first(eightBit - bytes.cbegin())).size();
         return DecodeUtf7(bytes);
+    }
     case teASCII:
-        return DecodeCp1252(bytes);
-    default:
-        return DecodeCp932(bytes);
+        return DecodeCp1252(bytes); // every byte is a character
+    default: {
+        // These codes hold no U+FFFD of their own: each one stands for bytes they cannot decode.
+        QString text;
+        if (m_encoding == teEUC)
+            EucJpToWide(bytes, text);
+        else if (m_encoding == teJIS)
+            JisToWide(bytes, text, m_jisShift);
+        else
+            text = DecodeCp932(bytes);
+        undecodable = text.indexOf(QChar::ReplacementCharacter);
+        return text;
+    }
     }
 }
