@@ -29,6 +29,8 @@ const QString kRowsSavepoint = QStringLiteral("quillet_rows");
 constexpr int kMaxParameters = 6000;
 // Skipped lines named in the message text; the details hold all of them.
 constexpr int kSkippedLinesShown = 20;
+// Said after whatever stopped an import: the user must not have to guess what is left of it.
+const QString kNothingImported = QStringLiteral("1行もインポートされていません。テーブルは変更されていません。");
 
 QString LineText(qint64 line)
 {
@@ -287,9 +289,9 @@ qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList
     TCsvReader reader(fileName);
     qint64 records = 0;
     cancelled = false;
-    while (reader.Next(records == 0)) {
+    while (reader.Next(records == 0 && firstLineAsSchema)) {
         if (records == 0)
-            columnNames = CsvColumnNamesOf(reader.Fields(), firstLineAsSchema);
+            columnNames = CsvColumnNamesOf(reader, firstLineAsSchema);
         ++records;
         if (progress && (records & 0x3FF) == 0 && progress->BeforeRow(0)) {
             cancelled = true;
@@ -307,6 +309,15 @@ TCsvTableImport::TCsvTableImport(TAdoConnection& connection, const QString& dbms
 }
 
 TCsvImportOutcome TCsvTableImport::Run(const TCsvImportRequest& request, TExportProgress* progress)
+{
+    try {
+        return Import(request, progress);
+    } catch (const EVgError& error) {
+        throw EVgError(error.message() + QStringLiteral("\n\n") + kNothingImported);
+    }
+}
+
+TCsvImportOutcome TCsvTableImport::Import(const TCsvImportRequest& request, TExportProgress* progress)
 {
     TCsvImportOutcome outcome;
     const QString name = QuoteCatalogObjectName(request.Schema, request.Table, m_dbmsName);

@@ -38,7 +38,7 @@ class TCsvTableImport {
 public:
     TCsvTableImport(TAdoConnection& connection, const QString& dbmsName);
 
-    // Raises EVgError (EAdoError for the server's errors) naming the file or the line.
+    // Raises EVgError naming the file or the line, and saying that nothing was imported.
     TCsvImportOutcome Run(const TCsvImportRequest& request, TExportProgress* progress);
 
     // Rows a multi-row INSERT carries at most: on PostgreSQL each statement is one round trip
@@ -46,6 +46,8 @@ public:
     static constexpr int kRowsPerStatement = 1000;
 
 private:
+    TCsvImportOutcome Import(const TCsvImportRequest& request, TExportProgress* progress);
+
     TAdoConnection& m_connection;
     QString m_dbmsName;
 };

@@ -26,6 +26,9 @@
 
 namespace {
 
+// How every failed import ends its message: the user learns that the table is as it was.
+const QString kNothingImported = QStringLiteral("\n\n1行もインポートされていません。テーブルは変更されていません。");
+
 TEST(CsvImportMapping, SourcesFollowTheMappingOrThePosition)
 {
     const QStringList fields = {"ID", "name", "note", "amount"};
@@ -94,6 +97,17 @@ protected:
         return TCsvTableImport(*connection, dbms).Run(request, progress);
     }
 
+    // The message of an import that fails; "<imported>" when it does not.
+    QString FailureOf(const TCsvImportRequest& request)
+    {
+        try {
+            Import(request);
+        } catch (const EVgError& error) {
+            return error.message();
+        }
+        return QStringLiteral("<imported>");
+    }
+
     void ExpectTextValuesByteForByte();
 
     // The table as "id name note amount" lines in key order, NULL written as such.
@@ -144,9 +158,15 @@ TEST_P(CsvImport, AnUnreadableFileChangesNothingEvenWithDelete)
     for (const QString& path : {dir + "/missing.csv", File("1,a\r\n2,\"open\r\n"), File(QByteArray("1,a\0b\r\n", 8))}) {
         TCsvImportRequest request = Request(path);
         request.DeleteRows = true;
-        EXPECT_THROW(Import(request), EVgError) << path.toStdString();
+        EXPECT_TRUE(FailureOf(request).endsWith(kNothingImported)) << path.toStdString();
         EXPECT_EQ(Rows(), QStringList{"100 old kept 1"}) << path.toStdString();
     }
+    // Bytes the file's code cannot decode are refused naming their line, before the table is touched.
+    TCsvImportRequest undecodable = Request(File(EncodeCp932("1,名前\r\n") + "2,\x82\r\n3,c\r\n"));
+    undecodable.DeleteRows = true;
+    EXPECT_TRUE(FailureOf(undecodable).contains("\n2行目: 文字コード「日本語 Shift-JIS」として読めないバイトが含まれています。"))
+        << FailureOf(undecodable).toStdString();
+    EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
     // An empty file, or a header alone, adds nothing (and the delete runs).
     TCsvImportRequest header = Request(File("id,name\r\n"));
     header.FirstLineAsSchema = true;
@@ -164,24 +184,17 @@ TEST_P(CsvImport, AFailureRollsEverythingBackAndNamesTheLine)
         csv += i == 500 ? QByteArray("1500,x,y,abc\r\n") : QByteArray::number(1000 + i) + ",n,m,1\r\n";
     TCsvImportRequest request = Request(File(csv));
     request.DeleteRows = true;
-    try {
-        Import(request);
-        FAIL();
-    } catch (const EVgError& error) {
-        EXPECT_TRUE(error.message().startsWith("500行目: 'abc' は項目 amount の値として正しくありません。"))
-            << error.message().toStdString();
-    }
+    const QString failure = FailureOf(request);
+    EXPECT_TRUE(failure.startsWith("500行目: 'abc' は項目 amount の値として正しくありません。")) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(kNothingImported)) << failure.toStdString();
     EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
     EXPECT_FALSE(connection->InTransaction());
 
     // A server error (a duplicate key) in the middle of a statement of many rows names its line too.
     csv.replace("1500,x,y,abc", "100,x,y,1");
-    try {
-        Import(Request(File(csv)));
-        FAIL();
-    } catch (const EVgError& error) {
-        EXPECT_TRUE(error.message().startsWith("500行目: ")) << error.message().toStdString();
-    }
+    const QString serverFailure = FailureOf(Request(File(csv)));
+    EXPECT_TRUE(serverFailure.startsWith("500行目: ")) << serverFailure.toStdString();
+    EXPECT_TRUE(serverFailure.endsWith(kNothingImported)) << serverFailure.toStdString();
     EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
 }
 
