@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <functional>
 
 namespace {
@@ -24,10 +25,19 @@ constexpr qint64 kMiB = 1024 * 1024;
 
 struct TFigure {
     double Seconds = 0;
+    double CpuSeconds = 0; // user and system time of the reading: the machine's load counts less
     double AddedMiB = 0; // peak resident set during the reading, above the resident set before it
     bool Refused = false;
     bool Ok = false;
 };
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Whether the reading was refused, measured in a child process.
 TFigure Measure(const std::function<void()>& read)
@@ -36,6 +46,7 @@ TFigure Measure(const std::function<void()>& read)
         TFigure figure;
         const long before = BenchSupport::ResidentKiB("VmRSS:");
         BenchSupport::ResetPeakResident();
+        const double cpuBefore = CpuSeconds();
         QElapsedTimer timer;
         timer.start();
         try {
@@ -44,6 +55,7 @@ TFigure Measure(const std::function<void()>& read)
             figure.Refused = true;
         }
         figure.Seconds = timer.nsecsElapsed() / 1e9;
+        figure.CpuSeconds = CpuSeconds() - cpuBefore;
         figure.AddedMiB = (BenchSupport::ResidentKiB("VmHWM:") - before) / 1024.0;
         figure.Ok = true;
         return figure;
@@ -74,8 +86,8 @@ QString LoadAverage()
 
 void Report(const char* what, const TFigure& figure, double anchor)
 {
-    std::printf("%-44s %7.2f s (%.2fx the anchor)  peak +%7.1f MiB  %s\n", what, figure.Seconds,
-                anchor > 0 ? figure.Seconds / anchor : 0.0, figure.AddedMiB,
+    std::printf("%-44s %6.2f s, CPU %6.2f s (%5.2fx the anchor)  peak +%6.1f MiB  %s\n", what, figure.Seconds,
+                figure.CpuSeconds, anchor > 0 ? figure.CpuSeconds / anchor : 0.0, figure.AddedMiB,
                 !figure.Ok ? "FAILED" : figure.Refused ? "refused" : "NOT REFUSED");
 }
 
@@ -97,7 +109,7 @@ int main()
         while (reader.Next(false)) {
         }
     });
-    Report("anchor: the limit's bytes in lines of 1 KiB", anchor, anchor.Seconds);
+    Report("anchor: the limit's bytes in lines of 1 KiB", anchor, anchor.CpuSeconds);
 
     struct TLine {
         const char* name;
@@ -112,9 +124,9 @@ int main()
             TCsvReader reader(path);
             reader.Next(false);
         });
-        Report(qPrintable(QStringLiteral("%1, first pass").arg(QLatin1String(line.name))), pass, anchor.Seconds);
+        Report(qPrintable(QStringLiteral("%1, first pass").arg(QLatin1String(line.name))), pass, anchor.CpuSeconds);
         const TFigure header = Measure([&] { CsvColumnNames(path, true); });
-        Report(qPrintable(QStringLiteral("%1, header names").arg(QLatin1String(line.name))), header, anchor.Seconds);
+        Report(qPrintable(QStringLiteral("%1, header names").arg(QLatin1String(line.name))), header, anchor.CpuSeconds);
         QFile::remove(path);
     }
     std::printf("load average %s\n", qPrintable(LoadAverage()));

@@ -1,4 +1,4 @@
-// A 1,000,000-row CSV file (the six columns of the result-pane benchmark, 68 MB as the table
+// A 1,000,000-row CSV file (the six columns of the result-pane benchmark, 114 MB as the table
 // export writes it) imported into an empty table, in one run, side by side with the engines'
 // own loaders: `sqlite3 ".import"` for native SQLite and SQLite through ODBC, `psql "\copy FROM"`
 // for PostgreSQL through psqlODBC. Reported: seconds, the ratio to the loader, and the growth

@@ -286,12 +286,11 @@ private:
 qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList& columnNames,
                     TExportProgress* progress, bool& cancelled)
 {
+    columnNames = CsvColumnNames(fileName, firstLineAsSchema);
     TCsvReader reader(fileName);
     qint64 records = 0;
     cancelled = false;
-    while (reader.Next(records == 0 && firstLineAsSchema)) {
-        if (records == 0)
-            columnNames = CsvColumnNamesOf(reader, firstLineAsSchema);
+    while (reader.Next(false)) {
         ++records;
         if (progress && (records & 0x3FF) == 0 && progress->BeforeRow(0)) {
             cancelled = true;

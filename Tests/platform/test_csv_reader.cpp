@@ -41,10 +41,11 @@ QStringList ReadRecords(const QString& path, qsizetype pieceBytes = TCsvTextSour
     return records;
 }
 
-QString RefusalOf(const QByteArray& bytes, qsizetype maxRecordChars = TCsvReader::kMaxRecordChars)
+QString RefusalOf(const QByteArray& bytes, qsizetype maxRecordChars = TCsvReader::kMaxRecordChars,
+                  qsizetype pieceBytes = TCsvTextSource::kPieceBytes)
 {
     try {
-        TCsvReader reader(WriteFile(bytes), maxRecordChars);
+        TCsvReader reader(WriteFile(bytes), maxRecordChars, pieceBytes);
         while (reader.Next()) {
         }
     } catch (const EVgError& error) {
@@ -150,6 +151,9 @@ TEST(CsvReader, BytesTheEncodingCannotDecodeAreRefusedNamingTheirLine)
     // A lead byte without its trail byte; a code the page leaves empty, inside a quoted field.
     EXPECT_EQ(RefusalOf(EncodeCp932("名前\r\n") + "b,\x82\r\nc\r\n"), "2" + cp932);
     EXPECT_EQ(RefusalOf(EncodeCp932("名前\r\n") + "x,\"q\r\n\x85\x40\"\r\n"), "3" + cp932);
+    // Also where a piece begins with them.
+    for (const qsizetype pieceBytes : {16, 17, 40})
+        EXPECT_EQ(RefusalOf(QByteArray(15, 'a') + "\n\x82\n", TCsvReader::kMaxRecordChars, pieceBytes), "2" + cp932);
     // A U+FFFD the file spells out is its own character; a byte that is no UTF-8 is refused.
     EXPECT_EQ(RefusalOf("\xEF\xBB\xBF" "a\n\xEF\xBF\xBD,ok\nc,\xFF\n"),
               "3行目: 文字コード「Unicode UTF-8(BOM)」として読めないバイトが含まれています。");

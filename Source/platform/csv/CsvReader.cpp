@@ -101,10 +101,12 @@ bool TCsvReader::ReadRecord(bool keepFields)
                                           {double(m_maxRecordChars)}));
     };
     for (;;) {
-        if (m_pos >= m_textEnd && m_pos < m_text.size())
-            Refuse(m_line, VgFormat(QStringLiteral("文字コード「%s」として読めないバイトが含まれています。"),
-                                    {EncodingName(Encoding())}));
-        if (m_pos >= m_textEnd && !FillText()) {
+        if (m_pos >= m_textEnd) {
+            if (m_pos < m_text.size())
+                Refuse(m_line, VgFormat(QStringLiteral("文字コード「%s」として読めないバイトが含まれています。"),
+                                        {EncodingName(Encoding())}));
+            if (FillText())
+                continue; // the next piece may begin with what did not decode
             if (inQuotes)
                 Refuse(m_recordLine, QStringLiteral("引用符が閉じられていません。"));
             if (!started)
@@ -207,18 +209,20 @@ bool TCsvReader::ReadRecord(bool keepFields)
     }
 }
 
-QStringList CsvColumnNamesOf(const TCsvReader& reader, bool firstLineAsSchema)
-{
-    if (firstLineAsSchema)
-        return reader.Fields();
-    QStringList names;
-    for (qsizetype i = 1; i <= reader.FieldCount(); ++i)
-        names << QStringLiteral("Field%1").arg(i);
-    return names;
-}
-
 QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema, qsizetype maxRecordChars)
 {
-    TCsvReader reader(path, maxRecordChars);
-    return reader.Next(firstLineAsSchema) ? CsvColumnNamesOf(reader, firstLineAsSchema) : QStringList();
+    // The first record is measured before its text is kept: one past the limit is refused in the
+    // time its characters take to read, without building them.
+    TCsvReader measure(path, maxRecordChars);
+    if (!measure.Next(false))
+        return {};
+    if (firstLineAsSchema) {
+        TCsvReader header(path, maxRecordChars);
+        header.Next(true);
+        return header.Fields();
+    }
+    QStringList names;
+    for (qsizetype i = 1; i <= measure.FieldCount(); ++i)
+        names << QStringLiteral("Field%1").arg(i);
+    return names;
 }

@@ -56,11 +56,8 @@ private:
 };
 
 // The column names of a file as an import offers them: the first record's fields when it is a
-// header, else "Field1", "Field2" ... as many as the first record has fields (whose text is then
-// not kept: a first line of any length costs little memory). None for an empty file. A first
-// record longer than maxRecordChars is refused as any record is.
+// header, else "Field1", "Field2" ... as many as the first record has fields. None for an empty
+// file. A first record longer than maxRecordChars is refused as any record is, before any of its
+// text is kept: a first line of any length costs little time and memory.
 QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema,
                            qsizetype maxRecordChars = TCsvReader::kMaxRecordChars);
-// The same from a reader that has just read the first record (keeping its fields when it is a
-// header).
-QStringList CsvColumnNamesOf(const TCsvReader& reader, bool firstLineAsSchema);
