@@ -171,94 +171,58 @@ void TQueryContentForm::Replace()
 
 void TQueryContentForm::ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm)
 {
-    if (!confirm && ReplaceAllAtOnce(editor, replacement, forward))
-        return;
+    // The hits are those of the text as it stands now, asked about or not: a replacement never
+    // makes a hit of its own (an anchored pattern would otherwise match its own output).
+    const QList<TTextHit> hits = editor->FindAll(forward);
+    QTextCursor edit(editor->document());
+    int shift = 0;        // what the replacements so far added before the next hit (forward)
+    int caretAfter = -1;  // where the caret goes once done; -1 leaves the hit asked about last
     bool ask = confirm;
-    while (forward ? editor->FindNext() : editor->FindPrev()) {
+    bool inOneStep = false;
+    for (const TTextHit& hit : hits) {
+        const int start = hit.Start + shift;
+        const int end = hit.End + shift;
         if (ask) {
-            editor->ensureCursorVisible();
-            const QRect caret = editor->cursorRect();
-            const QPoint below = editor->viewport()->mapToGlobal(caret.topLeft() + QPoint(0, editor->RowHeight()));
-            const QMessageBox::StandardButton answer =
-                Prompter().MessageAt(QStringLiteral("置換しますか？"), QMessageBox::Question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
-                                     QMessageBox::Yes, below);
+            editor->SelectHit(start, end);
+            caretAfter = -1;
+            const QMessageBox::StandardButton answer = AskReplace(editor);
             if (answer == QMessageBox::Cancel)
                 break;
-            if (answer == QMessageBox::No) {
-                if (!forward)
-                    CollapseToSelectionStart(editor); // the next backward search starts before it
+            if (answer == QMessageBox::No)
                 continue;
-            }
-            if (answer == QMessageBox::YesToAll)
-                ask = false;
+            ask = answer != QMessageBox::YesToAll;
         }
-        const int start = editor->textCursor().selectionStart();
-        editor->ReplaceHit(replacement);
-        // Backward, the caret goes to the start of what was inserted (whatever its length after
-        // escapes and group references), so the next search starts before the replaced text.
-        if (!forward) {
-            QTextCursor cursor = editor->textCursor();
-            cursor.setPosition(start);
-            editor->setTextCursor(cursor);
+        // What is not asked about goes in as one edit step; moving the view's caret to every hit
+        // would lay out its line each time.
+        if (!ask && !inOneStep) {
+            edit.beginEditBlock();
+            inOneStep = true;
         }
+        edit.setPosition(start);
+        edit.setPosition(end, QTextCursor::KeepAnchor);
+        edit.insertText(editor->ReplacementFor(replacement, hit.Groups));
+        if (forward)
+            shift += edit.position() - end;
+        caretAfter = forward ? edit.position() : start;
+    }
+    if (inOneStep)
+        edit.endEditBlock();
+    if (caretAfter >= 0) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(caretAfter);
+        editor->setTextCursor(cursor);
     }
 }
 
-bool TQueryContentForm::ReplaceAllAtOnce(TVgEditor* editor, const QString& replacement, bool forward)
+QMessageBox::StandardButton TQueryContentForm::AskReplace(TVgEditor* editor)
 {
-    // The same hits as the step-by-step loop (line by line, in the find's own order), replaced in
-    // one edit step through a cursor of the document: moving the view's caret to every hit would
-    // lay out its line each time.
-    if (editor->IsMultiLineFind())
-        return false;
-    const bool escapes = EditorSearch::Has(editor->ExSearchOptions(), soEscSeq);
-    const QString text = escapes ? editor->ExpandEscapes(replacement) : replacement;
-    QTextDocument* document = editor->document();
-    const int caret = editor->textCursor().position();
-    QTextCursor edit(document);
-    QTextCursor caretAfter; // forward: behind the last insertion; it moves with later edits
-    int caretBefore = -1;   // backward: the start of the first insertion in the text
-    edit.beginEditBlock();
-    QTextBlock block = document->findBlock(caret);
-    while (block.isValid()) {
-        // Taken before the edits, which may split this block at inserted line breaks.
-        const QTextBlock following = forward ? block.next() : block.previous();
-        editor->FindInRow(editor->FirstRowOfBlock(block));
-        const QList<TFindHit> hits = editor->Hits();
-        const int base = block.position();
-        bool lastInText = true;
-        for (auto hit = hits.crbegin(); hit != hits.crend(); ++hit) {
-            const int start = base + hit->Start - 1;
-            if (forward ? start < caret : start >= caret)
-                continue;
-            edit.setPosition(start);
-            edit.setPosition(start + hit->Length, QTextCursor::KeepAnchor);
-            edit.insertText(escapes ? editor->ExpandGroupRefs(text, *hit) : text);
-            if (forward && lastInText) {
-                caretAfter = QTextCursor(document);
-                caretAfter.setPosition(edit.position());
-            }
-            lastInText = false;
-            caretBefore = start;
-        }
-        block = following;
-    }
-    edit.endEditBlock();
-    QTextCursor cursor = editor->textCursor();
-    if (forward && !caretAfter.isNull())
-        cursor.setPosition(caretAfter.position());
-    else if (!forward && caretBefore >= 0)
-        cursor.setPosition(caretBefore);
-    editor->setTextCursor(cursor);
-    return true;
-}
-
-void TQueryContentForm::CollapseToSelectionStart(TVgEditor* editor)
-{
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    editor->setTextCursor(cursor);
+    // Just below the hit, so that the question does not hide it.
+    editor->ensureCursorVisible();
+    const QRect caret = editor->cursorRect();
+    const QPoint below = editor->viewport()->mapToGlobal(caret.topLeft() + QPoint(0, editor->RowHeight()));
+    return Prompter().MessageAt(QStringLiteral("置換しますか？"), QMessageBox::Question,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
+                                QMessageBox::Yes, below);
 }
 
 void TQueryContentForm::GoToLine()

@@ -7,6 +7,7 @@
 #include "editor/ProposalFormM.h"
 #include "editor/VgEditor.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 
@@ -155,10 +156,9 @@ private:
     void ReplaceSelection(const QString& text);
     void ConvertSelection(quint32 flags);
     static void ShowFindMarks(TVgEditor* editor);
-    static void CollapseToSelectionStart(TVgEditor* editor);
     void ReplaceAll(TVgEditor* editor, const QString& replacement, bool forward, bool confirm);
-    // Every hit from the caret on (or before it) at once; false for a find that spans lines.
-    static bool ReplaceAllAtOnce(TVgEditor* editor, const QString& replacement, bool forward);
+    // "置換しますか？" about the hit selected in editor.
+    static QMessageBox::StandardButton AskReplace(TVgEditor* editor);
     void ReplaceActiveText(const QString& text);
     void CreateEditorLayout();
     void CreateParamGrid();

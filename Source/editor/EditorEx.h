@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/editorpack/EditorMarks.h"
 #include "platform/editorpack/Fountain.h"
@@ -21,6 +23,14 @@ constexpr TExSearchOptions ExSearchOptionBit(TExSearchOption o) { return TExSear
 struct TFindHit {
   int Start = 0;
   int Length = 0;
+  QStringList Groups;
+};
+
+// A match as a range [Start, End) of the document, with its capture groups (the whole match
+// first).
+struct TTextHit {
+  int Start = 0;
+  int End = 0;
   QStringList Groups;
 };
 
@@ -158,6 +168,17 @@ class TEditorEx : public TOleddEditor {
   bool FindPrev();
   // Replaces the selection (normally the hit just found); false when nothing is selected.
   bool ReplaceHit(const QString &text);
+  // Every hit from the caret to the end of the text (forward) or back to its start, in the
+  // order the finds select them, taken from the text as it stands now and none overlapping the
+  // one before it: replacing them all replaces each match once, whatever the replacements make
+  // of the text around the next one (EditorExFindAll.cpp).
+  QList<TTextHit> FindAll(bool forward);
+  // Selects a hit as the finds do: the caret at its end, or at its start when hits are shown
+  // as a widened caret.
+  void SelectHit(int start, int end);
+  // What replaces a match with these groups: text with escapes and group references expanded
+  // when the options ask for them.
+  QString ReplacementFor(const QString &text, const QStringList &groups) const;
   // The capture groups of the match of the find text that is exactly the document range
   // [start, end), found again where it stands; empty when the range is no such match.
   QStringList GroupsOfSelectedMatch(int start, int end);
@@ -168,6 +189,8 @@ class TEditorEx : public TOleddEditor {
   virtual bool FindPrevInRow(int row, int offset);
   bool FindNextMultiLine();
   bool FindPrevMultiLine();
+  // The document range of the multi-line match after (before) the selection or caret of from.
+  std::optional<std::pair<int, int>> MultiLineMatch(const QTextCursor &from, bool forward);
   virtual bool IsMultiLineFind() const;
   QString ExpandEscapes(const QString &text) const;
   // Group references of a regular-expression replacement (with soRegexp and soEscSeq).

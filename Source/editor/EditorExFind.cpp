@@ -108,9 +108,11 @@ bool TEditorEx::FindNext() {
   }
   if (!found) return false;
   const int start = RowPosition(LogicalLineStart(row)).Block.position() + FHitStart - 1;
-  SelectRange(*this, start, start + FHitLength, Settings().HitStyle == hsCaret);
+  SelectHit(start, start + FHitLength);
   return true;
 }
+
+void TEditorEx::SelectHit(int start, int end) { SelectRange(*this, start, end, Settings().HitStyle == hsCaret); }
 
 bool TEditorEx::FindPrev() {
   if (IsMultiLineFind()) return FindPrevMultiLine();
@@ -130,68 +132,59 @@ bool TEditorEx::FindPrev() {
 
 bool TEditorEx::FindNextMultiLine() {
   FHits.clear();
-  if (!IsMultiLineFind() || !FOnigLoaded) return false;
-  const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, true);
-  if (!pattern.IsValid()) return false;
-  const QTextCursor cursor = textCursor();
-  int row = CaretRow();
-  int from = cursor.positionInBlock();
-  if (cursor.hasSelection()) {
-    // Start one character into the selection, so the hit selected now is not found again.
-    const QTextBlock block = document()->findBlock(cursor.selectionStart());
-    row = RowOfPosition(cursor.selectionStart());
-    from = cursor.selectionStart() - block.position();
-    from += CharLengthAt(block.text(), from);
-  }
-  TOnigMatch match;
-  while (row < RowCount()) {
-    const QString window = GetLogicalLines(row, FFindLineFeedCount - 1);
-    if (pattern.Search(window, from, int(window.size()), &match)) {
-      const QTextBlock first = RowPosition(row).Block;
-      SelectRange(*this, DocumentPositionInWindow(first, match.Begin(), false),
-                  DocumentPositionInWindow(first, match.End(), true), Settings().HitStyle == hsCaret);
-      return true;
-    }
-    // Each window starts one logical line further on, so the windows overlap.
-    row = LogicalLineEnd(row) + 1;
-    from = 0;
-  }
-  return false;
+  const std::optional<std::pair<int, int>> match = MultiLineMatch(textCursor(), true);
+  if (!match) return false;
+  SelectHit(match->first, match->second);
+  return true;
 }
 
 bool TEditorEx::FindPrevMultiLine() {
   FHits.clear();
-  if (!IsMultiLineFind() || !FOnigLoaded) return false;
+  const std::optional<std::pair<int, int>> match = MultiLineMatch(textCursor(), false);
+  if (!match) return false;
+  SelectHit(match->first, match->second);
+  return true;
+}
+
+std::optional<std::pair<int, int>> TEditorEx::MultiLineMatch(const QTextCursor &from, bool forward) {
+  if (!IsMultiLineFind() || !FOnigLoaded) return std::nullopt;
   const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, true);
-  if (!pattern.IsValid()) return false;
-  const QTextCursor cursor = textCursor();
-  const int position = cursor.hasSelection() ? cursor.selectionStart() : cursor.position();
+  if (!pattern.IsValid()) return std::nullopt;
+  const int position = from.hasSelection() ? from.selectionStart() : from.position();
   const QTextBlock block = document()->findBlock(position);
   int row = RowOfPosition(position);
-  int from = position - block.position();
+  int offset = position - block.position();
   // The last character of the previous logical line including its line break.
   const auto lastOfLineBefore = [this](int row) { return int(GetLogicalLines(row, 0).size()) - 1; };
-  if (from == 0) {
+  if (forward) {
+    // Start one character into the selection, so the hit selected now is not found again.
+    if (from.hasSelection()) offset += CharLengthAt(block.text(), offset);
+  } else if (offset == 0) {
     row = LogicalLineStart(row) - 1;
-    if (row >= 0) from = lastOfLineBefore(row);
+    if (row >= 0) offset = lastOfLineBefore(row);
   } else {
-    from -= CharLengthBefore(block.text(), from);
+    offset -= CharLengthBefore(block.text(), offset);
   }
   TOnigMatch match;
-  while (row >= 0) {
+  while (forward ? row < RowCount() : row >= 0) {
     const QString window = GetLogicalLines(row, FFindLineFeedCount - 1);
-    // Backward: the match begins in the window's first logical line at or before from and
+    // Backward, the match begins in the window's first logical line at or before offset and
     // may run on into the following lines.
-    if (pattern.Search(window, from, 0, &match)) {
+    if (pattern.Search(window, offset, forward ? int(window.size()) : 0, &match)) {
       const QTextBlock first = RowPosition(row).Block;
-      SelectRange(*this, DocumentPositionInWindow(first, match.Begin(), false),
-                  DocumentPositionInWindow(first, match.End(), true), Settings().HitStyle == hsCaret);
-      return true;
+      return std::make_pair(DocumentPositionInWindow(first, match.Begin(), false),
+                            DocumentPositionInWindow(first, match.End(), true));
     }
-    row = LogicalLineStart(row) - 1;
-    if (row >= 0) from = lastOfLineBefore(row);
+    // Each window starts one logical line further on (or back), so the windows overlap.
+    if (forward) {
+      row = LogicalLineEnd(row) + 1;
+      offset = 0;
+    } else {
+      row = LogicalLineStart(row) - 1;
+      if (row >= 0) offset = lastOfLineBefore(row);
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
 QStringList TEditorEx::GroupsOfSelectedMatch(int start, int end) {
@@ -235,21 +228,21 @@ bool TEditorEx::ReplaceHit(const QString &text) {
   if (!cursor.hasSelection()) return false;
   // The groups are those of the match being replaced, found again where it stands: the hit
   // found last may belong to another find, and a multi-line find keeps no hit at all.
-  // Escapes first, so that a doubled backslash before a digit still forms a group reference.
-  QString inserted = text;
-  if (Has(FExSearchOptions, soEscSeq)) {
-    TFindHit hit;
-    if (Has(FExSearchOptions, soRegexp)) {
-      hit.Start = cursor.selectionStart() - document()->findBlock(cursor.selectionStart()).position() + 1;
-      hit.Length = cursor.selectionEnd() - cursor.selectionStart();
-      hit.Groups = GroupsOfSelectedMatch(cursor.selectionStart(), cursor.selectionEnd());
-    }
-    inserted = ExpandGroupRefs(ExpandEscapes(text), hit);
-  }
-  cursor.insertText(inserted);
+  QStringList groups;
+  if (Has(FExSearchOptions, soEscSeq) && Has(FExSearchOptions, soRegexp))
+    groups = GroupsOfSelectedMatch(cursor.selectionStart(), cursor.selectionEnd());
+  cursor.insertText(ReplacementFor(text, groups));
   // The caret ends behind the inserted text, where a following FindNext goes on.
   setTextCursor(cursor);
   return true;
+}
+
+QString TEditorEx::ReplacementFor(const QString &text, const QStringList &groups) const {
+  if (!Has(FExSearchOptions, soEscSeq)) return text;
+  // Escapes first, so that a doubled backslash before a digit still forms a group reference.
+  TFindHit hit;
+  hit.Groups = groups;
+  return ExpandGroupRefs(ExpandEscapes(text), hit);
 }
 
 int TEditorEx::ReplaceAllInRow(int row, const QString &replacement, QString &newText) {

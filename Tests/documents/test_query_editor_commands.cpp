@@ -40,6 +40,8 @@ struct SearchAnswer {
     bool Regexp = false;
     bool Forward = true;
     bool Confirm = false;
+    bool MatchCase = false;
+    bool WholeWord = false;
 };
 
 class QueryEditorCommands : public testing::Test {
@@ -85,8 +87,8 @@ protected:
         dialog.SearchStringCombo->setEditText(answer.Search);
         dialog.EscSeqCheck->setChecked(answer.EscSeq);
         dialog.RegexpCheck->setChecked(answer.Regexp);
-        dialog.MatchCaseCheck->setChecked(false);
-        dialog.WholeWordCheck->setChecked(false);
+        dialog.MatchCaseCheck->setChecked(answer.MatchCase);
+        dialog.WholeWordCheck->setChecked(answer.WholeWord);
         dialog.DirectionButtons->button(answer.Forward ? 0 : 1)->setChecked(true);
     }
     void RunFind(const SearchAnswer& answer)
@@ -242,6 +244,53 @@ TEST_F(QueryEditorCommands, ReplaceAllReplacesEveryHitOnceInBothDirections)
     RunReplace({.Search = ";", .Replacement = ";\\n", .EscSeq = true}, true);
     EXPECT_EQ(Text(), "a;\nb");
     EXPECT_EQ(Editor()->document()->blockCount(), 2);
+}
+
+TEST_F(QueryEditorCommands, ReplaceAllReplacesTheMatchesOfTheTextAsItStoodWithAndWithoutQuestions)
+{
+    // Each match of the text before the first replacement is replaced once, whatever the
+    // replacements make of the text around the next one: asked hit by hit, answered "yes to
+    // all" at once, or not asked at all.
+    const struct {
+        const char* Name;
+        const char* Text;
+        SearchAnswer Answer;
+        int Hits;
+        const char* Result;
+    } cases[] = {
+        {"start of line", "aaa\naaa", {.Search = "^a", .Regexp = true}, 2, "aa\naa"},
+        {"end of line, backward", "aaa\naaa", {.Search = "a$", .Regexp = true, .Forward = false}, 2, "aa\naa"},
+        {"end of line", "aaa\naaa", {.Search = "a$", .Regexp = true}, 2, "aa\naa"},
+        {"word start", "aa ab", {.Search = "\\ba", .Regexp = true}, 2, "a b"},
+        {"look-behind", "abbb", {.Search = "(?<=a)b", .Regexp = true}, 1, "abb"},
+        {"look-ahead, backward", "aab", {.Search = "a(?=b)", .Regexp = true, .Forward = false}, 1, "ab"},
+        {"empty matches are no hits", "axxbc", {.Search = "x*", .Replacement = "y", .Regexp = true}, 1, "aybc"},
+        {"replacement joins a new match", "aabb", {.Search = "ab"}, 1, "ab"},
+        {"replacement holds the text", "a a", {.Search = "a", .Replacement = "aa"}, 2, "aa aa"},
+        {"letter case ignored", "aAa", {.Search = "A", .Replacement = "x"}, 3, "xxx"},
+        {"letter case counts", "aAa", {.Search = "A", .Replacement = "x", .MatchCase = true}, 1, "axa"},
+        {"whole words", "ab a ba a", {.Search = "a", .Replacement = "a a", .WholeWord = true}, 2, "ab a a ba a a"},
+        {"group references", "ab ab", {.Search = "(a)(b)", .Replacement = "\\2\\1", .EscSeq = true, .Regexp = true}, 2,
+         "ba ba"},
+        {"across lines", "a\nb\nb", {.Search = "\\nb", .Replacement = "", .EscSeq = true, .Regexp = true}, 2, "a"},
+    };
+    enum { kEachYes, kYesToAll, kNoQuestion };
+    for (const auto& c : cases) {
+        for (const int way : {kEachYes, kYesToAll, kNoQuestion}) {
+            SCOPED_TRACE(std::string(c.Name) + (way == kEachYes ? ", each yes" : way == kYesToAll ? ", yes to all" : ", unasked"));
+            SetText(c.Text, c.Answer.Forward ? 0 : int(QString(c.Text).size()));
+            const qsizetype asked = prompter.Messages().size();
+            const int answers = way == kEachYes ? c.Hits : way == kYesToAll ? 1 : 0;
+            for (int i = 0; i < answers; ++i)
+                prompter.AnswerMessage(way == kEachYes ? QMessageBox::Yes : QMessageBox::YesToAll);
+            SearchAnswer answer = c.Answer;
+            answer.Confirm = way != kNoQuestion;
+            RunReplace(answer, true);
+            EXPECT_EQ(Text(), QString(c.Result));
+            EXPECT_EQ(prompter.Messages().size() - asked, answers);
+            EXPECT_TRUE(prompter.AllAnswersUsed());
+        }
+    }
 }
 
 TEST_F(QueryEditorCommands, ReplacingOneHitTakesTheNextAndLeavesASelectionWhenThereIsNone)
