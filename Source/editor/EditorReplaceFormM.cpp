@@ -36,6 +36,8 @@ TEditorReplaceForm::TEditorReplaceForm(QWidget *parent) : TEditorSearchForm(pare
   ReplaceAllButton->setAutoDefault(false);
   connect(ReplaceAllButton, &QPushButton::clicked, ReplaceAllAction, &QAction::trigger);
   ButtonsLayout->insertWidget(1, ReplaceAllButton);
+  ChainTabOrder(QList<QWidget *>{SearchStringCombo, ReplaceStringCombo} + OptionWidgets() +
+                QList<QWidget *>{ConfirmReplaceCheck, DefaultButton, ReplaceAllButton, CancelButton});
 
   // The find dialog's construction loaded its own search history; this dialog keeps another.
   SearchStringCombo->SetRegKey(kSearchWordsKey);

@@ -80,8 +80,21 @@ TEditorSearchForm::TEditorSearchForm(QWidget *parent) : QDialog(parent) {
   main->addLayout(left, 1);
   main->addLayout(ButtonsLayout);
 
+  // Widgets take focus in the order they were made; the layout decides what a user expects.
+  ChainTabOrder(QList<QWidget *>{SearchStringCombo} + OptionWidgets() + QList<QWidget *>{DefaultButton, CancelButton});
+
   SearchStringCombo->SetRegKey(kSearchWordsKey);
   SearchStringCombo->LoadHistory();
+}
+
+void TEditorSearchForm::ChainTabOrder(const QList<QWidget *> &widgets) {
+  for (qsizetype i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+QList<QWidget *> TEditorSearchForm::OptionWidgets() const {
+  QList<QWidget *> widgets{MatchCaseCheck, RegexpCheck, WholeWordCheck, EscSeqCheck};
+  for (QAbstractButton *direction : DirectionButtons->buttons()) widgets << direction;
+  return widgets;
 }
 
 TEditorSearchForm::~TEditorSearchForm() { SearchStringCombo->SaveHistory(); }

@@ -49,6 +49,11 @@ class TEditorSearchForm : public QDialog {
   void showEvent(QShowEvent *e) override;
   // The default button runs action from now on, with its text as caption.
   void BindDefaultButton(QAction *action);
+  // Tab goes from each widget to the next; with every widget that takes the focus listed, it
+  // comes round from the last to the first.
+  static void ChainTabOrder(const QList<QWidget *> &widgets);
+  // The option check boxes and the direction, in the order they are laid out.
+  QList<QWidget *> OptionWidgets() const;
 
   QFormLayout *FieldsLayout;    // the text rows
   QVBoxLayout *OptionsLayout;   // the option group and what follows it

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -206,4 +208,50 @@ TEST_F(SearchDialogs, BothOpenOnTheMiddleOfTheirMainWindow) {
       });
     }
   }
+}
+
+namespace {
+
+// The widget that has the dialog's focus, an editable combo box for its line edit.
+QWidget *Focused(QDialog &dialog) {
+  QWidget *focus = dialog.focusWidget();
+  if (focus && qobject_cast<QComboBox *>(focus->parentWidget())) return focus->parentWidget();
+  return focus;
+}
+
+// The widget the dialog opens with the focus on, then the count - 1 widgets that Tab reaches
+// one after another.
+QList<QWidget *> TabChain(QDialog &dialog, qsizetype count) {
+  QList<QWidget *> reached;
+  RunModal(dialog, [&] {
+    QApplication::setActiveWindow(&dialog);
+    reached << Focused(dialog);
+    for (qsizetype i = 1; i < count && dialog.focusWidget(); ++i) {
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QApplication::sendEvent(dialog.focusWidget(), &tab);
+      reached << Focused(dialog);
+    }
+    dialog.reject();
+  });
+  return reached;
+}
+
+}  // namespace
+
+TEST_F(SearchDialogs, TabGoesThroughTheFieldsInTheOrderTheyAreLaidOut) {
+  TEditorReplaceForm replace;
+  const QList<QWidget *> replaceChain = {replace.SearchStringCombo, replace.ReplaceStringCombo,
+                                          replace.MatchCaseCheck,    replace.RegexpCheck,
+                                          replace.WholeWordCheck,    replace.EscSeqCheck,
+                                          replace.DirectionButtons->checkedButton(), replace.ConfirmReplaceCheck,
+                                          replace.DefaultButton,     replace.ReplaceAllButton,
+                                          replace.CancelButton,      replace.SearchStringCombo};
+  EXPECT_EQ(TabChain(replace, replaceChain.size()), replaceChain);
+
+  TEditorSearchForm find;
+  const QList<QWidget *> findChain = {find.SearchStringCombo, find.MatchCaseCheck,  find.RegexpCheck,
+                                      find.WholeWordCheck,    find.EscSeqCheck,
+                                      find.DirectionButtons->checkedButton(), find.DefaultButton,
+                                      find.CancelButton,      find.SearchStringCombo};
+  EXPECT_EQ(TabChain(find, findChain.size()), findChain);
 }
