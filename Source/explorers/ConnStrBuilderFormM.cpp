@@ -71,11 +71,9 @@ QString FirstValue(const TAdoConnectionString& connection, std::initializer_list
 QStringList DataSourceNames()
 {
     QStringList names;
-    for (const QString& entry : GetDSNList(kDsnUserRoot | kDsnSystemRoot)) {
-        const QString name = entry.section(u';', 0, 0);
-        if (!names.contains(name))
-            names << name;
-    }
+    for (const TOdbcDataSource& source : GetDSNList(kDsnUserRoot | kDsnSystemRoot))
+        if (!names.contains(source.Name))
+            names << source.Name;
     return names;
 }
 

@@ -1,7 +1,6 @@
 #include "explorers/DSNFuncs.h"
 
 #include "Common/VgError.h"
-#include "platform/odbcinst/OdbcDataSources.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -9,9 +8,9 @@
 namespace {
 
 // The entries of one file; a file that cannot be read lists nothing, like a missing one.
-QStringList EntriesOf(TOdbcDsnScope scope, const QString& driverFilter)
+QList<TOdbcDataSource> EntriesOf(TOdbcDsnScope scope, const QString& driverFilter)
 {
-    QStringList entries;
+    QList<TOdbcDataSource> entries;
     QList<TOdbcDataSource> sources;
     try {
         sources = OdbcDataSources(scope);
@@ -21,23 +20,25 @@ QStringList EntriesOf(TOdbcDsnScope scope, const QString& driverFilter)
     for (const TOdbcDataSource& source : sources) {
         if (!driverFilter.isEmpty() && !source.Driver.contains(driverFilter, Qt::CaseSensitive))
             continue;
-        entries << source.Name + u';' + source.Driver;
+        entries << source;
     }
     return entries;
 }
 
 } // namespace
 
-QStringList GetDSNList(quint8 roots, const QString& driverFilter)
+QList<TOdbcDataSource> GetDSNList(quint8 roots, const QString& driverFilter)
 {
-    QStringList entries;
+    QList<TOdbcDataSource> entries;
     if (roots & kDsnUserRoot)
         entries << EntriesOf(TOdbcDsnScope::User, driverFilter);
     if (roots & kDsnSystemRoot)
         entries << EntriesOf(TOdbcDsnScope::System, driverFilter);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(entries.begin(), entries.end(), [&](const TOdbcDataSource& a, const TOdbcDataSource& b) {
+        const int byName = collator.compare(a.Name, b.Name);
+        return byName != 0 ? byName < 0 : collator.compare(a.Driver, b.Driver) < 0;
+    });
     return entries;
 }

@@ -173,11 +173,8 @@ void TDatabaseConnForm::LoadDSNList()
 {
     ODBCListView->clear();
     for (const TDsnGroup& group : kDsnGroups) {
-        for (const QString& entry : GetDSNList(group.Root)) {
-            const qsizetype semicolon = entry.indexOf(u';');
-            new QTreeWidgetItem(ODBCListView, {entry.left(semicolon), entry.mid(semicolon + 1),
-                                               QString::fromUtf8(group.TypeText)});
-        }
+        for (const TOdbcDataSource& source : GetDSNList(group.Root))
+            new QTreeWidgetItem(ODBCListView, {source.Name, source.Driver, QString::fromUtf8(group.TypeText)});
     }
 }
 

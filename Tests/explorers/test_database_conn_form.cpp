@@ -10,6 +10,7 @@
 #include "Common/VgError.h"
 #include "core/AppOption.h"
 #include "core/MainDataM.h"
+#include "explorers/ConnStrBuilderFormM.h"
 #include "explorers/ConnStrEditFormM.h"
 #include "explorers/ConnectionListModel.h"
 #include "explorers/DSNFuncs.h"
@@ -20,6 +21,7 @@
 #include "platform/odbcinst/OdbcDataSources.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -307,6 +309,32 @@ TEST_F(ConnectDialog, ARowWithoutItsPasswordConnectsThroughTheLoginPrompt)
 
 class ConnectDialogDataSources : public ConnectDialog {
 protected:
+    static QStringList Listed(const QList<TOdbcDataSource>& sources)
+    {
+        QStringList listed;
+        for (const TOdbcDataSource& source : sources)
+            listed << source.Name + u'/' + source.Driver;
+        return listed;
+    }
+    // Name, driver and kind of every data source the dialog lists.
+    QStringList ListedInDialog() const
+    {
+        QStringList listed;
+        for (int i = 0; i < dialog->ODBCListView->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = dialog->ODBCListView->topLevelItem(i);
+            listed << item->text(0) + u'/' + item->text(1) + u'/' + item->text(2);
+        }
+        return listed;
+    }
+    QString Choose(const QString& name)
+    {
+        dialog->ConnectionPages->setCurrentIndex(1);
+        for (int i = 0; i < dialog->ODBCListView->topLevelItemCount(); ++i)
+            if (dialog->ODBCListView->topLevelItem(i)->text(0) == name)
+                dialog->ODBCListView->setCurrentItem(dialog->ODBCListView->topLevelItem(i));
+        return dialog->GetConnectionString();
+    }
+
     PrivateOdbcConfig odbc{"[Both]\nDriver=SQLite3\n[cat]\nDriver=PostgreSQL Unicode\n"};
 };
 
@@ -315,21 +343,16 @@ TEST_F(ConnectDialogDataSources, ListsTheUsersDataSourcesFirstEachGroupSorted)
     for (const char* name : {"beta", "Alpha", "Both"})
         WriteOdbcDataSource(TOdbcDsnScope::User, QLatin1String(name),
                             QLatin1String(name[0] == 'A' ? "PostgreSQL Unicode" : "SQLite3"), {});
-    EXPECT_EQ(GetDSNList(kDsnUserRoot | kDsnSystemRoot),
-              QStringList({QStringLiteral("Alpha;PostgreSQL Unicode"), QStringLiteral("beta;SQLite3"),
-                           QStringLiteral("Both;SQLite3"), QStringLiteral("Both;SQLite3"),
-                           QStringLiteral("cat;PostgreSQL Unicode")}));
-    EXPECT_EQ(GetDSNList(kDsnUserRoot | kDsnSystemRoot, QStringLiteral("SQLite")),
-              QStringList({QStringLiteral("beta;SQLite3"), QStringLiteral("Both;SQLite3"), QStringLiteral("Both;SQLite3")}));
+    EXPECT_EQ(Listed(GetDSNList(kDsnUserRoot | kDsnSystemRoot)),
+              QStringList({QStringLiteral("Alpha/PostgreSQL Unicode"), QStringLiteral("beta/SQLite3"),
+                           QStringLiteral("Both/SQLite3"), QStringLiteral("Both/SQLite3"),
+                           QStringLiteral("cat/PostgreSQL Unicode")}));
+    EXPECT_EQ(Listed(GetDSNList(kDsnUserRoot | kDsnSystemRoot, QStringLiteral("SQLite"))),
+              QStringList({QStringLiteral("beta/SQLite3"), QStringLiteral("Both/SQLite3"), QStringLiteral("Both/SQLite3")}));
     EXPECT_TRUE(GetDSNList(kDsnSystemRoot, QStringLiteral("sqlite")).isEmpty()); // letter case counts
 
     Open();
-    QStringList listed;
-    for (int i = 0; i < dialog->ODBCListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = dialog->ODBCListView->topLevelItem(i);
-        listed << item->text(0) + u'/' + item->text(1) + u'/' + item->text(2);
-    }
-    EXPECT_EQ(listed, QStringList({QStringLiteral("Alpha/PostgreSQL Unicode/ユーザー"),
+    EXPECT_EQ(ListedInDialog(), QStringList({QStringLiteral("Alpha/PostgreSQL Unicode/ユーザー"),
                                    QStringLiteral("beta/SQLite3/ユーザー"), QStringLiteral("Both/SQLite3/ユーザー"),
                                    QStringLiteral("Both/SQLite3/システム"),
                                    QStringLiteral("cat/PostgreSQL Unicode/システム")}));
@@ -341,17 +364,33 @@ TEST_F(ConnectDialogDataSources, TheChosenDataSourceBecomesOneValueOfAnOdbcStrin
     const QString odd = QStringLiteral("O'Brien \"x\" 売上");
     WriteOdbcDataSource(TOdbcDsnScope::User, odd, QStringLiteral("SQLite3"), {});
     Open();
-    dialog->ConnectionPages->setCurrentIndex(1);
-    auto choose = [&](const QString& name) {
-        for (int i = 0; i < dialog->ODBCListView->topLevelItemCount(); ++i)
-            if (dialog->ODBCListView->topLevelItem(i)->text(0) == name)
-                dialog->ODBCListView->setCurrentItem(dialog->ODBCListView->topLevelItem(i));
-        return dialog->GetConnectionString();
-    };
-    EXPECT_EQ(choose(QStringLiteral("Sales")), QStringLiteral("Provider=MSDASQL.1;Data Source=Sales"));
-    const TAdoConnectionString chosen(choose(odd));
+    EXPECT_EQ(Choose(QStringLiteral("Sales")), QStringLiteral("Provider=MSDASQL.1;Data Source=Sales"));
+    const TAdoConnectionString chosen(Choose(odd));
     EXPECT_EQ(chosen.Value(QStringLiteral("Data Source")), odd);
     EXPECT_EQ(chosen.Pairs().size(), 2);
+}
+
+TEST_F(ConnectDialogDataSources, ANameWithASemicolonIsOneDataSourceFromTheListToTheConnection)
+{
+    const QString file = TestEnv::NewTempDir() + QStringLiteral("/semicolon.db");
+    ExecSqlite(file, QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    const QString name = QStringLiteral("a;b");
+    // Written by hand: the driver manager reads such a name, though its installer refuses to write one.
+    QFile ini(odbc.userIni);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\n").arg(name, file).toUtf8());
+    ini.close();
+    Open();
+    EXPECT_EQ(ListedInDialog().first(), QStringLiteral("a;b/SQLite3/ユーザー"));
+    const QString chosen = Choose(name);
+    EXPECT_EQ(TAdoConnectionString(chosen).Value(QStringLiteral("Data Source")), name);
+    // The driver manager finds that data source, not one named "a".
+    data->Connect(chosen);
+    EXPECT_TRUE(data->IsConnected());
+
+    TConnStrBuilderForm builder;
+    EXPECT_GE(builder.DataSourceCombo->findText(name), 0);
+    EXPECT_LT(builder.DataSourceCombo->findText(QStringLiteral("a")), 0);
 }
 
 TEST_F(ConnectDialogDataSources, ADataSourceAddedInTheAdministratorIsListedOnceItCloses)
