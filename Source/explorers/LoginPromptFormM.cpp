@@ -6,7 +6,14 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QThread>
+
+namespace {
+
+constexpr int kReasonLines = 4;
+
+} // namespace
 
 TLoginPromptForm::TLoginPromptForm(QWidget* parent) : QDialog(parent)
 {
@@ -14,16 +21,25 @@ TLoginPromptForm::TLoginPromptForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("ログイン"));
     DataSourceLabel = new QLabel(this);
     DataSourceLabel->setTextFormat(Qt::PlainText);
-    ReasonLabel = new QLabel(this);
-    ReasonLabel->setTextFormat(Qt::PlainText);
-    ReasonLabel->setWordWrap(true);
+    ReasonText = new QPlainTextEdit(this);
+    ReasonText->setReadOnly(true);
+    ReasonText->setFrameShape(QFrame::NoFrame);
+    ReasonText->viewport()->setBackgroundRole(QPalette::Window);
+    ReasonText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ReasonText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReasonText->setTabChangesFocus(true);
+    ReasonText->setFocusPolicy(Qt::ClickFocus);
+    // A fixed room of a few lines: the dialog's size never depends on how much the driver says.
+    const QMargins margins = ReasonText->contentsMargins();
+    ReasonText->setFixedHeight(ReasonText->fontMetrics().lineSpacing() * kReasonLines +
+                               2 * int(ReasonText->document()->documentMargin()) + margins.top() + margins.bottom());
     UserNameEdit = new QLineEdit(this);
     PasswordEdit = new QLineEdit(this);
     PasswordEdit->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("データソース:"), DataSourceLabel);
-    form->addRow(QStringLiteral("理由:"), ReasonLabel);
+    form->addRow(QStringLiteral("理由:"), ReasonText);
     form->addRow(QStringLiteral("ユーザー名:"), UserNameEdit);
     form->addRow(QStringLiteral("パスワード:"), PasswordEdit);
     LayOutOkCancelDialog(this, form);
@@ -33,7 +49,7 @@ TLoginPromptForm::TLoginPromptForm(QWidget* parent) : QDialog(parent)
 void TLoginPromptForm::SetRequest(const TAdoCredentialsRequest& request)
 {
     DataSourceLabel->setText(request.DataSource);
-    ReasonLabel->setText(request.DriverMessage);
+    ReasonText->setPlainText(request.DriverMessage);
     UserNameEdit->setText(request.UserName);
     PasswordEdit->clear();
     // With the user known, the password is what is missing.

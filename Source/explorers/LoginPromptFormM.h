@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 // The login prompt ("ログイン") a connection shows when its driver refused for missing or wrong
 // credentials: what is being opened, the driver's reason, the user (filled from the connection
@@ -18,7 +19,9 @@ public:
     TAdoCredentials Credentials() const;
 
     QLabel* DataSourceLabel = nullptr;
-    QLabel* ReasonLabel = nullptr;
+    // The driver's own words, as long as they are: wrapped, scrolled when they run past a few
+    // lines, and selectable for copying.
+    QPlainTextEdit* ReasonText = nullptr;
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
 };

@@ -1,5 +1,6 @@
 // The connect dialog over a real system database: saved connections (names, passwords, the
-// grid), the ODBC data sources of both files, and what GetConnectionString hands the main window.
+// grid), the ODBC data sources of both files, and what GetConnectionString hands the main window;
+// the login prompt a connection shows.
 #include "CredentialsAnswer.h"
 #include "ModalDriver.h"
 #include "PrivateOdbcConfig.h"
@@ -15,13 +16,18 @@
 #include "explorers/ConnectionListModel.h"
 #include "explorers/DSNFuncs.h"
 #include "explorers/DatabaseConnFormM.h"
+#include "explorers/LoginPromptFormM.h"
 #include "explorers/OdbcAdminFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoError.h"
 #include "platform/odbcinst/OdbcDataSources.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -409,6 +415,33 @@ TEST_F(ConnectDialogDataSources, ADataSourceAddedInTheAdministratorIsListedOnceI
     dialog->OdbcAdminButtonClick();
     ASSERT_EQ(dialog->ODBCListView->topLevelItemCount(), before + 1);
     EXPECT_EQ(dialog->ODBCListView->topLevelItem(0)->text(0), QStringLiteral("追加した"));
+}
+
+TEST(LoginPrompt, ALongDriverMessageWrapsAndScrollsInsideTheDialog)
+{
+    const QString message =
+        QStringLiteral("connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication "
+                       "failed for user \"quillet\"\n")
+            .repeated(6)
+        + QString(300, u'x') + QStringLiteral(" the end");
+    TLoginPromptForm form;
+    form.SetRequest({QStringLiteral("sales"), QStringLiteral("quillet"), message});
+    form.show();
+    QApplication::processEvents();
+    QPlainTextEdit* reason = form.ReasonText;
+    EXPECT_EQ(reason->toPlainText(), message);
+    // Room for a few whole lines, nothing running off to the right, the rest a scroll away.
+    const int line = reason->fontMetrics().lineSpacing();
+    EXPECT_GE(reason->viewport()->height(), 3 * line);
+    EXPECT_EQ(reason->horizontalScrollBar()->maximum(), 0);
+    ASSERT_GT(reason->verticalScrollBar()->maximum(), 0);
+    reason->verticalScrollBar()->setValue(reason->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    QTextCursor end(reason->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(reason->cursorRect(end).bottom(), reason->viewport()->height());
+    // The fields below still show whole.
+    EXPECT_TRUE(form.rect().contains(form.PasswordEdit->geometry()));
 }
 
 TEST(DSNFuncs, MissingOdbcFilesGiveEmptyGroups)

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -121,7 +122,7 @@ TEST_F(MainFormConnect, ASavedPostgreSQLProjectAsksForThePasswordWhenReopened)
         askedFor = login->DataSourceLabel->text();
         askedUser = login->UserNameEdit->text();
         EXPECT_EQ(login->PasswordEdit->echoMode(), QLineEdit::Password);
-        EXPECT_FALSE(login->ReasonLabel->text().isEmpty());
+        EXPECT_FALSE(login->ReasonText->toPlainText().isEmpty());
         login->PasswordEdit->setText(TestEnv::PgPassword());
         login->accept();
     });
@@ -139,7 +140,7 @@ TEST(LoginPrompt, AnswersWithWhatWasTypedAndNothingWhenCancelled)
     TAdoCredentials answer;
     WhenModal<TLoginPromptForm>([](TLoginPromptForm* login) {
         EXPECT_EQ(login->windowTitle(), QStringLiteral("ログイン"));
-        EXPECT_EQ(login->ReasonLabel->text(), QStringLiteral("no password supplied"));
+        EXPECT_EQ(login->ReasonText->toPlainText(), QStringLiteral("no password supplied"));
         login->UserNameEdit->setText(QStringLiteral("佐藤"));
         login->PasswordEdit->setText(QStringLiteral("pw;'"));
         login->accept();
