@@ -34,6 +34,15 @@ QString KeyName(Qt::Key key)
 
 } // namespace
 
+QString ModifiersToText(Qt::KeyboardModifiers modifiers)
+{
+    QString text;
+    for (const auto& modifier : kModifiers)
+        if (modifiers & modifier.Modifier)
+            text += QLatin1String(modifier.Name);
+    return text;
+}
+
 QString ShortCutToText(const QKeySequence& shortCut)
 {
     if (shortCut.isEmpty())
@@ -42,10 +51,7 @@ QString ShortCutToText(const QKeySequence& shortCut)
     const Qt::Key key = combination.key();
     if (key == Qt::Key_unknown || key == 0)
         return QString();
-    QString text;
-    for (const auto& modifier : kModifiers)
-        if (combination.keyboardModifiers() & modifier.Modifier)
-            text += QLatin1String(modifier.Name);
+    QString text = ModifiersToText(combination.keyboardModifiers());
     if (key == Qt::Key_Backtab && !(combination.keyboardModifiers() & Qt::ShiftModifier))
         text += QLatin1String("Shift+");
     return text + KeyName(key);

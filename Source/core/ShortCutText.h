@@ -7,6 +7,8 @@
 // "Space", "Tab", "BkSp", "PgDn", "Ins" ...). Qt's own text differs ("Ctrl+Shift+N",
 // "Backspace", "PgDown", "Return"), so both directions are ours.
 
+// The modifiers' part of that text ("Shift+Ctrl+"), for a combination still being typed.
+QString ModifiersToText(Qt::KeyboardModifiers modifiers);
 // The text of the first key combination; empty for none.
 QString ShortCutToText(const QKeySequence& shortCut);
 // The shortcut of a text; empty when the text names no key (unknown name, modifiers only).

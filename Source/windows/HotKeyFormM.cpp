@@ -1,5 +1,7 @@
 #include "windows/HotKeyFormM.h"
 
+#include "core/ShortCutText.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,12 +14,6 @@ bool IsModifierKey(int key)
 {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
         || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_unknown;
-}
-
-QString ModifierText(Qt::KeyboardModifiers modifiers)
-{
-    // Only what is held: the key that completes the combination is still missing.
-    return QKeySequence(static_cast<int>(modifiers)).toString(QKeySequence::NativeText);
 }
 
 } // namespace
@@ -33,7 +29,8 @@ THotKeyEdit::THotKeyEdit(QWidget* parent)
 void THotKeyEdit::SetHotKey(const QKeySequence& hotKey)
 {
     m_hotKey = hotKey.isEmpty() ? QKeySequence() : QKeySequence(hotKey[0]);
-    setText(m_hotKey.isEmpty() ? QString::fromUtf8("なし") : m_hotKey.toString(QKeySequence::NativeText));
+    // Spelt as the options dialog's shortcut tree and the settings spell it.
+    setText(m_hotKey.isEmpty() ? QString::fromUtf8("なし") : ShortCutToText(m_hotKey));
 }
 
 bool THotKeyEdit::event(QEvent* event)
@@ -52,7 +49,8 @@ void THotKeyEdit::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (IsModifierKey(key)) {
-        setText(ModifierText(modifiers));
+        // Only what is held: the key that completes the combination is still missing.
+        setText(ModifiersToText(modifiers));
         return;
     }
     SetHotKey(QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))));

@@ -101,12 +101,27 @@ TEST(HotKeyForm, CapturesOneCombinationAndNoModifierAlone)
 {
     THotKeyForm form;
     form.SetHotKey(QKeySequence("Ctrl+E"));
-    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    // Shift pressed while Ctrl is held (a modifier key's own press reports it toggled).
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
     QApplication::sendEvent(form.HotKeyEdit, &ctrl);
     EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+E")) << "a modifier alone is not a shortcut";
+    // Shown as the options dialog's shortcut tree shows keys, while held and once taken.
+    EXPECT_EQ(form.HotKeyEdit->text(), "Shift+Ctrl+");
     QKeyEvent shiftF5(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier);
     QApplication::sendEvent(form.HotKeyEdit, &shiftF5);
     EXPECT_EQ(form.GetHotKey(), QKeySequence("Ctrl+Shift+F5"));
+    EXPECT_EQ(form.HotKeyEdit->text(), "Shift+Ctrl+F5");
+    const struct {
+        QKeyCombination Keys;
+        const char* Shown;
+    } shown[] = {{Qt::CTRL | Qt::SHIFT | Qt::Key_K, "Shift+Ctrl+K"},
+                 {Qt::ALT | Qt::Key_Backspace, "Alt+BkSp"},
+                 {Qt::CTRL | Qt::Key_PageDown, "Ctrl+PgDn"},
+                 {QKeyCombination(Qt::Key_Return), "Enter"}};
+    for (const auto& s : shown) {
+        form.SetHotKey(QKeySequence(s.Keys));
+        EXPECT_EQ(form.HotKeyEdit->text(), QString::fromLatin1(s.Shown));
+    }
 }
 
 TEST(HotKeyForm, TheCallersKeyChangesOnOkOnlyAndTheFormIsFreed)
