@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,50 @@ TEST(Viewer, ALargeValueIsPaintedFromTheFileLineByLine)
     EXPECT_EQ(viewer.TextView()->Lines()->Count(), (qint64(64) << 20) / 16);
     EXPECT_GT(viewer.TextView()->PaintedLines(), 5);
     EXPECT_LT(viewer.TextView()->PaintedLines(), 100);
+}
+
+TEST(Viewer, CtrlEndShowsTheLastLinesOfALargeValueAndCtrlHomeTheFirst)
+{
+    const qint64 size = qint64(50) << 20;
+    const QString hexPath = TestEnv::NewTempDir() + QStringLiteral("/big.bin");
+    {
+        QFile file(hexPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1 ").arg(i) + QString(150, u'w') + u'\n';
+    const QString textPath = WriteFile(QStringLiteral("wrapped.txt"), text.toUtf8());
+    const struct {
+        const char* Name;
+        QString Path;
+        TViewerMode Mode;
+    } cases[] = {{"hexadecimal", hexPath, vmodeHex}, {"wrapped text", textPath, vmodeText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TViewer viewer;
+        viewer.TextWrap = true;
+        viewer.resize(600, 400);
+        viewer.show();
+        ASSERT_TRUE(viewer.Open(c.Path));
+        viewer.SetMode(c.Mode);
+        QCoreApplication::processEvents();
+        TViewerTextView* view = viewer.TextView();
+        const qint64 count = view->Lines()->Count();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &end);
+        viewer.grab();
+        // The last line is painted, at the bottom of a full view.
+        EXPECT_EQ(view->TopLine() + view->PaintedLines(), count);
+        EXPECT_GT(view->PaintedLines(), 3);
+        QScrollBar* bar = view->verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->pageStep(), 1);
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &home);
+        EXPECT_EQ(view->TopLine(), 0);
+    }
 }
 
 } // namespace

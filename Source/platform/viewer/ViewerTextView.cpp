@@ -2,6 +2,7 @@
 
 #include "platform/viewer/ViewerLines.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -41,12 +42,29 @@ void TViewerTextView::SetTabSize(int size)
 
 qint64 TViewerTextView::TopLine() const { return verticalScrollBar()->value(); }
 
+qint64 TViewerTextView::LastTopLine() const
+{
+    // Back from the end while the lines still fit: the last one then shows at the bottom.
+    const qint64 count = m_lines ? m_lines->Count() : 0;
+    const QFontMetrics metrics(font());
+    int room = viewport()->height();
+    qint64 top = count;
+    while (top > 0) {
+        QTextLayout layout(Expanded(m_lines->Line(top - 1)), font());
+        const int height = LayOutLine(layout, metrics, TextWidth());
+        if (height > room)
+            break;
+        room -= height;
+        --top;
+    }
+    return qMax(qint64(0), qMin(top, count - 1));
+}
+
 void TViewerTextView::UpdateScrollBars()
 {
-    const qint64 count = m_lines ? m_lines->Count() : 0;
     const int lineHeight = qMax(1, fontMetrics().lineSpacing());
     const int page = qMax(1, viewport()->height() / lineHeight);
-    verticalScrollBar()->setRange(0, int(qBound(qint64(0), count - 1, qint64(INT_MAX))));
+    verticalScrollBar()->setRange(0, int(qMin(LastTopLine(), qint64(INT_MAX))));
     verticalScrollBar()->setPageStep(page);
     // Without wrapping, the width of a generous line decides the horizontal range: measuring
     // every line would read the whole value.
@@ -75,14 +93,10 @@ QString TViewerTextView::Expanded(const QString& line) const
     return out;
 }
 
-int TViewerTextView::PaintLine(QPainter& painter, const QString& text, int x, int y, int width) const
+int TViewerTextView::LayOutLine(QTextLayout& layout, const QFontMetrics& metrics, int width) const
 {
-    const QFontMetrics metrics(painter.font());
-    if (!m_wrap || text.isEmpty()) {
-        painter.drawText(x, y + metrics.ascent(), text);
+    if (!m_wrap || layout.text().isEmpty())
         return metrics.lineSpacing();
-    }
-    QTextLayout layout(text, painter.font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -94,8 +108,33 @@ int TViewerTextView::PaintLine(QPainter& painter, const QString& text, int x, in
         height += metrics.lineSpacing();
     }
     layout.endLayout();
-    layout.draw(&painter, QPointF(x, y));
     return height;
+}
+
+int TViewerTextView::PaintLine(QPainter& painter, const QString& text, int x, int y, int width) const
+{
+    const QFontMetrics metrics(painter.font());
+    QTextLayout layout(text, painter.font());
+    const int height = LayOutLine(layout, metrics, width);
+    if (!m_wrap || text.isEmpty())
+        painter.drawText(x, y + metrics.ascent(), text);
+    else
+        layout.draw(&painter, QPointF(x, y));
+    return height;
+}
+
+void TViewerTextView::keyPressEvent(QKeyEvent* event)
+{
+    // The scroll area moves by lines and pages only; the ends of the value are a key away too.
+    if (event->matches(QKeySequence::MoveToStartOfDocument)) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    }
+    if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TViewerTextView::paintEvent(QPaintEvent*)
@@ -106,7 +145,7 @@ void TViewerTextView::paintEvent(QPaintEvent*)
     m_paintedLines = 0;
     if (!m_lines)
         return;
-    const int width = viewport()->width() - 4;
+    const int width = TextWidth();
     const int x = 2 - horizontalScrollBar()->value();
     int y = 0;
     for (qint64 line = TopLine(); line < m_lines->Count() && y < viewport()->height(); ++line) {

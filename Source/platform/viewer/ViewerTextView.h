@@ -5,8 +5,10 @@
 
 #include <memory>
 
+class QFontMetrics;
 class QPainter;
 class QPrinter;
+class QTextLayout;
 class TViewerLines;
 
 class TViewerTextView : public QAbstractScrollArea {
@@ -27,11 +29,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString Expanded(const QString& line) const;
+    // Lays out a line within width, wrapped when wrapping is on; returns the height it takes.
+    int LayOutLine(QTextLayout& layout, const QFontMetrics& metrics, int width) const;
     // Paints one line from y within width; returns the height it took.
     int PaintLine(QPainter& painter, const QString& text, int x, int y, int width) const;
+    int TextWidth() const { return viewport()->width() - 4; }
+    // The top line that shows the last line at the bottom of the view.
+    qint64 LastTopLine() const;
     void UpdateScrollBars();
 
     std::shared_ptr<TViewerLines> m_lines;
