@@ -7,3 +7,6 @@
 // regular file (folders included) is refused at once, like a file that cannot be opened.
 bool OpenRegularFileForReading(QFile& file);
 bool IsRegularFile(const QString& path);
+// Why path is no regular file to read, looked at without opening it: "ファイルが見つかりません。",
+// "フォルダーです。" or "通常のファイルではありません。" (a FIFO, a device ...); empty for a regular file.
+QString NotRegularFileReason(const QString& path);

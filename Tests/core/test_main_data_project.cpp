@@ -1,6 +1,7 @@
 // The system database's first copy and the project database: new, open, save-as and close with
 // the temporary file, the PROJECT_INFO row, the PROJECT_FILE table and the history trim.
 #include "MainDataTestKit.h"
+#include "TestFifo.h"
 
 #include "Common/VgError.h"
 #include "platform/ado/AdoCommand.h"
@@ -208,14 +209,33 @@ TEST_F(Project, AFileTableThatCanBeNeitherReadNorMadeStopsTheOpen)
     EXPECT_EQ(data.PrjConn()->ConnectionString(), "");
 }
 
-TEST_F(Project, AProjectPathThatDoesNotExistCreatesNothing)
+TEST_F(Project, APathThatIsNoFileIsRefusedForWhatItIsAndCreatesNothing)
 {
-    const QString path = TestEnv::NewTempDir() + "/absent.vqp";
-    EXPECT_THROW(data.OpenProject(path), EVgError);
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_FALSE(data.IsProjectOpen());
-    EXPECT_EQ(data.ProjectFileName(), "");
-    EXPECT_EQ(data.GetProjectDirectory(), "");
+    const QString dir = TestEnv::NewTempDir();
+    const TestFifo fifo; // opening it would wait for a writer for good
+    const struct {
+        QString Path;
+        QString Says;
+    } cases[] = {
+        {dir + "/absent.vqp", "が見つかりません。"},
+        {dir, "フォルダーです。"},
+        {fifo.Path(), "通常のファイルではありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        try {
+            data.OpenProject(c.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const EVgError& error) {
+            EXPECT_TRUE(error.message().contains(c.Path + " ")) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(c.Says)) << error.message().toStdString();
+        }
+        EXPECT_FALSE(data.IsProjectOpen());
+        EXPECT_EQ(data.ProjectFileName(), "");
+        EXPECT_EQ(data.GetProjectDirectory(), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(cases[0].Path));
+    EXPECT_FALSE(fifo.ReaderWasStuck());
 }
 
 TEST_F(Project, AFileThatIsNotAProjectIsRefusedAndLeftByteForByte)

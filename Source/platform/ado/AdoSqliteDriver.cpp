@@ -1,5 +1,6 @@
 // The native SQLite engine: a database file opened directly (never created), values returned by
 // their storage class.
+#include "Common/RegularFile.h"
 #include "platform/ado/AdoCancelFlag.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoDriver.h"
@@ -405,12 +406,15 @@ std::unique_ptr<TAdoDriverConnection> OpenSqliteConnection(const TAdoConnectRequ
 {
     const TAdoConnectionString cs(request.ConnectionString);
     const QString path = cs.Value(QStringLiteral("Data Source"));
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    // Looked at before anything opens it: a FIFO would block, and a folder is no missing file.
+    if (const QString reason = NotRegularFileReason(path); !reason.isEmpty()) {
         TAdoErrorInfo info;
         info.Source = QStringLiteral("SQLite");
         info.SqlState = QStringLiteral("08001");
         info.NativeError = SQLITE_CANTOPEN;
-        info.Description = QStringLiteral("データベースファイル %1 が見つかりません。").arg(path);
+        info.Description = QFileInfo::exists(path)
+                               ? QStringLiteral("データベースファイル %1 を開けません。%2").arg(path, reason)
+                               : QStringLiteral("データベースファイル %1 が見つかりません。").arg(path);
         throw EAdoError(info);
     }
     sqlite3* db = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Common/Cp1252Codec.h"
 #include "Common/Cp932Codec.h"
+#include "Common/RegularFile.h"
 #include "Common/Utf7Codec.h"
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
@@ -57,13 +58,8 @@ TCsvTextSource::TCsvTextSource(const QString& path, qsizetype pieceBytes)
 {
     if (path.trimmed().isEmpty())
         ThrowOpenError(path, QStringLiteral("ファイル名が指定されていません。"));
-    const QFileInfo info(path);
-    if (!info.exists())
-        ThrowOpenError(path, QStringLiteral("ファイルが見つかりません。"));
-    if (info.isDir())
-        ThrowOpenError(path, QStringLiteral("フォルダーです。"));
-    if (!info.isFile())
-        ThrowOpenError(path, QStringLiteral("通常のファイルではありません。"));
+    if (const QString reason = NotRegularFileReason(path); !reason.isEmpty())
+        ThrowOpenError(path, reason);
     if (!m_file.open(QIODevice::ReadOnly))
         ThrowOpenError(path, m_file.errorString());
 
