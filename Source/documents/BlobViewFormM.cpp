@@ -108,6 +108,15 @@ void TBlobViewForm::ShowFile(const QString& fileName)
     if (!BlobViewer->Open(FShowFile))
         throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
     show();
+    FocusShownValue();
+}
+
+void TBlobViewForm::FocusShownValue()
+{
+    // The keys that move through a value (Ctrl+End, pages) go to what shows it, not to the
+    // mode box just used.
+    if (QWidget* page = BlobViewer->currentWidget())
+        page->setFocus();
 }
 
 void TBlobViewForm::ModeComboBoxClick()
@@ -134,6 +143,7 @@ void TBlobViewForm::ModeComboBoxClick()
         FShowFile = FTempFile;
     if (!BlobViewer->Open(FShowFile))
         throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+    FocusShownValue();
 }
 
 void TBlobViewForm::OpenMedia(const QString& fileName, const QString& mimeType)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void FormClose();
+    void FocusShownValue();
     void OpenMedia(const QString& fileName, const QString& mimeType);
 
     QString FShowFile;

@@ -9,6 +9,7 @@
 #include "platform/viewer/ViewerLines.h"
 #include "platform/viewer/ViewerTextView.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,21 @@ TEST_F(BlobViewForm, TheWindowAsItStarts)
     EXPECT_EQ(viewer->PrintAction->text(), QStringLiteral("印刷..."));
     EXPECT_TRUE(QFileInfo(viewer->TemporaryFile()).fileName().startsWith(QStringLiteral("vqs")));
     EXPECT_EQ(viewer->JvFormStorage().AppStoragePath(), QStringLiteral("Forms\\BlobViewForm\\"));
+    viewer->close();
+}
+
+TEST_F(BlobViewForm, KeysGoToTheShownValueAfterOpeningAndAfterChoosingAMode)
+{
+    QPointer<TBlobViewForm> viewer = Open(&owner, QByteArray(64 * 1024, 'x'));
+    QApplication::setActiveWindow(viewer);
+    TViewerTextView* view = viewer->BlobViewer->TextView();
+    EXPECT_EQ(viewer->focusWidget(), view);
+    viewer->ModeComboBox->setFocus();
+    Choose(viewer, 8); // hexadecimal
+    ASSERT_EQ(viewer->focusWidget(), view);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(viewer->focusWidget(), &end);
+    EXPECT_GT(view->TopLine(), 0);
     viewer->close();
 }
 
