@@ -124,6 +124,7 @@ TConnStrBuilderForm::TConnStrBuilderForm(QWidget* parent) : QDialog(parent)
     SavePasswordCheck = new QCheckBox(QStringLiteral("パスワードを保存する"), this);
     OtherKeysMemo = new QPlainTextEdit(this);
     OtherKeysMemo->setPlaceholderText(QStringLiteral("Servername=127.0.0.1\nDatabase=sales"));
+    OtherKeysMemo->setTabChangesFocus(true); // lines of key=value hold no tabs; Tab leaves
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("ユーザー名:"), UserNameEdit);
     form->addRow(QStringLiteral("パスワード:"), PasswordEdit);

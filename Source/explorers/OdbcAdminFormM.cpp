@@ -137,6 +137,7 @@ TOdbcDsnEditForm::TOdbcDsnEditForm(QWidget* parent) : QDialog(parent)
     DriverCombo->addItems(OdbcDriverNames());
     AttributesMemo = new QPlainTextEdit(this);
     AttributesMemo->setPlaceholderText(QStringLiteral("Database=/path/to/file\nServername=127.0.0.1"));
+    AttributesMemo->setTabChangesFocus(true); // lines of key=value hold no tabs; Tab leaves
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("データソース名:"), NameEdit);
     form->addRow(QStringLiteral("ドライバ:"), DriverCombo);

@@ -9,9 +9,11 @@
 #include "explorers/ConnStrEditFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,6 +89,16 @@ TEST(ConnStrBuilder, ODBCStringsFillTheirFieldsAndKeepTheOtherKeys)
     built = TAdoConnectionString(builder.GetConnectionString());
     EXPECT_EQ(built.OdbcDriver(), QStringLiteral("PostgreSQL Unicode"));
     EXPECT_EQ(built.Password(), QStringLiteral("x"));
+
+    // Tab leaves the other keys instead of writing a tab into them.
+    builder.show();
+    QApplication::setActiveWindow(&builder);
+    builder.OtherKeysMemo->setFocus();
+    ASSERT_EQ(builder.focusWidget(), builder.OtherKeysMemo);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(builder.OtherKeysMemo, &tab);
+    EXPECT_FALSE(builder.OtherKeysMemo->toPlainText().contains(u'\t'));
+    EXPECT_NE(builder.focusWidget(), builder.OtherKeysMemo);
 }
 
 TEST(ConnStrBuilder, TextItCannotReadOpensItEmptyWithTheReason)

@@ -6,7 +6,9 @@
 #include "platform/odbcinst/OdbcDataSources.h"
 #include "Common/VgError.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -69,6 +71,16 @@ TEST(OdbcDsnEditForm, ReadsKeyValueLinesAndIgnoresTheRest)
                                                      {QStringLiteral("B"), QStringLiteral("x=y")}}));
     EXPECT_EQ(editor.Name(), QStringLiteral("X"));
     EXPECT_EQ(editor.Driver(), QStringLiteral("SQLite3"));
+
+    // Tab leaves the lines instead of writing a tab into them.
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.AttributesMemo->setFocus();
+    ASSERT_EQ(editor.focusWidget(), editor.AttributesMemo);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(editor.AttributesMemo, &tab);
+    EXPECT_FALSE(editor.AttributesMemo->toPlainText().contains(u'\t'));
+    EXPECT_NE(editor.focusWidget(), editor.AttributesMemo);
 }
 
 } // namespace
