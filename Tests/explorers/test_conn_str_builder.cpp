@@ -1,6 +1,7 @@
 // The connection-string builder and the editor's "..." button: fields read from a string and
 // written back, text it cannot read, and the connection test on real servers.
 #include "WaitUntil.h"
+#include "FocusKeys.h"
 #include "ModalDriver.h"
 #include "TestEnv.h"
 
@@ -9,11 +10,9 @@
 #include "explorers/ConnStrEditFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -91,14 +90,10 @@ TEST(ConnStrBuilder, ODBCStringsFillTheirFieldsAndKeepTheOtherKeys)
     EXPECT_EQ(built.Password(), QStringLiteral("x"));
 
     // Tab leaves the other keys instead of writing a tab into them.
-    builder.show();
-    QApplication::setActiveWindow(&builder);
-    builder.OtherKeysMemo->setFocus();
-    ASSERT_EQ(builder.focusWidget(), builder.OtherKeysMemo);
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-    QApplication::sendEvent(builder.OtherKeysMemo, &tab);
+    QWidget* after = FocusKeys::TabFrom(builder.OtherKeysMemo);
+    EXPECT_NE(after, nullptr);
+    EXPECT_NE(after, builder.OtherKeysMemo);
     EXPECT_FALSE(builder.OtherKeysMemo->toPlainText().contains(u'\t'));
-    EXPECT_NE(builder.focusWidget(), builder.OtherKeysMemo);
 }
 
 TEST(ConnStrBuilder, TextItCannotReadOpensItEmptyWithTheReason)

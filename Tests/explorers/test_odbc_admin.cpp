@@ -1,4 +1,5 @@
 // The ODBC data-source editor over a private configuration (user and system files of its own).
+#include "FocusKeys.h"
 #include "PrivateOdbcConfig.h"
 #include "ScriptedPrompter.h"
 #include "TestEnv.h"
@@ -6,9 +7,7 @@
 #include "platform/odbcinst/OdbcDataSources.h"
 #include "Common/VgError.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -73,14 +72,10 @@ TEST(OdbcDsnEditForm, ReadsKeyValueLinesAndIgnoresTheRest)
     EXPECT_EQ(editor.Driver(), QStringLiteral("SQLite3"));
 
     // Tab leaves the lines instead of writing a tab into them.
-    editor.show();
-    QApplication::setActiveWindow(&editor);
-    editor.AttributesMemo->setFocus();
-    ASSERT_EQ(editor.focusWidget(), editor.AttributesMemo);
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-    QApplication::sendEvent(editor.AttributesMemo, &tab);
+    QWidget* after = FocusKeys::TabFrom(editor.AttributesMemo);
+    EXPECT_NE(after, nullptr);
+    EXPECT_NE(after, editor.AttributesMemo);
     EXPECT_FALSE(editor.AttributesMemo->toPlainText().contains(u'\t'));
-    EXPECT_NE(editor.focusWidget(), editor.AttributesMemo);
 }
 
 } // namespace
