@@ -3,7 +3,7 @@
 namespace {
 
 struct TFontSubstitute {
-    const char16_t* specified;
+    const char16_t* windowsFace;
     const char16_t* installed;   // from fonts-ipafont-gothic
 };
 
@@ -22,7 +22,7 @@ QStringList SubstitutedFontNames()
 {
     QStringList names;
     for (const TFontSubstitute& substitute : kFontSubstitutes)
-        names << QString::fromUtf16(substitute.specified);
+        names << QString::fromUtf16(substitute.windowsFace);
     return names;
 }
 
@@ -31,7 +31,7 @@ QString InstalledFontFamily(const QString& family)
     const QString trimmed = family.trimmed();
     for (const TFontSubstitute& substitute : kFontSubstitutes) {
         // Windows compares face names without letter case.
-        if (trimmed.compare(QString::fromUtf16(substitute.specified), Qt::CaseInsensitive) == 0)
+        if (trimmed.compare(QString::fromUtf16(substitute.windowsFace), Qt::CaseInsensitive) == 0)
             return QString::fromUtf16(substitute.installed);
     }
     return family;

@@ -57,7 +57,7 @@ TPrompter& Prompter();
 // Installs a prompter (not owned); nullptr restores the default.
 void SetPrompter(TPrompter* prompter);
 
-// The shapes the Parts use again and again.
+// The message shapes the windows use again and again.
 void ShowErrorMessage(const QString& text);      // error icon, OK
 void ShowInfoMessage(const QString& text);       // information icon, OK
 void ShowWarningMessage(const QString& text);    // warning icon, OK

@@ -53,7 +53,7 @@ void TMainForm::ExtractSQLFromClipboard(QChar quote)
     if (!query)
         return;
     if (quote.isNull()) {
-        // Cancel answers with the proposed text, as the Part's input box did.
+        // Cancel answers with the proposed text, as a classic input box does.
         QString answer = QStringLiteral("\"");
         if (!Prompter().InputText(QStringLiteral("引用符の指定"), QStringLiteral("引用符を入力してください"), answer, false))
             answer = QStringLiteral("\"");

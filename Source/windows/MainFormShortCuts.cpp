@@ -10,8 +10,8 @@
 
 namespace {
 
-// Stored for a shortcut the user removed. The Part's form stores an empty text, which means
-// "the built-in key" at the next start, so a removed key came back; files written before never
+// Stored for a shortcut the user removed. An empty text means "the built-in key" at the next
+// start, so storing one for a removed key would bring the key back; files written before never
 // hold this marker, and an empty text keeps its old meaning.
 const QString kNoKeyMarker = QStringLiteral("(none)");
 

@@ -7,7 +7,7 @@
 TEST(FontSubstitution, WindowsFacesAreDrawnWithOneInstalledJapaneseFace)
 {
     const struct {
-        const char* specified;
+        const char* windowsFace;
         const char* installed;
     } cases[] = {
         {"FixedSys", "IPAGothic"},
@@ -18,9 +18,9 @@ TEST(FontSubstitution, WindowsFacesAreDrawnWithOneInstalledJapaneseFace)
         {"DejaVu Sans Mono", "DejaVu Sans Mono"},   // an installed face is used as named
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.specified);
-        EXPECT_EQ(InstalledFontFamily(QString::fromUtf8(c.specified)), QString::fromUtf8(c.installed));
-        const QFont font = SettingFont(QFont(), QString::fromUtf8(c.specified), 11);
+        SCOPED_TRACE(c.windowsFace);
+        EXPECT_EQ(InstalledFontFamily(QString::fromUtf8(c.windowsFace)), QString::fromUtf8(c.installed));
+        const QFont font = SettingFont(QFont(), QString::fromUtf8(c.windowsFace), 11);
         EXPECT_EQ(font.pointSize(), 11);
         if (QString::fromUtf8(c.installed).startsWith("IPA"))
             EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.installed));   // installed, not a fallback

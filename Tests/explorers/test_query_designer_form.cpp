@@ -269,7 +269,7 @@ TEST(QueryDesignerRelations, AKeyRunsWhileItsOrdinalsRise)
 }
 
 // The designer's texts come from its language resource: every key it looks up is there, and
-// the texts the window shows as specified are there byte for byte.
+// the texts the window must show are there byte for byte.
 TEST(QueryDesignerLanguage, EveryKeyUsedIsInTheResource)
 {
     RegisterQueryDesignerLanguage();
