@@ -24,6 +24,11 @@ QString TFormStorage::GeometryPath() const
     return path + QStringLiteral("Geometry");
 }
 
+bool TFormStorage::PlacementStored() const
+{
+    return InUse() && m_storage->ValueStored(GeometryPath());
+}
+
 void TFormStorage::RestorePlacement()
 {
     if (!InUse())

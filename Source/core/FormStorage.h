@@ -21,6 +21,8 @@ public:
     const QString& AppStoragePath() const { return m_path; }
     void SetAppStoragePath(const QString& path) { m_path = path; }
 
+    // A placement was saved before (so the window will open where the user left it).
+    bool PlacementStored() const;
     void RestorePlacement();
     void SavePlacement();
     // Saves when the placement was restored, that is when the window has been shown.

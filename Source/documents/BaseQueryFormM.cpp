@@ -161,7 +161,7 @@ void TBaseQueryForm::CreateLayout()
     m_resultPageControl = new QTabWidget(m_resultPanel);
     m_resultPageControl->setObjectName(QStringLiteral("ResultPageControl"));
     m_resultPageControl->setTabPosition(QTabWidget::South);
-    m_resultPageControl->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    m_resultPageControl->setFont(SettingFont(m_resultPageControl->font(), QStringLiteral("Tahoma"), 9));
     resultLayout->addWidget(m_resultPageControl);
 
     m_gridTabSheet = new QWidget;

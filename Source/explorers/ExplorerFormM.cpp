@@ -1,6 +1,7 @@
 #include "explorers/ExplorerFormM.h"
 
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/FormStorage.h"
 #include "core/MainDataM.h"
 
@@ -20,9 +21,5 @@ TExplorerForm::TExplorerForm(const QString& formName, const QString& caption, QW
 
 void TExplorerForm::ApplyWindowFont()
 {
-    QFont font = this->font();
-    font.setFamily(ApplicationOption.ViewGeneralFont);
-    if (ApplicationOption.ViewGeneralFontSize > 0)
-        font.setPointSize(ApplicationOption.ViewGeneralFontSize);
-    setFont(font);
+    setFont(SettingFont(font(), ApplicationOption.ViewGeneralFont, ApplicationOption.ViewGeneralFontSize));
 }

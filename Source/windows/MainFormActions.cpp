@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -48,6 +49,21 @@ void ExtractSQL(TMainForm& form)
     form.ExtractSQLFromClipboard(QChar(Quote));
 }
 
+// A menu opened from the keyboard (Alt+E) takes the focus to the menu bar; the commands in it
+// still act on the control that had the focus before, so the rules judge that control.
+bool IsMenuWidget(const QWidget* widget)
+{
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
+}
+
+// A toggle's click inverted its check mark before the handler ran; when the click changed
+// nothing (no query document), the mark goes back.
+void KeepCheckMark(TMainForm& form, const char* name)
+{
+    QAction* action = form.Action(name);
+    action->setChecked(!action->isChecked());
+}
+
 template <void (TQueryContentForm::*Command)()>
 void OnQueryForm(TMainForm& form)
 {
@@ -57,9 +73,9 @@ void OnQueryForm(TMainForm& form)
 
 // Cut, copy and paste go to whichever control has the focus, as a message to it would: every
 // edit box and editor offers them as slots.
-void SendToFocusedControl(const char* slot)
+void SendToFocusedControl(const TMainForm& form, const char* slot)
 {
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = form.CommandFocusWidget();
     if (focused && focused->metaObject()->indexOfMethod(slot) >= 0)
         QMetaObject::invokeMethod(focused, QByteArray(slot).chopped(2).constData(), Qt::DirectConnection);
 }
@@ -81,8 +97,7 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.I; }},
         {.Name = "FileSavePrjAction", .Category = "ファイル", .Caption = "プロジェクトを保存...",
          .ShortCut = "Shift+Ctrl+S", .Hint = "プロジェクトを保存します", .Glyph = "project-save",
-         .Execute = [](TMainForm& f) { f.SaveProjectAs(); },
-         .Enabled = [](const S& s) { return s.P && s.I; }},
+         .Execute = [](TMainForm& f) { f.SaveProjectAs(); }},
         {.Name = "FileClosePrjAction", .Category = "ファイル", .Caption = "プロジェクトを閉じる",
          .ShortCut = "Shift+Ctrl+X", .Hint = "プロジェクトを閉じます", .Glyph = "project-close",
          .Execute = [](TMainForm& f) { bool cancelled = false; f.CloseProject(cancelled); },
@@ -105,17 +120,17 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "EditCutAction", .Category = "編集", .Caption = "切り取り", .ShortCut = "Ctrl+X",
          .Hint = "切り取り",
          .Glyph = "cut",
-         .Execute = [](TMainForm&) { SendToFocusedControl("cut()"); },
+         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "cut()"); },
          .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditCopyAction", .Category = "編集", .Caption = "コピー", .ShortCut = "Ctrl+C",
          .Hint = "コピー",
          .Glyph = "copy",
-         .Execute = [](TMainForm&) { SendToFocusedControl("copy()"); },
+         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "copy()"); },
          .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditPasteAction", .Category = "編集", .Caption = "貼り付け", .ShortCut = "Ctrl+V",
          .Hint = "貼り付け",
          .Glyph = "paste",
-         .Execute = [](TMainForm&) { SendToFocusedControl("paste()"); },
+         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "paste()"); },
          .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditSelectAllAction", .Category = "編集", .Caption = "すべて選択", .ShortCut = "Ctrl+A",
          .Hint = "すべて選択",
@@ -239,7 +254,12 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "SearchHighlightAction", .Category = "検索", .Caption = "検索結果をハイライト",
          .Hint = "検索結果をハイライト",
          .Glyph = "highlight",
-         .Execute = OnQueryForm<&TQueryContentForm::ToggleFindHighlight>,
+         .Execute = [](TMainForm& f) {
+             if (TQueryContentForm* query = f.GetActiveQueryForm())
+                 query->ToggleFindHighlight();
+             else
+                 KeepCheckMark(f, "SearchHighlightAction");
+         },
          .Enabled = [](const S& s) { return s.E; },
          .Checked = [](const S& s) {
              return s.Q ? Check(s.QueryForm->ActiveEditor()->ExMarks()->FindMark()->Visible()) : std::nullopt;
@@ -360,12 +380,13 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.C && s.Q && s.QueryDesigner; }},
         {.Name = "QueryResultAction", .Category = "クエリー", .Caption = "実行結果の表示/非表示",
          .ShortCut = "F6", .Hint = "実行結果パネルの表示/非表示を切り替えます", .Glyph = "result-pane",
-         // The check mark was inverted by the click. Every document that runs SQL enables the
-         // command, so every one of them (table and procedure windows too) shows the change.
+         // Enabled on every document that runs SQL, but only a query document's pane is
+         // toggled: a table or procedure window shows its result whenever it has one.
          .Execute = [](TMainForm& f) {
-             TContentTabSheet* tab = f.GetActiveContentTab();
-             if (auto* form = tab ? qobject_cast<TBaseQueryForm*>(tab->Form()) : nullptr)
-                 form->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
+             if (TQueryContentForm* query = f.GetActiveQueryForm())
+                 query->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
+             else
+                 KeepCheckMark(f, "QueryResultAction");
          },
          .Enabled = [](const S& s) { return s.B; },
          .Checked = [](const S& s) { return Check(s.B && s.BaseForm->IsResultPaneVisible()); },
@@ -428,7 +449,7 @@ std::span<const TActionDef> TMainForm::ActionTable()
              QAction* action = f.Action("ViewSplitEditorAction");
              TQueryContentForm* query = f.GetActiveQueryForm();
              if (!query) {
-                 action->setChecked(!action->isChecked()); // the click changed nothing
+                 KeepCheckMark(f, "ViewSplitEditorAction");
                  return;
              }
              if (query->IsEditorSplit()) {
@@ -549,7 +570,7 @@ TActionState TMainForm::CurrentActionState() const
     s.B = s.BaseForm != nullptr;
     s.QueryForm = GetActiveQueryForm();
     s.Q = s.QueryForm != nullptr;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = CommandFocusWidget();
     if (focus && focus->window() == this) {
         s.F = true;
         s.Focus = focus;
@@ -565,6 +586,20 @@ TActionState TMainForm::CurrentActionState() const
     s.HistoryExplorer = ToolWindowExists("HistoryExplorerForm");
     s.QueryDesigner = QueryDesignerExists();
     return s;
+}
+
+void TMainForm::FocusChanged(QWidget* old, QWidget* now)
+{
+    if (!IsMenuWidget(now))
+        m_focusBeforeMenu = now;
+    else if (!IsMenuWidget(old))
+        m_focusBeforeMenu = old;
+}
+
+QWidget* TMainForm::CommandFocusWidget() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return IsMenuWidget(focus) ? m_focusBeforeMenu.data() : focus;
 }
 
 // The rules, evaluated at every idle moment and after every command. Commands that could free

@@ -4,6 +4,7 @@
 #include "windows/MainFormM.h"
 
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
 #include "documents/ContentFormM.h"
@@ -263,13 +264,8 @@ void TMainForm::ViewResetLayoutActionExecute()
 
 void TMainForm::ApplyOptions()
 {
-    QFont font = this->font();
-    font.setFamily(ApplicationOption.ViewGeneralFont);
-    if (ApplicationOption.ViewGeneralFontSize > 0)
-        font.setPointSize(ApplicationOption.ViewGeneralFontSize);
-    setFont(font);
-    // The query, database and history explorers apply their options here, in this order, once
-    // they are part of the window.
+    setFont(SettingFont(font(), ApplicationOption.ViewGeneralFont, ApplicationOption.ViewGeneralFontSize));
+    ExplorersApplyOptions();
     m_workSpacePageControl->setTabsClosable(ApplicationOption.GeneralShowCloseBox);
     for (TContentTabSheet* tab : ContentTabs())
         if (TContentForm* form = tab->Form())

@@ -3,12 +3,14 @@
 #include "windows/MainFormM.h"
 
 #include "core/AppOption.h"
+#include "core/FontSubstitution.h"
 #include "core/FormStorage.h"
 #include "core/MainDataM.h"
 #include "core/OpenFileHistories.h"
 #include "windows/WorkSpacePageControl.h"
 #include "documents/ContentFormM.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -61,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     if (MainData)
         connect(MainData, &TMainData::OnExecuteState, this, &TMainForm::MainDataExecuteState);
 
+    m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &TMainForm::FocusChanged);
     // The actions follow the state whenever the application is idle.
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(100);
@@ -72,6 +75,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
 
 TMainForm::~TMainForm()
 {
+    // The widgets going away below move the focus; this window no longer follows it.
+    disconnect(m_focusTracking);
     // Tabs go before the window's own parts they refer to.
     for (TContentTabSheet* tab : ContentTabs())
         delete tab;
@@ -92,9 +97,8 @@ void TMainForm::CreateWorkSpace()
 
     m_workSpacePageControl = new TWorkSpacePageControl(m_workSpacePanel);
     m_workSpacePageControl->setObjectName(QStringLiteral("WorkSpacePageControl"));
-    QFont tabFont(QStringLiteral("Tahoma"));
-    tabFont.setPointSize(9);
-    m_workSpacePageControl->tabBar()->setFont(tabFont);
+    QTabBar* tabs = m_workSpacePageControl->tabBar();
+    tabs->setFont(SettingFont(tabs->font(), QStringLiteral("Tahoma"), 9));
     m_workSpacePageControl->setTabsClosable(ApplicationOption.GeneralShowCloseBox);
     layout->addWidget(m_workSpacePageControl);
     setCentralWidget(m_workSpacePanel);
@@ -223,5 +227,6 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     FormClose(this);
+    CloseToolWindows();
     event->accept();
 }

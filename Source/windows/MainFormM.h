@@ -160,6 +160,9 @@ public:
     static std::span<const TMenuRuleDef> MenuRuleTable();
     QMenu* Menu(const char* name) const;
     TActionState CurrentActionState() const;
+    // The control the editing commands act on: the focused one, or while a menu has the focus,
+    // the one that had it before.
+    QWidget* CommandFocusWidget() const;
 
     // Commands of the file, tool and help menus (MainFormTools.cpp).
     // Printer set-up through the prompter, then the active query document's picture, scaled
@@ -176,6 +179,11 @@ public:
     static int BookMarkRow(const class TOleddEditor* editor, int number);
     bool TextSearchExists() const;
     void ShowTextSearch();
+    // Moves a window of its own onto the middle of this one, kept on this window's screen.
+    void CentreOnThisWindow(QWidget* window) const;
+    // The windows of their own (text search, query designer) close with the main window, so
+    // none keeps the program running without it.
+    void CloseToolWindows();
     // Starts the file comparison program on exactly two files.
     void CompareFiles(const QStringList& paths);
     void ShowHelp();
@@ -258,6 +266,7 @@ private:
     void ViewResetLayoutActionExecute();
     void RepaintStatusBarNow();
     void CreateActions();
+    void FocusChanged(QWidget* old, QWidget* now);
     void ConnectHistories();
 
     // Work-area events (MainFormTabs.cpp).
@@ -311,6 +320,8 @@ private:
     QStringList QueryExplorerSelectedFiles() const;
     void QueryExplorerDeleteSelected();
     void DockExplorer(class TExplorerForm* form, Qt::DockWidgetArea area);
+    // The explorers take the current settings (fonts, tree, hint and file-extension options).
+    void ExplorersApplyOptions();
     // The connection string of the connect dialog; false when it was cancelled.
     bool AskConnectionString(QString& connectionString);
 
@@ -335,6 +346,8 @@ private:
     QList<QAction*> m_executeStateActions;
     QHash<const QAction*, QList<QKeySequence>> m_configuredShortCuts;
     QTimer* m_idleTimer = nullptr;
+    QPointer<QWidget> m_focusBeforeMenu;       // see CommandFocusWidget
+    QMetaObject::Connection m_focusTracking;
     QPointer<QWidget> m_currentPage;   // the page the tab-change gate last let through
     bool m_revertingPage = false;
     bool m_tabDragging = false;

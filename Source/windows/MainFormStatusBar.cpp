@@ -12,20 +12,80 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPanelWidths[] = {300, 120, 120, 120, 120};
 
-// A panel keeps its designed width however long its text: the text is clipped inside the
-// panel, so a long connection path neither widens the window nor runs over the next panel.
+QString TransactionText(bool inTransaction)
+{
+    return inTransaction ? QStringLiteral("トランザクション中...") : QStringLiteral("トランザクションなし");
+}
+
+QString FetchingText(int rows)
+{
+    return VgFormat(QStringLiteral("データ取得中...%.0n"), {rows});
+}
+
+QString CaretText(int row, int column)
+{
+    return QStringLiteral("行:%1 / 桁:%2").arg(row).arg(column);
+}
+
+// The longest texts each panel shows (a fetch count or a caret position of that many digits
+// at most in everyday use). The connection panel has none: it is as wide as designed and cuts
+// a long path.
+QStringList LongestPanelTexts(int index)
+{
+    switch (index) {
+    case 1:
+        return {TransactionText(true), TransactionText(false)};
+    case 2:
+        return {QStringLiteral("実行不可(接続なし)"), QStringLiteral("コマンド実行中..."), FetchingText(9999999),
+                QStringLiteral("クエリー実行中...")};
+    case 3: {
+        QStringList names;
+        for (int code = teAutoDetect; code <= teASCII; ++code)
+            names << EncodingName(TTextEncoding(code));
+        return names;
+    }
+    case 4:
+        return {CaretText(99999, 9999)};
+    default:
+        return {};
+    }
+}
+
+// A panel is as wide as designed, or as its longest text needs in the window's font when
+// that is wider. Any other text is cut inside the panel, so a long connection path neither
+// widens the window nor runs over the next panel.
 class TStatusPanel : public QLabel {
 public:
-    TStatusPanel(int width, QWidget* parent) : QLabel(parent), m_width(width) {}
-    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    TStatusPanel(int width, const QStringList& longestTexts, QWidget* parent)
+        : QLabel(parent), m_width(width), m_longestTexts(longestTexts)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        const QSize own = QLabel::sizeHint();
+        // The label's frame, margins and indent: its own hint without its text's width.
+        const int decoration = own.width() - TextWidth(text());
+        int width = m_width;
+        for (const QString& text : m_longestTexts)
+            width = std::max(width, decoration + TextWidth(text));
+        return {width, own.height()};
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
+    int TextWidth(const QString& text) const
+    {
+        return text.isEmpty() ? 0 : fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), int(alignment()), text).width();
+    }
+
     int m_width;
+    QStringList m_longestTexts;
 };
 
 void SetPanelText(QLabel* panel, const QString& text)
@@ -43,7 +103,7 @@ void TMainForm::CreateStatusBar()
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 6; ++i) {
         const bool last = i == int(std::size(kPanelWidths));
-        auto* panel = new TStatusPanel(last ? 0 : kPanelWidths[i], bar);
+        auto* panel = new TStatusPanel(last ? 0 : kPanelWidths[i], LongestPanelTexts(i), bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -73,7 +133,7 @@ QString TMainForm::ExecutionStateText() const
     if (dataSet->IsExecuting())
         return QStringLiteral("コマンド実行中...");
     if (dataSet->IsFetching())
-        return VgFormat(QStringLiteral("データ取得中...%.0n"), {MainData->FetchedRows()});
+        return FetchingText(MainData->FetchedRows());
     if (MainData->Idle())
         return QStringLiteral("実行可能");
     return QStringLiteral("クエリー実行中...");
@@ -92,15 +152,14 @@ void TMainForm::UpdateStatusBar()
                                                         .arg(MainData->DatabaseName(), MainData->DBMSName(),
                                                              MainData->DBMSVersion())
                                                   : QStringLiteral("接続なし"));
-        SetPanelText(m_statusPanels[1], connected && MainData->InTransaction() ? QStringLiteral("トランザクション中...")
-                                                                               : QStringLiteral("トランザクションなし"));
+        SetPanelText(m_statusPanels[1], TransactionText(connected && MainData->InTransaction()));
         SetPanelText(m_statusPanels[2], ExecutionStateText());
         QString encoding;
         QString caret;
         if (TQueryContentForm* query = GetActiveQueryForm()) {
             encoding = EncodingName(query->FileEncoding());
             if (TVgEditor* editor = query->ActiveEditor())
-                caret = QStringLiteral("行:%1 / 桁:%2").arg(editor->CaretRow() + 1).arg(editor->CaretCol() + 1);
+                caret = CaretText(editor->CaretRow() + 1, editor->CaretCol() + 1);
         }
         SetPanelText(m_statusPanels[3], encoding);
         SetPanelText(m_statusPanels[4], caret);

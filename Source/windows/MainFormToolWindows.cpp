@@ -12,6 +12,7 @@
 #include "explorers/QueryDesignerFormM.h"
 #include "explorers/QueryExplorerFormM.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QTextCursor>
 #include <memory>
@@ -71,6 +72,23 @@ void TMainForm::DatabaseExplorerClearColumns()
 {
     if (DatabaseExplorerForm)
         DatabaseExplorerForm->ClearColumns();
+}
+
+// In this order: query, database, history.
+void TMainForm::ExplorersApplyOptions()
+{
+    for (TExplorerForm* explorer : {static_cast<TExplorerForm*>(QueryExplorerForm),
+                                    static_cast<TExplorerForm*>(DatabaseExplorerForm),
+                                    static_cast<TExplorerForm*>(HistoryExplorerForm)})
+        if (explorer)
+            explorer->ApplyOptions();
+}
+
+void TMainForm::CloseToolWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && !window->parentWidget())
+            window->close();
 }
 
 void TMainForm::DockToolWindows()

@@ -4,6 +4,7 @@
 
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
+#include "core/FormStorage.h"
 #include "core/Prompter.h"
 #include "Common/VgError.h"
 #include "documents/QueryContentFormM.h"
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
 
 void TMainForm::PrintActiveQueryForm()
@@ -41,8 +43,8 @@ void TMainForm::PrintActiveQueryForm()
     painter.end();
 }
 
-// The Part's program is started through the shell with the paths spliced into one parameter
-// text; here it gets an argument list instead, so no file name can change the command.
+// The parameter text places the two paths with %1 and %2; the program gets the result as an
+// argument list, never through a shell, so no file name can change the command.
 void TMainForm::CompareFiles(const QStringList& paths)
 {
     if (ApplicationOption.ToolDiffCommandStr.isEmpty())
@@ -82,15 +84,36 @@ void TMainForm::ShowOptionDialog()
         ApplyOptions();
 }
 
+void TMainForm::CentreOnThisWindow(QWidget* window) const
+{
+    // A window not shown yet knows no frame: it will get one like this window's.
+    const bool framed = window->frameGeometry() != window->geometry();
+    const QSize frame = framed ? QSize(0, 0) : frameGeometry().size() - geometry().size();
+    QRect placed(QPoint(), window->frameGeometry().size() + frame);
+    placed.moveCenter(frameGeometry().center());
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        placed.moveRight(std::min(placed.right(), available.right()));
+        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+        placed.moveLeft(std::max(placed.left(), available.left()));
+        placed.moveTop(std::max(placed.top(), available.top()));
+    }
+    window->move(placed.topLeft());
+}
+
 bool TMainForm::TextSearchExists() const
 {
     return TextSearchForm != nullptr;
 }
 
+// The first time, the window opens on the middle of the main window, wholly on that screen;
+// later it opens where the user left it.
 void TMainForm::ShowTextSearch()
 {
     if (!TextSearchForm)
         return;
+    if (!TextSearchForm->isVisible() && !TextSearchForm->JvFormStorage().PlacementStored())
+        CentreOnThisWindow(TextSearchForm);
     TextSearchForm->show();
     TextSearchForm->raise();
     TextSearchForm->activateWindow();

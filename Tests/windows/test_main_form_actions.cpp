@@ -189,13 +189,51 @@ TEST_F(MainFormActions, ATableLikeTabExecutesButHasNoWholeTextOrParameters)
     EXPECT_FALSE(Enabled("ViewParamPanelAction"));
     EXPECT_FALSE(Enabled("FilePrintAction"));
     ASSERT_TRUE(Enabled("QueryResultAction"));
-    // The toggle shows and hides the result pane of any document that runs SQL.
+    // The result-pane toggle is offered, but only a query document's pane follows it; its
+    // check mark keeps showing the pane.
     auto* table = qobject_cast<TBaseQueryForm*>(form->GetActiveContentTab()->Form());
     const bool shown = table->IsResultPaneVisible();
-    form->Action("QueryResultAction")->trigger();
-    EXPECT_EQ(table->IsResultPaneVisible(), !shown);
+    QAction* toggle = form->Action("QueryResultAction");
+    ASSERT_EQ(toggle->isChecked(), shown);
+    toggle->trigger();
+    EXPECT_EQ(table->IsResultPaneVisible(), shown);
+    EXPECT_EQ(toggle->isChecked(), shown);
+}
+
+// The highlight toggle without a query document: an editor of the window has the focus, so
+// the command is offered, but a click changes neither the setting nor the check mark.
+TEST_F(MainFormActions, TheHighlightToggleKeepsItsMarkWithoutAQueryTab)
+{
+    data->NewProject();
+    form->AddContentTab(TContentTabSheet::Create<TTableLikeTabSheet>(form->WorkSpacePageControl()), QStringLiteral("items"));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    TVgEditor editor(form.get());
+    editor.show();
+    editor.setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == &editor; }, 60000));
     Update();
-    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
+    QAction* toggle = form->Action("SearchHighlightAction");
+    ASSERT_TRUE(toggle->isEnabled());
+    for (int click = 0; click < 2; ++click) {
+        const bool checked = toggle->isChecked();
+        const bool setting = ApplicationOption.SearchHighlight;
+        toggle->trigger();
+        EXPECT_EQ(toggle->isChecked(), checked);
+        EXPECT_EQ(ApplicationOption.SearchHighlight, setting);
+    }
+}
+
+// Saving the project as another file has no enabling rule: the command checks itself that a
+// project is open and no query runs, and does nothing otherwise.
+TEST_F(MainFormActions, SaveProjectAsIsAlwaysOfferedAndChecksForItself)
+{
+    ScriptedPrompter prompter;
+    Update();
+    ASSERT_TRUE(Enabled("FileSavePrjAction"));
+    form->Action("FileSavePrjAction")->trigger();
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+    EXPECT_TRUE(prompter.AllAnswersUsed());
 }
 
 TEST_F(MainFormActions, TheRunLogCommandFollowsTheSetting)

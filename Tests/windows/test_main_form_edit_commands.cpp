@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -296,6 +297,49 @@ TEST_F(MainFormEditCommands, CtrlCCopiesFromTheWidgetThatHasTheFocus)
     filter->deselect();
     PressKey(filter, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(filter->selectedText(), filter->text());
+}
+
+// Alt+E and Alt+S hand the focus to the menu bar while their menu is open; the commands in it
+// still act on the editor, so they stay usable.
+TEST_F(MainFormEditCommands, MenusOpenedFromTheKeyboardJudgeTheControlThatHadTheFocus)
+{
+    data->NewProject();
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT 1"));
+    const struct {
+        Qt::Key key;
+        const char* menu;
+        QStringList actions;
+        QStringList subMenus;
+    } cases[] = {
+        {Qt::Key_E, "EditMenuItem", {"EditSelectAllAction", "EditRedoAction"}, {"ProgramMenuItem"}},
+        {Qt::Key_S, "SearchMenuItem",
+         {"SearchFindAction", "SearchFindPrevAction", "SearchFindNextAction", "SearchReplaceAction",
+          "SearchGotoAction", "SearchHighlightAction"},
+         {"SearchSetBookMarkMenuItem", "SearchGotoBookMarkMenuItem"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        // The closed pop-up may hand the activation back late.
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::setActiveWindow(form.get());
+            editor->setFocus();
+            return QApplication::focusWidget() == editor;
+        }, 60000));
+        QMenu* menu = form->Menu(c.menu);
+        PressKey(editor, c.key, Qt::AltModifier);
+        ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 60000));
+        // The idle update, while the menu is open.
+        form->ActionListUpdate();
+        ExpectAll(c.actions, true);
+        for (const QString& subMenu : c.subMenus)
+            EXPECT_TRUE(form->Menu(subMenu.toLatin1().constData())->isEnabled()) << subMenu.toStdString();
+        // Escape closes the menu, a second one leaves the menu bar: the editor has the focus again.
+        PressKey(menu, Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_TRUE(WaitUntil([&] { return !menu->isVisible(); }, 60000));
+        PressKey(form->menuBar(), Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == editor; }, 60000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    }
 }
 
 TEST_F(MainFormEditCommands, CtrlFInTheEditorOpensTheFindDialog)

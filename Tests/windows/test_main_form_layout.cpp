@@ -232,7 +232,46 @@ TEST_F(MainFormLayout, StatusPanelsKeepTheirPlaceWhateverTheirText)
         right = panel->geometry().right() + 1;
     }
     EXPECT_LE(right, form->statusBar()->width());
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->width(), 120);
+}
+
+// Every text a panel shows fits it whole, in the window's font of the moment; a short text
+// leaves the designed width.
+TEST_F(MainFormLayout, EachPanelHoldsItsLongestTextWhole)
+{
+    const struct {
+        int panel;
+        const char* text;
+    } cases[] = {
+        {1, "トランザクションなし"},
+        {1, "トランザクション中..."},
+        {2, "実行不可(接続なし)"},
+        {2, "データ取得中...1,234,567"},
+        {3, "Unicode UTF-16(BE)"},
+        {4, "行:12345 / 桁:678"},
+    };
+    // Wide enough for all panels in the larger font.
+    form->resize(1100, 600);
+    form->show();
+    for (int size : {9, 12}) {
+        ApplicationOption.ViewGeneralFontSize = size;
+        form->ApplyOptions();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.text << " at " << size << " points");
+            auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(c.panel));
+            ASSERT_NE(panel, nullptr);
+            panel->setText(QString::fromUtf8(c.text));
+            QApplication::processEvents();
+            // What the label needs for the text, against what it got.
+            EXPECT_LE(panel->QLabel::sizeHint().width(), panel->width());
+            EXPECT_GE(panel->width(), 120);
+        }
+    }
+    auto* execution = form->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    ApplicationOption.ViewGeneralFontSize = 9;
+    form->ApplyOptions();
+    execution->setText(QStringLiteral("実行可能"));
+    QApplication::processEvents();
+    EXPECT_GE(execution->width(), 120);
 }
 
 TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)

@@ -70,7 +70,7 @@ TEST_F(MainFormObjectWindows, ATableOpensWithItsRowsOrWaitsForTheExecuteCommand)
     EXPECT_TRUE(prompter.Messages().isEmpty());
 }
 
-TEST_F(MainFormObjectWindows, TheirTabsTakeTheResultPaneCommandButNeverSaveOrAsk)
+TEST_F(MainFormObjectWindows, TheirTabsOfferTheResultPaneCommandButNeverSaveOrAsk)
 {
     ScriptedPrompter prompter;
     form->OpenTableContent(QString(), QStringLiteral("items"), false);
@@ -85,11 +85,12 @@ TEST_F(MainFormObjectWindows, TheirTabsTakeTheResultPaneCommandButNeverSaveOrAsk
     for (const char* action : {"QueryExecuteAction", "QueryResultAction", "ViewCloseSelectedTabAction"})
         EXPECT_TRUE(Enabled(action)) << action;
 
+    // Only a query document's pane follows the result-pane toggle.
     const bool shown = proc->IsResultPaneVisible();
     form->Action("QueryResultAction")->trigger();
-    EXPECT_EQ(proc->IsResultPaneVisible(), !shown);
+    EXPECT_EQ(proc->IsResultPaneVisible(), shown);
     form->ActionListUpdate();
-    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
+    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), shown);
 
     // Even marked modified, neither kind of window asks to be saved or joins the closed files.
     proc->SetModified(true);
