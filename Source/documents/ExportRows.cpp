@@ -48,6 +48,11 @@ QVariant TRecordViewRows::Value(int column) const
     return m_view.Value(m_row, column);
 }
 
+TExactValue TRecordViewRows::Exact(int column) const
+{
+    return m_view.ExactValue(m_row, column);
+}
+
 qint64 TRecordViewRows::KnownRowCount() const
 {
     return m_view.RowCount();
@@ -97,4 +102,9 @@ QByteArray TDataSetRows::Bytes(int column) const
 QVariant TDataSetRows::Value(int column) const
 {
     return m_dataSet.Fields(column)->Value();
+}
+
+TExactValue TDataSetRows::Exact(int column) const
+{
+    return m_dataSet.Fields(column)->ExactValue();
 }

@@ -22,6 +22,8 @@ public:
     virtual QByteArray Bytes(int column) const = 0;
     // The value in its own type (a number, a Boolean, a date ...); a null QVariant for NULL.
     virtual QVariant Value(int column) const = 0;
+    // The value without loss: what an export writes (Common/ExactValue.h).
+    virtual TExactValue Exact(int column) const = 0;
     // Rows in all, or -1 when not known without reading them.
     virtual qint64 KnownRowCount() const = 0;
 };
@@ -39,6 +41,7 @@ public:
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
     QVariant Value(int column) const override;
+    TExactValue Exact(int column) const override;
     qint64 KnownRowCount() const override;
 
 private:
@@ -58,6 +61,7 @@ public:
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
     QVariant Value(int column) const override;
+    TExactValue Exact(int column) const override;
     qint64 KnownRowCount() const override { return m_knownRowCount; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "core/CatalogNames.h"
 
+#include <cmath>
+
 
 namespace {
 
@@ -94,10 +96,52 @@ QString SqlTextLiteral(const QString& text)
     return u'\'' + ExportLineText(text).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
 
+namespace {
+
+bool IsPostgres(const QString& dbmsName)
+{
+    return dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+}
+
+QString SqlDoubleLiteral(double value, const QString& dbmsName)
+{
+    if (std::isfinite(value))
+        return ExactDoubleText(value);
+    if (IsPostgres(dbmsName))
+        return u'\'' + ExactDoubleText(value) + u'\'';
+    if (std::isnan(value))
+        return QStringLiteral("NULL");
+    return value > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+}
+
+} // namespace
+
+QString SqlExactLiteral(const TExactValue& value, const QString& dbmsName)
+{
+    switch (value.Kind) {
+    case TExactValue::TKind::Null:
+        return QStringLiteral("NULL");
+    case TExactValue::TKind::Integer:
+    case TExactValue::TKind::Boolean:
+        return ExactText(value);
+    case TExactValue::TKind::Real:
+        return SqlDoubleLiteral(value.Real, dbmsName);
+    case TExactValue::TKind::Binary:
+        return SqlBinaryLiteral(value.Bytes, dbmsName);
+    case TExactValue::TKind::Text:
+        return SqlTextLiteral(value.Text);
+    case TExactValue::TKind::Date:
+    case TExactValue::TKind::Time:
+    case TExactValue::TKind::DateTime:
+        return SqlTextLiteral(ExactText(value));
+    }
+    return QStringLiteral("NULL");
+}
+
 QString SqlBinaryLiteral(const QByteArray& bytes, const QString& dbmsName)
 {
     const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
-    if (dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+    if (IsPostgres(dbmsName))
         return QStringLiteral("'\\x") + hex + u'\'';
     if (dbmsName.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
         return QStringLiteral("0x") + hex;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/ExactValue.h"
 #include "platform/ado/AdoTypes.h"
 
 #include <QByteArray>
@@ -31,6 +32,13 @@ QString CsvHeaderName(const QString& name);
 // SQL literals of an INSERT script. Numbers and Booleans stay plain; every other value is a
 // quoted string (memo included, so that no value can become SQL); NULL is NULL.
 QString SqlTextLiteral(const QString& text);
+// A value as an SQL literal the server (by its DBMS name) reads back as the same value: numbers
+// and Booleans bare, everything else quoted, whatever the column's declared type (a SQLite
+// number column may hold text, which must never become SQL). Date-times are in ISO form with
+// their fraction. NaN and the infinities: 'NaN', 'Infinity', '-Infinity' on PostgreSQL; on
+// other servers the infinities as 9e999 and -9e999 (the largest double overflows to them) and
+// NaN as NULL, which SQLite stores for it anyway.
+QString SqlExactLiteral(const TExactValue& value, const QString& dbmsName);
 // A binary value as the server's hexadecimal literal: '\x..' on PostgreSQL (whose X'..' is a bit
 // string), 0x.. on SQL Server, X'..' elsewhere.
 QString SqlBinaryLiteral(const QByteArray& bytes, const QString& dbmsName);

@@ -63,7 +63,7 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
                 line += CsvBytesValue(isNull ? QByteArray() : rows.Bytes(c), isNull, quoteClass);
             } else {
                 value.resize(0);
-                AppendCsvTextValue(value, isNull ? QString() : rows.Text(c), isNull, quoteClass);
+                AppendCsvTextValue(value, isNull ? QString() : ExactText(rows.Exact(c)), isNull, quoteClass);
                 file.AppendEncoded(line, value);
             }
         }
@@ -77,12 +77,9 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
 {
     TExportTextFile file(path);
     const int columns = rows.FieldCount();
-    std::vector<TAdoFieldClass> classes;
     QStringList names;
-    for (int c = 0; c < columns; ++c) {
-        classes.push_back(AdoFieldClassOf(rows.FieldDef(c).DataType));
+    for (int c = 0; c < columns; ++c)
         names << SqlColumnName(rows.FieldDef(c).Name, dbmsName);
-    }
     QString prefixText = QStringLiteral("INSERT INTO ") + tableName + u' ';
     if (withColumnNames)
         prefixText += u'(' + names.join(u',') + QStringLiteral(") ");
@@ -94,22 +91,9 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += ',';
-            if (rows.IsNull(c)) {
-                line += "NULL";
-                continue;
-            }
-            switch (classes[size_t(c)]) {
-            case TAdoFieldClass::Number:
-            case TAdoFieldClass::Boolean:
-                file.AppendEncoded(line, rows.Text(c));
-                break;
-            case TAdoFieldClass::Blob:
-                line += SqlBinaryLiteral(rows.Bytes(c), dbmsName).toLatin1();
-                break;
-            default:
-                file.AppendEncoded(line, SqlTextLiteral(rows.Text(c)));
-                break;
-            }
+            // Typed by what the value holds, not by its column: SQLite's number columns may
+            // hold text, which goes in quoted like any other.
+            file.AppendEncoded(line, rows.IsNull(c) ? QStringLiteral("NULL") : SqlExactLiteral(rows.Exact(c), dbmsName));
         }
         line += ");";
         line += kLineEnd;

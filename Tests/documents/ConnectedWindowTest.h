@@ -1,6 +1,7 @@
 #pragma once
 #include "../platform/AdoTestEngines.h"
 #include "ScriptedPrompter.h"
+#include "platform/ado/AdoRecordView.h"
 
 // The windows that work on one connection of each engine: the connection, a prompter that
 // answers their questions, and a private folder for the files they write.
@@ -17,12 +18,31 @@ protected:
     }
     void TearDown() override
     {
+        m_view.reset();
+        m_dataSet.reset();
         connection.reset();
         SetPrompter(nullptr);
         AdoEngineTest::TearDown();
     }
 
+    // The rows of a query as a result pane holds them, until the test ends.
+    TAdoRecordView& ResultView(const QString& sql)
+    {
+        m_view.reset();
+        m_dataSet = std::make_unique<TAdoDataSet>();
+        m_dataSet->SetConnection(connection.get());
+        m_dataSet->SetCommandText(sql);
+        m_dataSet->Open();
+        m_view = std::make_unique<TAdoRecordView>();
+        m_view->SetDataSet(m_dataSet.get());
+        return *m_view;
+    }
+
     ScriptedPrompter prompter;
     std::unique_ptr<TAdoConnection> connection;
     QString dir;
+
+private:
+    std::unique_ptr<TAdoDataSet> m_dataSet;
+    std::unique_ptr<TAdoRecordView> m_view;
 };

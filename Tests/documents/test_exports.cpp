@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +70,7 @@ public:
     QString Text(int column) const override { return QStringLiteral("r%1c%2").arg(m_row).arg(column); }
     QByteArray Bytes(int column) const override { return Text(column).toUtf8(); }
     QVariant Value(int column) const override { return Text(column); }
+    TExactValue Exact(int column) const override { return TExactValue::FromVariant(Value(column)); }
     qint64 KnownRowCount() const override { return m_rows; }
     std::function<void(qint64)> OnRow;
 
@@ -114,6 +116,48 @@ TEST(ExportValueText, CsvAndSqlValuesByClass)
     EXPECT_EQ(SqlColumnName("a_1", "PostgreSQL"), "a_1");
     EXPECT_EQ(SqlColumnName("Name", "PostgreSQL"), "\"Name\"");
     EXPECT_EQ(SqlColumnName("Name", "SQLite"), "Name");
+}
+
+TEST(ExportValueText, ExactFormsAndTheLiteralsEachServerReadsBack)
+{
+    const auto real = [](double value) { return TExactValue::FromVariant(value); };
+    const auto stamp = [](int micro) {
+        TExactValue value;
+        value.Kind = TExactValue::TKind::DateTime;
+        value.Year = 2023, value.Month = 12, value.Day = 31, value.Microsecond = micro;
+        return value;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        TExactValue value;
+        QString text;
+        QString sqlite;
+        QString postgres;
+    };
+    const Case cases[] = {
+        {real(0.30000000000000004), "0.30000000000000004", "0.30000000000000004", "0.30000000000000004"},
+        {real(9007199254740992.0), "9007199254740992", "9007199254740992", "9007199254740992"},
+        {real(1e20), "1e+20", "1e+20", "1e+20"},
+        {real(inf), "Infinity", "9e999", "'Infinity'"},
+        {real(-inf), "-Infinity", "-9e999", "'-Infinity'"},
+        {real(nan), "NaN", "NULL", "'NaN'"},
+        {TExactValue::FromVariant(qint64(9007199254740993)), "9007199254740993", "9007199254740993", "9007199254740993"},
+        {TExactValue::FromVariant(true), "True", "True", "True"},
+        {TExactValue::FromVariant(QString("0); DROP TABLE t; --")), "0); DROP TABLE t; --", "'0); DROP TABLE t; --'",
+         "'0); DROP TABLE t; --'"},
+        {stamp(0), "2023-12-31 00:00:00", "'2023-12-31 00:00:00'", "'2023-12-31 00:00:00'"},
+        {stamp(250000), "2023-12-31 00:00:00.250", "'2023-12-31 00:00:00.250'", "'2023-12-31 00:00:00.250'"},
+        {stamp(123456), "2023-12-31 00:00:00.123456", "'2023-12-31 00:00:00.123456'", "'2023-12-31 00:00:00.123456'"},
+        {TExactValue::FromVariant(QDate(2024, 1, 5)), "2024-01-05", "'2024-01-05'", "'2024-01-05'"},
+        {TExactValue::FromVariant(QTime(9, 5, 7)), "09:05:07", "'09:05:07'", "'09:05:07'"},
+        {TExactValue(), "", "NULL", "NULL"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExactText(c.value), c.text);
+        EXPECT_EQ(SqlExactLiteral(c.value, "SQLite"), c.sqlite) << c.text.toStdString();
+        EXPECT_EQ(SqlExactLiteral(c.value, "PostgreSQL"), c.postgres) << c.text.toStdString();
+    }
 }
 
 TEST(ExportRowLoop, ProgressLimitsFollowTheRowsAndTheLastPositionIsExact)
@@ -277,29 +321,17 @@ protected:
         query.SetBackgroundFetchSize(fetchSize);
     }
 
-    void TearDown() override
-    {
-        m_view.reset();
-        m_dataSet.reset();
-        ConnectedWindowTest::TearDown();
-    }
-
     // The result as a result pane holds it: rows 1, 2 and 4 pass the filter, 4 is deleted and
     // row 1 has an edit that is not posted yet.
     TAdoRecordView& EditedResult()
     {
-        m_dataSet = std::make_unique<TAdoDataSet>();
-        m_dataSet->SetConnection(connection.get());
-        m_dataSet->SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY A").arg(table));
-        m_dataSet->Open();
-        m_view = std::make_unique<TAdoRecordView>();
-        m_view->SetDataSet(m_dataSet.get());
-        m_view->SetFilter("A <> 3", true);
-        m_view->SetCurrentRow(2);
-        m_view->Delete();
-        m_view->SetCurrentRow(0);
-        m_view->SetFieldValue(1, QStringLiteral("edited"));
-        return *m_view;
+        TAdoRecordView& view = ResultView(QStringLiteral("SELECT * FROM %1 ORDER BY A").arg(table));
+        view.SetFilter("A <> 3", true);
+        view.SetCurrentRow(2);
+        view.Delete();
+        view.SetCurrentRow(0);
+        view.SetFieldValue(1, QStringLiteral("edited"));
+        return view;
     }
 
     // Names as the server keeps them: PostgreSQL folds the unquoted ones.
@@ -308,10 +340,7 @@ protected:
         return GetParam() == AdoEngine::OdbcPostgres ? "\"a\",\"b\",\"c\",\"first name\",\"d\",\"m\",\"x\"\r\n"
                                                      : "\"A\",\"B\",\"C\",\"first name\",\"D\",\"M\",\"X\"\r\n";
     }
-    QByteArray DateText() const { return GetParam() == AdoEngine::NativeSqlite ? "2024-01-05" : "2024/01/05"; }
 
-    std::unique_ptr<TAdoDataSet> m_dataSet;
-    std::unique_ptr<TAdoRecordView> m_view;
     QString table;
 };
 ADO_ALL_ENGINES(Exports);
@@ -331,8 +360,9 @@ TEST_P(Exports, ResultToCsvWritesTheShownRowsByteForByte)
               QStringList({"ファイルが存在します。上書きしますか？", "エクスポートを実行します。よろしいですか？",
                            "エクスポートが完了しました。",
                            "Shift_JISで表せない文字を含む値が1個あり、「?」で出力しました。"}));
-    const QByteArray expected = Header() + "\"1\",\"edited\",\"it's \x87\x40\x87\x8A\xFB\xFC\x81\x60\xB6\xC5?\",\"x\",\"" + DateText()
-                                + "\",\"a,b c\",\"" + QByteArray("\x00\xFF,", 3) + "\"\r\n"
+    const QByteArray expected = Header()
+                                + "\"1\",\"edited\",\"it's \x87\x40\x87\x8A\xFB\xFC\x81\x60\xB6\xC5?\",\"x\",\"2024-01-05\","
+                                  "\"a,b c\",\"" + QByteArray("\x00\xFF,", 3) + "\"\r\n"
                                 "\"2\",\"say \"\"hi\"\"\",\"\",\"\",\"\",1); DROP TABLE t; --,\r\n";
     QByteArray actual = ReadAll(path);
     // The memo column of SQLite is a memo only natively (unquoted); elsewhere it is text.

@@ -313,6 +313,50 @@ QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType
     return QVariant();
 }
 
+TExactValue Exact(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
+{
+    TExactValue exact;
+    const TAdoCellKind kind = store.Kind(row, column);
+    switch (kind) {
+    case TAdoCellKind::Null:
+        break;
+    case TAdoCellKind::Int:
+        exact.Integer = store.Int(row, column);
+        exact.Kind = type == TAdoFieldType::Boolean && (exact.Integer == 0 || exact.Integer == 1)
+                         ? TExactValue::TKind::Boolean
+                         : TExactValue::TKind::Integer;
+        break;
+    case TAdoCellKind::Real:
+        exact.Kind = TExactValue::TKind::Real;
+        exact.Real = store.Real(row, column);
+        break;
+    case TAdoCellKind::Bool:
+        exact.Kind = TExactValue::TKind::Boolean;
+        exact.Integer = store.Int(row, column) ? 1 : 0;
+        break;
+    case TAdoCellKind::Text:
+        exact.Kind = TExactValue::TKind::Text;
+        exact.Text = Utf8(store.Bytes(row, column));
+        break;
+    case TAdoCellKind::Blob: {
+        const auto bytes = store.Bytes(row, column);
+        exact.Kind = TExactValue::TKind::Binary;
+        exact.Bytes = QByteArray(bytes.first, qsizetype(bytes.second));
+        break;
+    }
+    case TAdoCellKind::Date:
+    case TAdoCellKind::Time:
+    case TAdoCellKind::DateTime:
+        exact.Kind = kind == TAdoCellKind::Date   ? TExactValue::TKind::Date
+                     : kind == TAdoCellKind::Time ? TExactValue::TKind::Time
+                                                  : TExactValue::TKind::DateTime;
+        TAdoPackedDateTime::Unpack(store.Packed(row, column), exact.Year, exact.Month, exact.Day, exact.Hour,
+                                   exact.Minute, exact.Second, exact.Microsecond);
+        break;
+    }
+    return exact;
+}
+
 QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type)
 {
     const TAdoCellKind kind = store.Kind(row, column);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/ExactValue.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoTypes.h"
 
@@ -13,6 +14,9 @@ namespace AdoCellValue {
 
 QString Text(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
+// The value without loss (date-times to the microsecond). An integer of a Boolean field is a
+// Boolean when it is 1 or 0 and stays the integer it is otherwise.
+TExactValue Exact(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 // Writes the bytes of Bytes to the device straight from the store, without a copy of the value
 // (a BLOB may be hundreds of megabytes); false when a write failed.

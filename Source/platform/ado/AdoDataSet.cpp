@@ -576,6 +576,11 @@ QVariant TAdoDataSet::ValueAt(qint64 row, int column) const
     return AdoCellValue::Value(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);
 }
 
+TExactValue TAdoDataSet::ExactValueAt(qint64 row, int column) const
+{
+    return AdoCellValue::Exact(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);
+}
+
 QByteArray TAdoDataSet::BytesAt(qint64 row, int column) const
 {
     return AdoCellValue::Bytes(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);

@@ -177,6 +177,7 @@ public:
     bool IsNullAt(qint64 row, int column) const;
     QString TextAt(qint64 row, int column) const;      // the field's AsString
     QVariant ValueAt(qint64 row, int column) const;
+    TExactValue ExactValueAt(qint64 row, int column) const;
     QByteArray BytesAt(qint64 row, int column) const;
     bool WriteBytesAt(qint64 row, int column, QIODevice& device) const;
 

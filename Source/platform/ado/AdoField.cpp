@@ -73,3 +73,9 @@ QVariant TAdoField::Value() const
     m_dataSet->RequireCurrentRecord();
     return m_dataSet->ValueAt(m_dataSet->CurrentRow(), m_index);
 }
+
+TExactValue TAdoField::ExactValue() const
+{
+    m_dataSet->RequireCurrentRecord();
+    return m_dataSet->ExactValueAt(m_dataSet->CurrentRow(), m_index);
+}

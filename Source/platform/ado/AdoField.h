@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/ExactValue.h"
 #include "platform/ado/AdoTypes.h"
 
 #include <QByteArray>
@@ -54,6 +55,8 @@ public:
     // The value as a variant (null QVariant for NULL): qint64, double, bool, QDateTime, QString,
     // QByteArray by kind.
     QVariant Value() const;
+    // The value without loss, for what leaves the program (Common/ExactValue.h).
+    TExactValue ExactValue() const;
 
 private:
     TAdoDataSet* m_dataSet;

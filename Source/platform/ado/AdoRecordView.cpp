@@ -266,6 +266,16 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
     return Editing(row) ? m_buffer.value(column) : SourceValue(SourceOf(row), column);
 }
 
+TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
+{
+    if (!Editing(row)) {
+        const qint64 source = SourceOf(row);
+        if (source >= 0 && !m_changedRows.count(source))
+            return m_dataSet->ExactValueAt(source, column);
+    }
+    return TExactValue::FromVariant(Value(row, column));
+}
+
 QString TAdoRecordView::Text(qint64 row, int column) const
 {
     if (!Editing(row)) {

@@ -60,6 +60,8 @@ public:
     // Values of a record as the grid shows them (the edit buffer for the record being edited).
     bool IsNull(qint64 row, int column) const;
     QVariant Value(qint64 row, int column) const; // null QVariant for NULL
+    // The value without loss (a row read from the dataset keeps its microseconds).
+    TExactValue ExactValue(qint64 row, int column) const;
     QString Text(qint64 row, int column) const;   // the field's AsString form
     QByteArray Bytes(qint64 row, int column) const;
     // The bytes of Bytes written to the device, straight from the stored row where it can be;

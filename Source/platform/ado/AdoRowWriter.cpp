@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -60,6 +61,19 @@ std::optional<double> ReadPlainDecimal(QStringView text)
     return number;
 }
 
+// NaN and the infinities as exports write them ("NaN", "Infinity", "-Infinity"), letter case
+// aside; Qt's parser reads only "nan" and "inf".
+std::optional<double> ReadNanOrInfinity(QStringView text)
+{
+    if (text.compare(u"NaN", Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text.compare(u"Infinity", Qt::CaseInsensitive) == 0 || text.compare(u"+Infinity", Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::infinity();
+    if (text.compare(u"-Infinity", Qt::CaseInsensitive) == 0)
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 // The date forms the loop below reads most often, read by hand: the format parser costs
 // microseconds per value, which a million imported or exported rows feel.
 // "yyyy-MM-dd" or "yyyy/MM/dd", optionally " HH:mm", ":ss", ".zzz" (a "T" for "-" dates).
@@ -108,6 +122,17 @@ std::optional<QDateTime> ReadCommonWallClock(QStringView text)
     if (!time.isValid())
         return std::nullopt;
     return AdoCellValue::WallClock(date, time);
+}
+
+// "yyyy-MM-dd HH:mm:ss.ffff" to ".ffffff" (or "T" between), a valid date and time.
+bool IsIsoDateTimeWithMicroseconds(QStringView text)
+{
+    if (text.size() < 24 || text.size() > 26 || text[19] != u'.')
+        return false;
+    for (qsizetype i = 20; i < text.size(); ++i)
+        if (!text[i].isDigit())
+            return false;
+    return text[4] == u'-' && ReadCommonWallClock(text.left(19)).has_value();
 }
 
 } // namespace
@@ -175,6 +200,8 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     case TAdoFieldType::Currency: {
         if (const std::optional<double> plain = ReadPlainDecimal(text))
             return *plain;
+        if (const std::optional<double> special = ReadNanOrInfinity(text))
+            return *special;
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok)
@@ -208,8 +235,13 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
                 break;
             dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
         }
-        if (!dateTime.isValid())
+        if (!dateTime.isValid()) {
+            // A fraction finer than milliseconds, which a QDateTime cannot hold: the ISO text
+            // itself goes to the server, which reads it whole.
+            if (IsIsoDateTimeWithMicroseconds(text))
+                return text;
             throw mismatch();
+        }
         // A date field stays a date: it gains a time only when one was typed.
         if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
             return dateTime.date();

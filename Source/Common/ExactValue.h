@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+// A value as the database holds it, for everything that leaves the program as a copy of it
+// (CSV, INSERT scripts, workbooks, conditions built from a picked value): integers whole,
+// doubles to the last bit, date-times to the microsecond, text as stored. The regional forms
+// of the grids round doubles to 15 digits and leave out a midnight time; these never do.
+struct TExactValue {
+    enum class TKind : uint8_t { Null, Integer, Real, Boolean, Text, Binary, Date, Time, DateTime };
+    TKind Kind = TKind::Null;
+    qint64 Integer = 0; // Integer; Boolean as 1 or 0
+    double Real = 0;
+    QString Text;
+    QByteArray Bytes;
+    // Date: the date parts; Time: the time parts; DateTime: both.
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Microsecond = 0;
+
+    bool IsNull() const { return Kind == TKind::Null; }
+    // A number or a Boolean: what may stand bare in SQL. Text never does, whatever its column.
+    bool IsNumeric() const { return Kind == TKind::Integer || Kind == TKind::Real || Kind == TKind::Boolean; }
+
+    // The value a variant holds (qint64, double, bool, QString, QByteArray, QDate, QTime,
+    // QDateTime; a null variant is Null). Qt's date-times hold milliseconds.
+    static TExactValue FromVariant(const QVariant& value);
+};
+
+// The shortest text that reads back as the same double ("0.30000000000000004", "1e+20",
+// "9007199254740992"); NaN and the infinities as "NaN", "Infinity" and "-Infinity".
+QString ExactDoubleText(double value);
+
+// The value as exact text: integers in full, doubles as ExactDoubleText, Booleans "True" /
+// "False", text and bytes as they are (bytes one character per byte), dates "yyyy-MM-dd",
+// times "HH:mm:ss", date-times "yyyy-MM-dd HH:mm:ss" (midnight included); a fraction of a
+// second follows as ".fff" when it is whole milliseconds, else ".ffffff". Null is empty.
+QString ExactText(const TExactValue& value);

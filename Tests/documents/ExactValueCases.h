@@ -1,0 +1,51 @@
+#pragma once
+// Values that leave the program (exports, conditions built from a picked value) and must come
+// back unchanged: each a column type and a value, as SQL, on each engine. Tests make a table of
+// one column per case, a row of these values and a row of NULLs.
+
+// One column of the source table: its type and the value of the first row, as SQL, on each
+// engine (nullptr: the engine has no such case). The second row is NULL in every column.
+struct TExactValueCase {
+    const char* Label;
+    const char* SqliteType;
+    const char* SqliteValue;
+    const char* PgType;
+    const char* PgValue;
+    // The cell a workbook holds for the value, as openpyxl reads it ("num:" and Python's repr of
+    // the number, "str:" and the text); nullptr: not compared.
+    const char* XlsxCell = nullptr;
+    // Why the value cannot come through the SQLite ODBC driver (that engine leaves the case out).
+    const char* OdbcSqliteGap = nullptr;
+    // A value its column's type cannot read: an INSERT script keeps it, a CSV file (which holds
+    // no types) cannot tell it from a mistake, and its import refuses it naming the line.
+    bool TextInNumberColumn = false;
+};
+
+inline constexpr const char* kSqliteOdbcRoundsDoubles = "the SQLite ODBC driver gives doubles to 15 digits";
+inline constexpr const char* kSqliteOdbcFetchesText = "the SQLite ODBC driver reads text in a number column as a number";
+
+inline const TExactValueCase kExactValueCases[] = {
+    // SQLite keeps text in a column of any declared type: it must stay text, and never run.
+    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
+    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
+    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
+    {"NaN", nullptr, nullptr, "DOUBLE PRECISION", "'NaN'"},
+    {"Infinity", "REAL", "9e999", "DOUBLE PRECISION", "'Infinity'"},
+    {"-Infinity", "REAL", "-9e999", "DOUBLE PRECISION", "'-Infinity'"},
+    {"17 digits", "REAL", "0.30000000000000004", "DOUBLE PRECISION", "0.30000000000000004", "num:0.30000000000000004",
+     kSqliteOdbcRoundsDoubles},
+    {"fraction past 15 digits", "REAL", "123456789012345.125", "DOUBLE PRECISION", "123456789012345.125",
+     "num:123456789012345.12", kSqliteOdbcRoundsDoubles},
+    {"2^53 as a double", "REAL", "9007199254740992.0", "DOUBLE PRECISION", "9007199254740992",
+     "num:9007199254740992", kSqliteOdbcRoundsDoubles},
+    {"exponent", "REAL", "1.5e-300", "DOUBLE PRECISION", "1.5e-300", "num:1.5e-300"},
+    {"2^53+1", "INTEGER", "9007199254740993", "BIGINT", "9007199254740993", "str:9007199254740993"},
+    {"Boolean", "BOOLEAN", "1", "BOOLEAN", "TRUE"},
+    {"date", "DATE", "'2024-01-15'", "DATE", "DATE '2024-01-15'"},
+    {"midnight", "TIMESTAMP", "'2023-12-31 00:00:00'", "TIMESTAMP", "TIMESTAMP '2023-12-31 00:00:00'"},
+    {"milliseconds", "TIMESTAMP", "'2024-01-05 10:20:30.250'", "TIMESTAMP", "TIMESTAMP '2024-01-05 10:20:30.25'"},
+    {"microseconds", "TIMESTAMP", "'2024-01-05 10:20:30.123456'", "TIMESTAMP",
+     "TIMESTAMP '2024-01-05 10:20:30.123456'"},
+    {"Japanese", "VARCHAR(40)", "'日本語のテキスト①㈱髙'", "VARCHAR(40)", "'日本語のテキスト①㈱髙'"},
+};
+

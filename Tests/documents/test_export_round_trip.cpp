@@ -1,0 +1,141 @@
+// An export is a copy: an INSERT script run into an empty copy of the table, or a CSV export
+// imported back, gives the same rows, value for value, on every engine. One table of cases, one
+// round trip per export and engine; the rows are compared as the server itself writes them
+// (SQLite: storage class and quote(); PostgreSQL: type and text), so a rounded double, a lost
+// fraction or a number turned into text shows as the case that lost it.
+#include "ConnectedWindowTest.h"
+#include "ExactValueCases.h"
+
+#include "Common/Cp932Codec.h"
+#include "documents/CsvTableImport.h"
+#include "documents/ExportRows.h"
+#include "documents/ExportWriters.h"
+
+#include <QFile>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class ExportRoundTrip : public ConnectedWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        dbms = connection->Property("DBMS Name");
+        source = Table("rt_src");
+        copy = Table("rt_copy");
+        victim = Table("victim");
+        connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(victim));
+    }
+
+    // The source table with a row of the cases' values and a row of NULLs, and its empty copy.
+    void CreateTables(bool textInNumberColumns)
+    {
+        for (const TExactValueCase& c : kExactValueCases)
+            if (Type(c) && (textInNumberColumns || !c.TextInNumberColumn)
+                && !(GetParam() == AdoEngine::OdbcSqlite && c.OdbcSqliteGap))
+                cases.push_back(&c);
+        QStringList columns{"id INTEGER"};
+        for (size_t i = 0; i < cases.size(); ++i)
+            columns << QStringLiteral("c%1 %2").arg(i).arg(QString::fromUtf8(Type(*cases[i])));
+        for (const QString& name : {source, copy})
+            connection->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(", ")));
+        QStringList values{"1"};
+        QStringList nulls{"2"};
+        for (const TExactValueCase* c : cases) {
+            values << QString::fromUtf8(Value(*c)).replace("victim", victim);
+            nulls << "NULL";
+        }
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source, values.join(", ")));
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source, nulls.join(", ")));
+    }
+
+    const char* Type(const TExactValueCase& c) const { return IsSqlite() ? c.SqliteType : c.PgType; }
+    const char* Value(const TExactValueCase& c) const { return IsSqlite() ? c.SqliteValue : c.PgValue; }
+
+    // Every case's values in id order as the server writes them, "label: first | second".
+    QStringList Rows(const QString& table)
+    {
+        QStringList renderings;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const QString column = QStringLiteral("c%1").arg(i);
+            renderings << (IsSqlite() ? QStringLiteral("typeof(%1) || ' ' || quote(%1)").arg(column)
+                                      : QStringLiteral("pg_typeof(%1)::text || ' ' || coalesce(%1::text, 'NULL')").arg(column));
+        }
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(renderings.join(", "), table));
+        check.Open();
+        QStringList rows;
+        for (size_t i = 0; i < cases.size(); ++i)
+            rows << QString::fromUtf8(cases[i]->Label) + ":";
+        for (check.First(); !check.Eof(); check.Next())
+            for (size_t i = 0; i < cases.size(); ++i)
+                rows[qsizetype(i)] += u' ' + check.Fields(int(i))->AsString();
+        return rows;
+    }
+
+    // The source as a result pane holds it.
+    TAdoRecordView& SourceResult() { return ResultView(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(source)); }
+
+    bool VictimSurvives()
+    {
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText("SELECT count(*) FROM " + victim);
+        try {
+            check.Open();
+            return true;
+        } catch (const EAdoError&) {
+            return false;
+        }
+    }
+
+    QString dbms;
+    std::vector<const TExactValueCase*> cases;
+    QString source;
+    QString copy;
+    QString victim;
+};
+ADO_ALL_ENGINES(ExportRoundTrip);
+
+} // namespace
+
+TEST_P(ExportRoundTrip, AnInsertScriptRunsBackIntoTheSameRows)
+{
+    CreateTables(true);
+    const QString path = dir + "/copy.sql";
+    TRecordViewRows rows(SourceResult());
+    WriteInsertScriptFile(rows, path, copy, true, dbms, nullptr);
+    const QString script = DecodeCp932(ReadAll(path));
+    for (const QString& line : script.split("\r\n", Qt::SkipEmptyParts))
+        connection->Execute(line);
+    EXPECT_TRUE(VictimSurvives()) << script.toStdString();
+    EXPECT_EQ(Rows(copy), Rows(source)) << script.toStdString();
+}
+
+TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
+{
+    CreateTables(false);
+    const QString path = dir + "/copy.csv";
+    TRecordViewRows rows(SourceResult());
+    WriteCsvFile(rows, path, true, TCsvQuoting(), nullptr);
+    TCsvImportRequest request;
+    request.Table = copy;
+    request.FileName = path;
+    request.FirstLineAsSchema = true;
+    const TCsvImportOutcome outcome = TCsvTableImport(*connection, dbms).Run(request, nullptr);
+    EXPECT_EQ(outcome.Skipped, QStringList());
+    EXPECT_EQ(outcome.Added, 2);
+    EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
+}
+
