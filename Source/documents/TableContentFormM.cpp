@@ -32,18 +32,15 @@ QString DBMSName()
     return MainData ? MainData->DBMSName() : QString();
 }
 
-// "= value" for one value of the pick list: text, dates and identifiers as string literals,
-// numbers and Booleans as they are. A value that only claims to be a number (SQLite keeps any
-// value in any column) is quoted too, so that no stored text can turn into SQL.
+// "= value" for one value of the pick list, in the value's exact form, so that the condition
+// finds the row it was picked from (a double to its last digit, a date-time with its fraction).
+// Only numbers and Booleans stand bare: text is quoted whatever its column claims (SQLite keeps
+// any value in any column), so that no stored text can turn into SQL.
 QString PickListCondition(const TAdoField& field)
 {
     if (field.IsNull())
         return QStringLiteral("IS NULL");
-    const QVariant value = field.Value();
-    const TAdoFieldClass kind = field.TypeClass();
-    const bool plain = (kind == TAdoFieldClass::Number || kind == TAdoFieldClass::Boolean)
-                       && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray;
-    return QStringLiteral("= ") + (plain ? field.AsString() : SqlTextLiteral(field.AsString()));
+    return QStringLiteral("= ") + SqlExactLiteral(field.ExactValue(), DBMSName());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The table window against real databases: the SELECT its condition grid makes, the probe that
 // decides how the object is named, and the condition column's pick list.
 #include "../core/MainDataTestKit.h"
+#include "ExactValueCases.h"
 #include "Common/VgError.h"
 #include "documents/TableContentFormM.h"
 #include "documents/VgDataGrid.h"
@@ -380,6 +381,37 @@ TEST_P(TableWindowOnEngine, NamesThatNeedQuotesAreQuotedAndRun)
     // The pick list reads the same quoted names.
     EXPECT_EQ(PickList(2), QStringList({"= 'u1'"}));
     EXPECT_EQ(PickList(4), QStringList({"= 5"}));
+}
+
+TEST_P(TableWindowOnEngine, EveryPickedValueFindsTheRowItWasPickedFrom)
+{
+    const bool sqlite = GetParam() != Engine::Postgres;
+    std::vector<const TExactValueCase*> cases;
+    QStringList columns{"id INTEGER"};
+    QStringList values{"1"};
+    for (const TExactValueCase& c : kExactValueCases) {
+        const char* type = sqlite ? c.SqliteType : c.PgType;
+        if (!type || (GetParam() == Engine::OdbcSqlite && c.OdbcSqliteGap))
+            continue;
+        columns << QStringLiteral("c%1 %2").arg(cases.size()).arg(QString::fromUtf8(type));
+        values << QString::fromUtf8(sqlite ? c.SqliteValue : c.PgValue);
+        cases.push_back(&c);
+    }
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Table("picks"), columns.join(", ")));
+    Exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Table("picks"), values.join(", ")));
+    Exec(QStringLiteral("INSERT INTO %1 (id) VALUES (2)").arg(Table("picks")));
+    Open(QStringLiteral("picks"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int row = int(i) + 2; // after id
+        const QStringList picks = PickList(row);
+        EXPECT_EQ(picks.size(), 2) << cases[i]->Label;
+        for (const QString& pick : picks) {
+            Grid().SetCellText(kCondition, row, pick);
+            form->ExecuteQuery();
+            EXPECT_EQ(form->ResultSource()->RowCount(), 1) << cases[i]->Label << ": " << pick.toStdString();
+        }
+        Grid().SetCellText(kCondition, row, QString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableWindowOnEngine, testing::ValuesIn(kAllEngines), EngineName);
