@@ -8,10 +8,12 @@
 
 #include "Common/Cp932Codec.h"
 #include "documents/CsvTableImport.h"
+#include "documents/ExportExcelFile.h"
 #include "documents/ExportRows.h"
 #include "documents/ExportWriters.h"
 
 #include <QFile>
+#include <QProcess>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -139,3 +141,27 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
 }
 
+TEST_P(ExportRoundTrip, AWorkbookHoldsEveryDoubleToItsLastDigit)
+{
+    CreateTables(true);
+    const QString path = dir + "/copy.xlsx";
+    TRecordViewRows rows(SourceResult());
+    WriteExcelFile(rows, path, "copy");
+    // The first data row's cells as openpyxl reads them.
+    static const char* script = R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for c in list(ws.iter_rows(min_row=2, max_row=2))[0][1:]:
+    v = c.value
+    print(("num:%r" % v) if isinstance(v, (int, float)) and not isinstance(v, bool) else "str:%s" % v)
+)PY";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, path});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    const QStringList cells = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+    ASSERT_GE(cells.size(), qsizetype(cases.size())) << python.readAllStandardError().toStdString();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i]->XlsxCell)
+            EXPECT_EQ(cells[qsizetype(i)].toStdString(), cases[i]->XlsxCell) << cases[i]->Label;
+    }
+}

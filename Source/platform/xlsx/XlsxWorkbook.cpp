@@ -93,6 +93,8 @@ void TXlsxWorkbook::WriteString(int row, int column, const QString& text)
 void TXlsxWorkbook::WriteNumber(int row, int column, double value)
 {
     Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr));
+    if (TXlsxExactNumbers::NeedsExactText(value))
+        m_exactNumbers.Add(row, column, value);
 }
 
 void TXlsxWorkbook::WriteBoolean(int row, int column, bool value)
@@ -121,6 +123,8 @@ void TXlsxWorkbook::WriteTime(int row, int column, const QTime& time)
 
 void TXlsxWorkbook::Close()
 {
+    if (!m_exactNumbers.IsEmpty() && !m_exactNumbers.Apply(m_sheet))
+        Check(LXW_ERROR_CREATING_TMPFILE);
     lxw_workbook* workbook = m_workbook;
     m_workbook = nullptr;
     const lxw_error error = workbook_close(workbook);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/xlsx/XlsxExactNumbers.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -41,6 +43,7 @@ private:
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
     lxw_format* m_timeFormat = nullptr;
+    TXlsxExactNumbers m_exactNumbers;
 };
 
 // Excel's limits: rows of a sheet, characters of a cell.
