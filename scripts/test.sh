@@ -57,4 +57,15 @@ export QUILLET_TEST_PG_ODBC="DSN=QuilletTestPG;UID=quillet;PWD=$pg_password"
 export QUILLET_TEST_SQLITE_DSN=QuilletTestSQLite
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# QUILLET_TESTS_WITHOUT_LEAK_CHECK (a ctest pattern, set by scripts/test-sanitizers.sh) names the
+# tests whose processes run with AddressSanitizer's leak check off, in a second ctest run.
+no_leak_check="${QUILLET_TESTS_WITHOUT_LEAK_CHECK:-}"
+if [ -z "$no_leak_check" ]; then
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+  exit 0
+fi
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -E "$no_leak_check" "$@" || status=$?
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$no_leak_check" "$@" || status=$?
+exit "$status"
