@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaServices,
 
 TEST_P(SchemaServices, TheDefaultSchemaIsTheOneTheServerResolvesNamesIn)
 {
-    // The test user has no schema of its own on the test server: the search path's first.
-    EXPECT_EQ(data->GetDefaultSchemaName(), IsPostgres() ? QString("public") : data->GetConnectionUserName());
+    // The test user has no schema of its own on the test server: the search path's first, which
+    // is the test process's own.
+    EXPECT_EQ(data->GetDefaultSchemaName(), IsPostgres() ? TestEnv::PgSchema() : data->GetConnectionUserName());
     data->Disconnect();
     EXPECT_EQ(data->GetDefaultSchemaName(), QString());
     EXPECT_FALSE(data->IsConnected());
@@ -85,23 +86,23 @@ TEST_P(SchemaServices, TheDefaultSchemaIsAskedAgainOnlyAfterSomethingMayHaveChan
     TAdoConnection& connection = *data->ResultConn();
     int statements = 0;
     QObject::connect(&connection, &TAdoConnection::ExecuteComplete, [&] { ++statements; });
-    ASSERT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    ASSERT_EQ(data->GetDefaultSchemaName(), TestEnv::PgSchema());
     const int asked = statements;
     data->OpenSchemata(); // catalog reads cannot move the search path
-    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    EXPECT_EQ(data->GetDefaultSchemaName(), TestEnv::PgSchema());
     EXPECT_EQ(statements, asked + 1);
 
     data->BeginTrans();
-    connection.Execute("SET search_path TO " + Schema() + ", public");
+    connection.Execute("SET search_path TO " + Schema() + ", " + TestEnv::PgSchema());
     EXPECT_EQ(data->GetDefaultSchemaName(), Schema());
     data->RollbackTrans();
-    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    EXPECT_EQ(data->GetDefaultSchemaName(), TestEnv::PgSchema());
 
     connection.Execute("SET search_path TO " + Schema());
     connection.Close();
     connection.SetConnectionString(target->connectionString()); // the kept string has no password
     connection.Open(); // a new session has the server's own search path again
-    EXPECT_EQ(data->GetDefaultSchemaName(), QString("public"));
+    EXPECT_EQ(data->GetDefaultSchemaName(), TestEnv::PgSchema());
 }
 
 TEST_P(SchemaServices, TablesOfAKindAreLeftInTheSharedDataSet)

@@ -1,13 +1,13 @@
 // The completion and template pop-ups: the visible list, insertion into the editor, the
 // column probes, and the catalog reads on real engines.
 #include "../core/MainDataTestKit.h"
+#include "WaitUntil.h"
 #include "editor/CompleteProposalFormM.h"
 #include "editor/TemplateProposalFormM.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/editorpack/OleddEditor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -291,10 +291,7 @@ void Settled(TCompleteProposalForm& form, TLoad load)
         } catch (const ECatalogPending&) {
             bool arrived = false;
             const auto watch = QObject::connect(&form, &TCompleteProposalForm::CatalogArrived, [&] { arrived = true; });
-            QElapsedTimer timer;
-            timer.start();
-            while (!arrived && timer.elapsed() < 10000)
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            WaitUntil([&] { return arrived; });
             QObject::disconnect(watch);
         }
     }
@@ -329,9 +326,9 @@ protected:
         DataModuleOnEngine::TearDown();
     }
     bool IsPostgres() const { return GetParam() == Engine::Postgres; }
-    // The schema the server resolves unqualified names in: the test user has none of its own
-    // (one would take every other test's tables), so the first of the search path.
-    QString Schema() const { return IsPostgres() ? QStringLiteral("public") : QString(); }
+    // The schema the server resolves unqualified names in: the test process's own, first of
+    // the search path, so its listing holds none of the tables of tests running beside it.
+    QString Schema() const { return IsPostgres() ? TestEnv::PgSchema() : QString(); }
     QString Qualified(const QString& table) const { return IsPostgres() ? Schema() + "." + table : table; }
     qint64 Count(const QString& table)
     {

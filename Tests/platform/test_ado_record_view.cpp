@@ -222,7 +222,7 @@ TEST_P(AdoRecordViewTest, TextColumnsEditAsStringsAndDatesKeepTheirColumnsForm)
 
 TEST_P(AdoRecordViewTest, ASchemaQualifiedSelectIsEditable)
 {
-    Open(QString("SELECT id, name FROM %1.%2 ORDER BY id").arg(IsSqlite() ? "main" : "public", m_table));
+    Open(QString("SELECT id, name FROM %1.%2 ORDER BY id").arg(IsSqlite() ? "main" : TestEnv::PgSchema(), m_table));
     ASSERT_TRUE(m_view->CanModify());
     m_view->SetCurrentRow(0);
     m_view->SetFieldValue(1, QStringLiteral("apricot"));
@@ -349,45 +349,42 @@ TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection
 {
     OpenManyRowsOnTheServer(Table("rv_busy"));
 
-    // Another document's statement that runs on the worker for a second or two, then ends.
-    const QString slow = IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000) "
-                                      "SELECT count(*) FROM c"
-                                    : "SELECT pg_sleep(1.5)";
+    // Another document's statement that runs on the worker until the test stops it: whatever
+    // waited for it would wait for good.
     TAdoDataSet other;
     other.SetConnection(m_connection.get());
-    other.SetCommandText(slow);
+    other.SetCommandText(LongStatement());
     other.SetExecuteOptions(eoAsyncExecute);
     auto startOther = [&] {
         other.Close();
         other.Open();
-        ASSERT_TRUE(WaitUntil([&] { return m_connection->IsExecuting(); }, 2000));
-        QThread::msleep(100);
+        ASSERT_TRUE(WaitUntil([&] { return m_connection->IsExecuting(); }));
     };
 
     startOther();
     const qint64 before = m_view->RowCount();
-    QElapsedTimer timer;
-    timer.start();
     m_view->FetchMore();
     EXPECT_FALSE(m_connection->Property("DBMS Name").isEmpty());
     m_connection->DefaultDatabase();
-    EXPECT_LT(timer.elapsed(), 300);
     EXPECT_TRUE(m_connection->IsExecuting());
     // The rows come once the other statement has ended.
-    EXPECT_TRUE(WaitUntil([&] { return m_view->RowCount() > before; }, 20000));
-    ASSERT_TRUE(WaitUntil([&] { return other.Active(); }, 20000));
+    other.Cancel();
+    EXPECT_TRUE(WaitUntil([&] { return m_view->RowCount() > before; }));
+    ASSERT_TRUE(WaitUntil([&] { return !other.IsExecuting(); }));
 
-    // Going to the last row waits for the rows, with the window's events going on meanwhile.
+    // Going to the last row waits for the rows, with the window's events going on meanwhile:
+    // one of them ends the other statement.
     startOther();
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
+    QTimer::singleShot(100, [&] { other.Cancel(); });
     m_view->Last();
     EXPECT_EQ(m_view->RowCount(), 2000);
     EXPECT_EQ(m_view->Text(m_view->CurrentRow(), 0), "2000");
     EXPECT_GT(ticks, 0);
-    EXPECT_TRUE(WaitUntil([&] { return other.Active(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return !other.IsExecuting(); }));
 }
 
 ADO_ALL_ENGINES(AdoRecordViewTest);

@@ -3,6 +3,60 @@
 #include <QDir>
 #include <QUuid>
 
+#include <mutex>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+namespace {
+
+QString PgOdbcFromScript() { return qEnvironmentVariable("QUILLET_TEST_PG_ODBC"); }
+
+// Runs one statement on the PostgreSQL test server through ODBC; false when it could not.
+bool ExecOnPg(const QString& sql)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    bool done = false;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::u16string connection = PgOdbcFromScript().toStdU16String();
+    if (SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(connection.data()), SQL_NTS,
+                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        std::u16string text = sql.toStdU16String();
+        done = SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return done;
+}
+
+std::once_flag pgSchemaMade;
+QString pgSchema;
+
+void MakePgSchema()
+{
+    std::call_once(pgSchemaMade, [] {
+        if (PgOdbcFromScript().isEmpty())
+            return;
+        const QString name = QStringLiteral("qt_%1_%2")
+                                 .arg(::getpid())
+                                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        if (!ExecOnPg(QStringLiteral("CREATE SCHEMA ") + name))
+            return;
+        pgSchema = name;
+        // libpq reads it at every connect, through psqlODBC too; public stays searched after it.
+        qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1,public").arg(name).toUtf8());
+    });
+}
+
+} // namespace
+
 namespace TestEnv {
 
 QString ProcessDir() { return qEnvironmentVariable("QUILLET_TEST_PROCESS_DIR"); }
@@ -14,10 +68,38 @@ QString NewTempDir()
     return dir;
 }
 
-QString PgOdbcConnectionString() { return qEnvironmentVariable("QUILLET_TEST_PG_ODBC"); }
-QString PgDsn() { return qEnvironmentVariable("QUILLET_TEST_PG_DSN"); }
-QString PgUser() { return qEnvironmentVariable("QUILLET_TEST_PG_USER"); }
-QString PgPassword() { return qEnvironmentVariable("QUILLET_TEST_PG_PASSWORD"); }
+QString PgOdbcConnectionString()
+{
+    MakePgSchema();
+    return PgOdbcFromScript();
+}
+QString PgDsn()
+{
+    MakePgSchema();
+    return qEnvironmentVariable("QUILLET_TEST_PG_DSN");
+}
+QString PgUser()
+{
+    MakePgSchema();
+    return qEnvironmentVariable("QUILLET_TEST_PG_USER");
+}
+QString PgPassword()
+{
+    MakePgSchema();
+    return qEnvironmentVariable("QUILLET_TEST_PG_PASSWORD");
+}
+
+QString PgSchema()
+{
+    MakePgSchema();
+    return pgSchema;
+}
+
+void DropPgSchema()
+{
+    if (!pgSchema.isEmpty())
+        ExecOnPg(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema));
+}
 QString SqliteOdbcDsn() { return qEnvironmentVariable("QUILLET_TEST_SQLITE_DSN"); }
 
 QString SqliteOdbcConnectionStringFor(const QString& path)

@@ -10,11 +10,18 @@ QString ProcessDir();
 QString NewTempDir();
 
 // ODBC connection strings ("DSN=...;UID=...;PWD=...") of the throwaway servers, empty when the
-// test script did not start them.
+// test script did not start them. The PostgreSQL server is shared by the test processes that
+// run in parallel: the first of these calls gives this process a schema of its own, first in
+// the search path of every connection it makes (so unqualified names and the server's current
+// schema are its own, and a listing of that schema holds only this process's objects).
 QString PgOdbcConnectionString();
 QString PgDsn();
 QString PgUser();
 QString PgPassword();
+// This process's schema on the PostgreSQL server (see above); empty without the server.
+QString PgSchema();
+// Drops this process's schema with everything in it, when it was made (at the process's end).
+void DropPgSchema();
 QString SqliteOdbcDsn();
 // An ODBC connection string for a SQLite file of the test's own, through the SQLite ODBC driver.
 QString SqliteOdbcConnectionStringFor(const QString& path);

@@ -1,6 +1,7 @@
 // The main of every test executable: a private folder tree for this process (HOME, settings,
 // data, temporary files), a pinned Japanese locale, and a QApplication on the offscreen platform.
 #include "Common/ProcessLocale.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,5 +36,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("VelgranoSoft");
     QApplication::setApplicationName("Quillet");
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    TestEnv::DropPgSchema();
+    return result;
 }
