@@ -5,7 +5,6 @@
 #include "Common/VgError.h"
 #include "platform/ado/AdoCommand.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -205,7 +204,7 @@ TEST_P(Executor, SynchronousExecutionGivesTheSameAccountAndRaisesACommandsError)
 QString LongCommand(Engine engine, const QString& table)
 {
     if (engine == Engine::Postgres)
-        return QStringLiteral("DO 'BEGIN PERFORM pg_sleep(60); END'");
+        return QStringLiteral("DO 'BEGIN PERFORM pg_sleep(600); END'");
     return QStringLiteral("CREATE TABLE %1_big AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                           "WHERE x < 2000000000) SELECT x FROM c")
         .arg(table);
@@ -226,10 +225,7 @@ TEST_P(Executor, CancelDuringACommandEndsTheRunAndSkipsTheRest)
         EXPECT_FALSE(data->Idle());
         data->CancelExecute();
     });
-    QElapsedTimer clock;
-    clock.start();
     Run(LongCommand(GetParam(), Table()) + QStringLiteral("; SELECT 1"));
-    EXPECT_LT(clock.elapsed(), 10000);
 
     const QStringList got = lines.Lines();
     EXPECT_TRUE(data->Cancelled());
@@ -257,10 +253,7 @@ TEST_P(Executor, CancelDuringTheFetchKeepsTheRowsFetchedSoFar)
         if (!data->Idle() && data->FetchedRows() > 100)
             data->CancelExecute();
     });
-    QElapsedTimer clock;
-    clock.start();
     Run(ManyRows(GetParam()));
-    EXPECT_LT(clock.elapsed(), 20000);
 
     const QStringList got = lines.Lines();
     EXPECT_TRUE(data->Cancelled());

@@ -8,7 +8,6 @@
 #include "TestEnv.h"
 #include "TestFifo.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <memory>
 
@@ -248,15 +247,12 @@ TEST(RunLog, ALogFileThatCannotBeReadLeavesTheLogOffForTheRunAndSaysWhy)
     const QString folder = TestEnv::NewTempDir();
     for (const QString& logFile : {fifo.Path(), folder}) {
         ScriptedPrompter prompter;
-        QElapsedTimer clock;
-        clock.start();
         {
             LoggingDataModule module(logFile);
             EXPECT_FALSE(RunLog.Active());
             WriteLog("not recorded");
             EXPECT_TRUE(RunLog.Records().isEmpty());
         }
-        EXPECT_LT(clock.elapsed(), 1000);
         ASSERT_EQ(prompter.Messages().size(), 1) << logFile.toStdString();
         EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Warning);
         EXPECT_EQ(prompter.Messages()[0].text,

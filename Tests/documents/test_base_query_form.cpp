@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -523,7 +522,7 @@ TEST_P(ResultPane, ClosingWhileRunningCancelsAndClosesAfterTheRun)
     bool closed = false;
     bool closedDuringRun = false;
     const QString slow = GetParam() == Engine::Postgres
-                             ? QStringLiteral("SELECT pg_sleep(20)")
+                             ? QStringLiteral("SELECT pg_sleep(600)")
                              : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                               "WHERE x < 2000000000) SELECT count(*) FROM c");
     QTimer::singleShot(200, form.get(), [&] {
@@ -532,10 +531,7 @@ TEST_P(ResultPane, ClosingWhileRunningCancelsAndClosesAfterTheRun)
             closedDuringRun = form->Executing();
         });
     });
-    QElapsedTimer timer;
-    timer.start();
-    Run(slow);
-    EXPECT_LT(timer.elapsed(), 10000);
+    Run(slow);  // runs for good unless the close cancels it
     EXPECT_FALSE(closed); // not while ExecuteQuery is on the stack
     QCoreApplication::processEvents();
     EXPECT_TRUE(closed);

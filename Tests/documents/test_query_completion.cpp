@@ -1,5 +1,6 @@
 // The query document's completion and template drivers: the statement under the caret, the
 // timers, the keys that steer a shown pop-up, placing, and real catalogs that answer late.
+#include "WaitUntil.h"
 #include "../core/MainDataTestKit.h"
 #include "core/AppOption.h"
 #include "documents/QueryContentFormM.h"
@@ -20,16 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 using namespace MainDataTestKit;
 
 namespace {
-
-template <class TCondition>
-bool WaitUntil(TCondition condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 void Pause(int ms)
 {
@@ -210,7 +201,7 @@ TEST_F(Completion, TypingNarrowsTheListAndABlankAfterNoMatchKeepsTheWord)
     ASSERT_TRUE(driver->complete->isVisible());
     driver->Type("zz");
     EXPECT_TRUE(driver->form->ProposalFilterTimer()->isActive());
-    ASSERT_TRUE(WaitUntil([&] { return driver->Shown().isEmpty(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return driver->Shown().isEmpty(); }));
     EXPECT_TRUE(driver->complete->isVisible()); // shown, empty
     driver->Type(" ");
     EXPECT_EQ(driver->editor()->toPlainText(), "selzz ");
@@ -266,7 +257,7 @@ TEST_P(CompletionOnEngine, ADotOpensTheTablesColumnsAndALetterNarrowsThem)
     ASSERT_GE(driver->Shown().size(), 2);
     EXPECT_EQ(driver->Shown().mid(0, 2), (QStringList{"Column:id", "Column:name"})); // empty prefix
     driver->Type("n");
-    ASSERT_TRUE(WaitUntil([&] { return !driver->Shown().contains("Column:id"); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !driver->Shown().contains("Column:id"); }));
     EXPECT_EQ(driver->Shown().first(), "Column:name");
 }
 
@@ -306,27 +297,21 @@ TEST_P(CompletionOnEngine, KeysFlowWhileAStatementRunsAndThePopUpFillsAfterIt)
     TAdoDataSet sleeper;
     sleeper.SetConnection(data->ResultConn());
     sleeper.SetExecuteOptions(eoAsyncExecute);
-    sleeper.SetCommandText("SELECT pg_sleep(2)");
+    // It sleeps until stopped: a key that waited for the connection would never return.
+    sleeper.SetCommandText("SELECT pg_sleep(600)");
     sleeper.Open();
-    ASSERT_TRUE(WaitUntil([&] { return data->ResultConn()->IsBusy(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return data->ResultConn()->IsBusy(); }));
     driver->SetText(QStringLiteral("SELECT * FROM %1 t WHERE t").arg(target->table()));
-    QElapsedTimer keys;
-    keys.start();
     driver->Type(".");
     Pause(60); // the show timer fires meanwhile
-    qint64 slowest = 0;
     for (QChar c : QStringLiteral("abc")) {
-        QElapsedTimer one;
-        one.start();
         driver->Type(QString(c));
         QApplication::processEvents();
-        slowest = std::max(slowest, one.elapsed());
     }
-    // Far below the statement's two seconds, which a key that waited for it would take; a loaded
-    // machine slows every key somewhat.
-    EXPECT_LT(slowest, 1000);
+    EXPECT_TRUE(data->ResultConn()->IsBusy());
     for (int i = 0; i < 3; ++i)
         driver->Key(Qt::Key_Backspace);
+    sleeper.Cancel();
     ASSERT_TRUE(WaitUntil([&] { return driver->complete->isVisible() && driver->Columns().size() == 2; }));
 }
 

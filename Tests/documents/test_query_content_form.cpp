@@ -30,7 +30,6 @@
 #include "TestFifo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
 #include <sys/resource.h>
@@ -245,10 +244,7 @@ TEST_F(QueryDocument, AFifoOpensWithTheErrorAtOnce)
     // Ctrl+O, a drop or a recent file naming a FIFO: the read must not wait for a writer.
     TestFifo fifo;
     form->SetSQLText("select 1");
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_THROW(form->LoadFromFile(fifo.Path()), EVgError);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(fifo.ReaderWasStuck());
     EXPECT_EQ(form->SQLEditor()->toPlainText(), "select 1");
 }

@@ -9,7 +9,6 @@
 #include "documents/VgPopupListbox.h"
 #include "platform/ado/AdoRecordView.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
@@ -287,13 +286,10 @@ TEST_F(TableWindow, AThousandColumnsFillTheGridAndRun)
         columns << QStringLiteral("c%1 INTEGER").arg(i);
     Exec(QStringLiteral("CREATE TABLE wide (%1)").arg(columns.join(u',')));
     Exec(QStringLiteral("INSERT INTO wide (c1, c1000) VALUES (1, 1000)"));
-    QElapsedTimer timer;
-    timer.start();
     Open(QStringLiteral("wide"));
     EXPECT_EQ(Grid().RowCount(), 1001);
     EXPECT_EQ(Grid().GetCellText(kName, 1000), QStringLiteral("c1000"));
     form->ExecuteQuery();
-    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(form->ResultSource()->FieldCount(), 1000);
     EXPECT_EQ(form->ResultSource()->Text(0, 999), QStringLiteral("1000"));
 }

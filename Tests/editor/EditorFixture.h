@@ -1,5 +1,6 @@
 #pragma once
 // A shown SQL editor with a fixed monospace font, for the editor suites.
+#include "WaitUntil.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -22,9 +23,9 @@ inline std::unique_ptr<TVgEditor> MakeEditor(const QString &text, int width = 60
   return editor;
 }
 
-// Runs the event loop until cond holds or ms pass.
+// Runs the event loop until cond holds; the limit only guards against a hang.
 template <typename C>
-bool WaitFor(C cond, int ms = 5000) {
+bool WaitFor(C cond, int ms = kHangGuardMs) {
   QElapsedTimer t;
   t.start();
   while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);

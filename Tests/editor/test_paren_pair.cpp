@@ -112,11 +112,9 @@ TEST(ParenPair, FarPartnerIsFoundWithoutHoldingTheCaret) {
   text += ")";
   auto e = MakeEditor(text);
   e->ExMarks()->ParenMark()->SetVisible(true);
-  QElapsedTimer t;
-  t.start();
   e->SetCaretPos(0, 13);  // right after "("
-  EXPECT_LT(t.elapsed(), 50);
-  ASSERT_TRUE(WaitFor([&] { return e->ParenFound(); }, 20000));
+  EXPECT_FALSE(e->ParenFound()) << "the far partner was searched for while the caret moved";
+  ASSERT_TRUE(WaitFor([&] { return e->ParenFound(); }));
   EXPECT_EQ(e->ParenOpen().Row, 0);
   EXPECT_EQ(e->ParenOpen().Col, 13);
   EXPECT_EQ(e->ParenClose().Row, 200001);

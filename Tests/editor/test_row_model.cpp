@@ -117,7 +117,7 @@ TEST(RowModel, SecondViewHasItsOwnCaretScrollAndModifiedFlag) {
   second->setFocus();
   second->activateWindow();
   QApplication::processEvents();
-  ASSERT_TRUE(WaitFor([&] { return second->hasFocus(); }, 1000));
+  ASSERT_TRUE(WaitFor([&] { return second->hasFocus(); }));
   second->textCursor().insertText("x");
   EXPECT_TRUE(second->Modified());
   EXPECT_FALSE(main->Modified());

@@ -170,7 +170,7 @@ TEST_F(ColouredEditor, LargeTextColoursShownRowsFirstAndTheRestInTheBackground) 
   EXPECT_FALSE(doc->findBlockByNumber(30001).layout()->formats().isEmpty());
   int done = 0;
   QObject::connect(e->Highlighter(), &TFountainHighlighter::ColouringComplete, [&] { ++done; });
-  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }));
   EXPECT_GE(done, 1);
   e->viewport()->repaint();
   EXPECT_EQ(ForegroundAt(doc->findBlockByNumber(30001), 0), QColor(Qt::darkGreen));
@@ -211,7 +211,7 @@ TEST_F(ColouredEditor, AnEditIsPaintedBeforeTheBackgroundTakesItsNextSlice) {
   // A machine too busy to get here within a frame says nothing about the pause.
   if (withinAFrame) EXPECT_EQ(frontier(), before) << "a slice ran between the edit and its repaint";
   ASSERT_TRUE(WaitFor([&] { return frontier() > before; }));
-  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }));
 }
 
 TEST_F(ColouredEditor, ChangingTheSchemeRecolours) {

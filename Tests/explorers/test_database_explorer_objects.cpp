@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -377,13 +376,11 @@ TEST_F(SqliteObjects, BehindARunningStatementTheListWaitsAndTheTemplatesAreOff)
     running.Open();
     ASSERT_TRUE(WaitUntil([&] { return running.IsExecuting(); }));
 
-    QElapsedTimer clock;
-    clock.start();
+    // The statement runs for good unless stopped: whatever waited for it would never return.
     o.x.form->FocusNode(ChildNamed(folder, QStringLiteral("EMP")));
     o.x.form->UpdateObjectActions();
     EXPECT_FALSE(o.x.form->FindObjectAction(QStringLiteral("BuildSelectAction"))->isEnabled());
     o.x.form->BuildSelect();
-    EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(o.x.form->ColumnModel()->rowCount(), 0);
     EXPECT_EQ(o.document.Text(), QString());
 

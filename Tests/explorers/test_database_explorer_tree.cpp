@@ -201,10 +201,7 @@ TEST_P(SqliteTree, AFolderWaitsBehindARunningStatementAndLoadsWhenTheConnectionI
     running.Open();
     ASSERT_TRUE(WaitUntil([&] { return running.IsExecuting(); }));
 
-    QElapsedTimer clock;
-    clock.start();
-    x.Expand(tables);
-    EXPECT_LT(clock.elapsed(), 500);
+    x.Expand(tables);  // the statement runs for good unless stopped: a wait for it never returns
     EXPECT_EQ(ChildTexts(tables), QStringList{QStringLiteral("読み込み中...")});
     EXPECT_TRUE(x.Expanded(tables));
     EXPECT_EQ(x.form->PendingLoadCount(), 1);

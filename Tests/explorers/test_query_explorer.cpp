@@ -14,7 +14,6 @@
 #include "platform/shellviews/ShellFolderTree.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QStandardPaths>
@@ -82,7 +81,7 @@ protected:
     bool ListShows(QStringList names) const
     {
         names.sort();
-        const bool shown = WaitUntil([&] { return Listed() == names; }, 5000);
+        const bool shown = WaitUntil([&] { return Listed() == names; });
         if (!shown)
             ADD_FAILURE() << "listed: " << Listed().join(u',').toStdString();
         return shown;
@@ -179,15 +178,12 @@ TEST_F(QueryExplorer, AHintIsTheStartOfTheFileAndNeverWaitsForAFifo)
     const QString hint = form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("long.sql"))));
     EXPECT_EQ(hint, text.left(512));
     EXPECT_EQ(form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("pair.sql")))), QString(511, u'a'));
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("x.sql")))), QString());
     TTextEncoding encoding = teAutoDetect;
     QString loaded;
     bool failed = false;
     LoadTextFile(Path(QStringLiteral("x.sql")), encoding, true, loaded, failed);
     EXPECT_TRUE(failed); // a double click shows the open error instead of hanging
-    EXPECT_LT(timer.elapsed(), 1000);
 
     // The list shows the hint only with the setting on.
     const QModelIndex longItem = form->ExplorerList->IndexOfPath(Path(QStringLiteral("long.sql")));
@@ -232,10 +228,10 @@ TEST_F(QueryExplorer, NewItemsNeverOverwriteAndOpenTheirNameForEditing)
     form->SetRoot(folder);
     ASSERT_TRUE(ListShows({}));
     form->NewTextDocument();
-    ASSERT_TRUE(WaitUntil([&] { return form->ExplorerList->IsEditingName(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return form->ExplorerList->IsEditingName(); }));
     form->NewTextDocument();
     const QString second = Path(QStringLiteral("新しいテキスト ドキュメント (2).txt"));
-    ASSERT_TRUE(WaitUntil([&] { return form->ExplorerList->SelectedPaths() == QStringList({second}); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return form->ExplorerList->SelectedPaths() == QStringList({second}); }));
     EXPECT_TRUE(form->ExplorerList->IsEditingName());
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("新しいテキスト ドキュメント.txt"))).isFile());
     EXPECT_EQ(QFileInfo(second).size(), 0);

@@ -9,7 +9,6 @@
 #include "platform/ado/AdoError.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,13 +98,14 @@ protected:
 
     QString BlobType() const { return IsSqlite() ? "BLOB" : "BYTEA"; }
 
-    // A statement that runs for many seconds unless stopped.
+    // A statement that runs for minutes unless stopped: far longer than any stop takes, even on a
+    // loaded machine, so a run that ends as stopped was stopped.
     QString LongStatement() const
     {
         if (IsSqlite())
             return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
                    "SELECT count(*) FROM c";
-        return "SELECT pg_sleep(30)";
+        return "SELECT pg_sleep(180)";
     }
 
     // The same, as a statement that returns no rowset (the SQLite ODBC driver only runs a query
@@ -114,7 +114,7 @@ protected:
     {
         if (IsSqlite())
             return "CREATE TEMP TABLE long_running AS " + LongStatement();
-        return "SELECT pg_sleep(30)";
+        return LongStatement();
     }
 
     QString m_dir;

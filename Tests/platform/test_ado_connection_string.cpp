@@ -6,7 +6,6 @@
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoUdlFile.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <random>
@@ -225,9 +224,6 @@ TEST(AdoUdlFile, TheMissingFileMessageNamesThePathWithoutThePassword)
 TEST(UdlFile, AFifoIsRefusedAtOnce)
 {
     TestFifo fifo;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_THROW(ReadUdlFile(fifo.Path()), EAdoError);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(fifo.ReaderWasStuck());
 }

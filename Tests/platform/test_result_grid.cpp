@@ -1,5 +1,6 @@
 // The result grid over a native SQLite result: rows read on demand, fixed columns, copying,
 // the NULL editor text, check boxes and the read-only switch.
+#include "WaitUntil.h"
 #include "TestEnv.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
@@ -63,10 +64,10 @@ TEST_F(ResultGridTest, AServerCursorIsReadAsTheGridScrolls)
     const int first = grid.model()->rowCount();
     EXPECT_LT(first, 5000);
     EXPECT_LT(dataSet.FetchedRowCount(), 5000);
-    for (int i = 0; i < 200 && grid.model()->canFetchMore(QModelIndex()); ++i) {
+    WaitUntil([&] {
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        QApplication::processEvents();
-    }
+        return !grid.model()->canFetchMore(QModelIndex());
+    });
     EXPECT_EQ(grid.model()->rowCount(), 5000);
     EXPECT_EQ(grid.model()->index(4999, 0).data().toString(), "5000");
 }

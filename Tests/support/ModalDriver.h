@@ -2,6 +2,7 @@
 // Drives a modal dialog from inside its own exec(): the test says what to do with the next
 // dialog of a class, then starts the command that opens it. Nested dialogs chain: the action
 // of one dialog arranges for the next before it presses the button that opens it.
+#include "WaitUntil.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 template <class TDialog>
-void WhenModal(std::function<void(TDialog*)> act, int timeoutMs = 15000)
+void WhenModal(std::function<void(TDialog*)> act, int timeoutMs = kHangGuardMs)
 {
     auto* timer = new QTimer(qApp);
     auto* elapsed = new QElapsedTimer;

@@ -446,7 +446,8 @@ TEST_F(MainFormActions, ExecuteStateSwapsExecuteAndCancelWhileAQueryRuns)
     data->Connect(TestEnv::PgOdbcConnectionString());
     ASSERT_TRUE(data->IsConnected());
     form->NewUntitledQuery();
-    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT pg_sleep(1)"));
+    // It sleeps until the test stops it, however late the look at the actions comes.
+    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT pg_sleep(600)"));
     data->SetAsyncExecute(true);
     ScriptedPrompter prompter;
     bool sawRunning = false;
@@ -456,6 +457,7 @@ TEST_F(MainFormActions, ExecuteStateSwapsExecuteAndCancelWhileAQueryRuns)
         EXPECT_FALSE(form->Action("QueryExecuteAction")->isEnabled());
         EXPECT_FALSE(form->Action("QueryExecuteAllAction")->isEnabled());
         EXPECT_TRUE(form->Action("QueryCancelAction")->isEnabled());
+        data->CancelExecute();
     });
     Update();
     ASSERT_TRUE(Enabled("QueryExecuteAction"));

@@ -291,10 +291,14 @@ TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
     data->RollbackTrans();
 
     form->NewUntitledQuery();
-    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT pg_sleep(0.6)"));
+    // It sleeps until the test stops it, however late the look at the status bar comes.
+    QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT pg_sleep(600)"));
     data->SetAsyncExecute(true);
     QStringList seen;
-    QTimer::singleShot(300, [&] { seen << form->StatusPanelText(2); });
+    QTimer::singleShot(300, [&] {
+        seen << form->StatusPanelText(2);
+        data->CancelExecute();
+    });
     form->ExecuteActiveQuery();
     EXPECT_EQ(seen, QStringList({QStringLiteral("コマンド実行中...")}));
     form->ActionListUpdate();

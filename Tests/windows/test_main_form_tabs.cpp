@@ -535,9 +535,9 @@ TEST_F(MainFormExecute, ClosingCommandsWaitWhileAQueryRuns)
 {
     form->ConnectProjectDatabase();
     form->NewUntitledQuery();
-    // A statement that runs long enough to look at the window meanwhile.
+    // A statement that runs until the test cancels it, so the window is looked at meanwhile.
     QueryFormAt(0)->SetSQLText(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000000) SELECT COUNT(*) FROM n"));
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) SELECT COUNT(*) FROM n"));
     data->SetAsyncExecute(true);
     ScriptedPrompter prompter;
     bool sawRunning = false;

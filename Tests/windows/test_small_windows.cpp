@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "windows/ConnStrFormM.h"
 #include "windows/FileVerInfo.h"
 #include "windows/HotKeyFormM.h"
@@ -38,7 +39,7 @@ TEST(SplashForm, FadesInThirtyTicksOf33MsAndFreesItself)
 
     QEventLoop loop;
     QObject::connect(splash, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kHangGuardMs, &loop, &QEventLoop::quit);
     loop.exec();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -167,7 +168,7 @@ TEST(TerminationRequests, SigtermClosesTheMainWindowLikeItsCloseButton)
     TTerminationRequests requests(&window);
     ::raise(SIGTERM);
     QEventLoop loop;
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kHangGuardMs, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (window.closeEvents > 0)

@@ -2,6 +2,7 @@
 // failing steps), its close handling (running query, project, stored settings), and the real
 // program ended by SIGTERM.
 #include "MainFormTestKit.h"
+#include "WaitUntil.h"
 
 #include "core/OpenFileHistories.h"
 #include "windows/QuilletApplication.h"
@@ -30,8 +31,8 @@ QStringList FindFiles(const QString& folder, const QString& pattern)
     return found;
 }
 
-// Processes events until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+// Processes events until the condition holds; the limit only guards against a hang.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = kHangGuardMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -428,20 +429,20 @@ TEST(StartupProgram, SigtermClosesTheProgramCleanlyAndWritesTheSettings)
     quillet.setProcessEnvironment(environment);
     quillet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     quillet.start(program, {});
-    ASSERT_TRUE(quillet.waitForStarted(10000));
+    ASSERT_TRUE(quillet.waitForStarted(kHangGuardMs));
     // The untitled project's temporary copy is made by the last start-up step.
     QStringList untitled;
     const bool ready = WaitFor([&] {
         untitled = FindFiles(root + QStringLiteral("/tmp"), QStringLiteral("vqs*.tmp"));
         return !untitled.isEmpty() || quillet.state() == QProcess::NotRunning;
-    }, 20000);
+    });
     ASSERT_TRUE(ready && !untitled.isEmpty()) << "Quillet did not come up";
     // The first start copied the system database; the settings are written only at the end.
     EXPECT_EQ(FindFiles(root + QStringLiteral("/data"), QStringLiteral("Quillet.mst")).size(), 1);
     EXPECT_TRUE(FindFiles(root + QStringLiteral("/config"), QStringLiteral("*.ini")).isEmpty());
 
     quillet.terminate(); // SIGTERM
-    ASSERT_TRUE(quillet.waitForFinished(15000));
+    ASSERT_TRUE(quillet.waitForFinished(kHangGuardMs));
     EXPECT_EQ(quillet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillet.exitCode(), 0);
     // The close handler closed the untitled project, and the data module wrote the settings.
