@@ -349,11 +349,19 @@ TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection
 {
     OpenManyRowsOnTheServer(Table("rv_busy"));
 
-    // Another document's statement that runs on the worker until the test stops it: whatever
-    // waited for it would wait for good.
+    // Another document's statement on the worker. On PostgreSQL it runs until the test stops it,
+    // so whatever waited for it would wait for good; on SQLite a stop interrupts every statement
+    // of the connection, the view's too, so there it runs for some seconds and ends by itself.
+    const bool stoppable = !IsSqlite();
     TAdoDataSet other;
     other.SetConnection(m_connection.get());
-    other.SetCommandText(LongStatement());
+    other.SetCommandText(stoppable ? LongStatement()
+                                   : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) "
+                                     "SELECT count(*) FROM c");
+    const auto endOther = [&] {
+        if (stoppable)
+            other.Cancel();
+    };
     other.SetExecuteOptions(eoAsyncExecute);
     auto startOther = [&] {
         other.Close();
@@ -368,18 +376,17 @@ TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection
     m_connection->DefaultDatabase();
     EXPECT_TRUE(m_connection->IsExecuting());
     // The rows come once the other statement has ended.
-    other.Cancel();
+    endOther();
     EXPECT_TRUE(WaitUntil([&] { return m_view->RowCount() > before; }));
     ASSERT_TRUE(WaitUntil([&] { return !other.IsExecuting(); }));
 
-    // Going to the last row waits for the rows, with the window's events going on meanwhile:
-    // one of them ends the other statement.
+    // Going to the last row waits for the rows, with the window's events going on meanwhile.
     startOther();
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
-    QTimer::singleShot(100, [&] { other.Cancel(); });
+    QTimer::singleShot(100, [&] { endOther(); });
     m_view->Last();
     EXPECT_EQ(m_view->RowCount(), 2000);
     EXPECT_EQ(m_view->Text(m_view->CurrentRow(), 0), "2000");
