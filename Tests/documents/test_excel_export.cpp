@@ -1,5 +1,6 @@
 // Excel export: sheet names, and workbooks of every engine read back with openpyxl: types,
 // Excel's limits, the filtered path, the file replaced only when complete, and the opener.
+#include "WaitUntil.h"
 #include "ConnectedWindowTest.h"
 #include "TestFifo.h"
 
@@ -57,7 +58,7 @@ print(json.dumps({"sheets": wb.sheetnames, "active": ws.title, "rows": rows}))
 )PY";
     QProcess python;
     python.start("/usr/bin/python3", {"-c", script, path});
-    python.waitForFinished(60000);
+    python.waitForFinished(kHangGuardMs);
     const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     TWorkbookText book;
     for (const auto& name : json["sheets"].toArray())

@@ -1,5 +1,6 @@
 // The query document: its file in every encoding, its two editor views, the SQL it prepares,
 // the settings it applies and its parameter grid.
+#include "WaitUntil.h"
 #include "../core/MainDataTestKit.h"
 #include "Common/VgColor.h"
 #include "Common/VgError.h"
@@ -294,7 +295,7 @@ TEST_F(QueryDocument, ASaveWhoseWriteFailsPartWayKeepsTheOldFile)
     });
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=QueryDocument.ASaveWhoseWriteFailsPartWayKeepsTheOldFile"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(kHangGuardMs));
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     EXPECT_EQ(ReadBytes(path), "old contents\r\n");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"big.sql"});   // no half-written leftover

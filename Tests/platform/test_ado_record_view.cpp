@@ -358,6 +358,7 @@ TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection
     other.SetCommandText(stoppable ? LongStatement()
                                    : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) "
                                      "SELECT count(*) FROM c");
+    other.SetCommandTimeout(0);  // however slow the machine, it ends only as said above
     const auto endOther = [&] {
         if (stoppable)
             other.Cancel();
