@@ -4,6 +4,12 @@
 // steps (the dataset alone reads the same cells). The pane may add at most 20% time and 20%
 // memory to the dataset alone.
 //
+// The same again with a seventh column, a BLOB that is NULL but in the first row, where it holds
+// 200 MB (QUILLET_BENCH_BLOB_MIB changes the size): the pane shows "(BLOB)" without reading the
+// bytes, so resizing the window (10 times, the first rows in view) and scrolling cost what they
+// cost without the value (20% and 0.1 s allowed), and the pane adds no more than 20% to the
+// memory of the dataset alone, which holds the value once.
+//
 // The result: 1,000,000 rows of six columns (two integers, a real, a short and a long text, a
 // date-time) from a native SQLite file. Each side runs in a child process of its own, so that
 // its peak memory is its own (the growth of the resident set from just before the run).
@@ -41,14 +47,21 @@ using BenchSupport::RowCount;
 
 constexpr int kPageSteps = 100;
 constexpr int kPageRows = 30;    // rows a page of the pane shows at 800 pixels
-constexpr int kColumns = 6;
+constexpr int kColumns = 6;       // the columns read as text (the BLOB is not among them)
+constexpr int kResizes = 10;
 
 const char* const kQuery = "SELECT id, qty, amount, code, note, created FROM bench_pane";
+// The BLOB column comes from a table of one row, id 1: with the value, or with NULL.
+const char* const kBlobQuery = "SELECT p.id, p.qty, p.amount, p.code, p.note, p.created, b.data "
+                               "FROM bench_pane p LEFT JOIN bench_blob b ON b.id = p.id";
+const char* const kNullBlobQuery = "SELECT p.id, p.qty, p.amount, p.code, p.note, p.created, b.data "
+                                   "FROM bench_pane p LEFT JOIN bench_no_blob b ON b.id = p.id";
 
 struct Measurement {
     double FirstRowsSeconds = 0; // rows shown (pane) / first row in (dataset)
     double FetchSeconds = 0;     // every row fetched
     double ScrollSeconds = 0;
+    double ResizeSeconds = 0;
     double PeakMiB = 0;
     long long Rows = 0;
     bool Ok = false;
@@ -56,8 +69,18 @@ struct Measurement {
 
 QString g_dir;
 QString g_file;
+const char* g_query = kQuery;
 Measurement g_dataSet;
 Measurement g_pane;
+Measurement g_nullBlobPane;
+Measurement g_blobDataSet;
+Measurement g_blobPane;
+
+int BlobMiB()
+{
+    const int mib = qEnvironmentVariableIntValue("QUILLET_BENCH_BLOB_MIB");
+    return mib > 0 ? mib : 200;
+}
 
 void CreateData()
 {
@@ -65,6 +88,17 @@ void CreateData()
     g_dir = dir.path();
     g_file = g_dir + QStringLiteral("/pane.sqlite");
     BenchSupport::CreateResultFile(g_file, RowCount());
+    sqlite3* db = nullptr;
+    sqlite3_open(g_file.toUtf8().constData(), &db);
+    const QByteArray sql = QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                                          "CREATE TABLE bench_blob (id INTEGER PRIMARY KEY, data BLOB);"
+                                          "CREATE TABLE bench_no_blob (id INTEGER PRIMARY KEY, data BLOB);"
+                                          "INSERT INTO bench_blob VALUES (1, randomblob(%1));"
+                                          "INSERT INTO bench_no_blob VALUES (1, NULL);")
+                               .arg(qint64(BlobMiB()) * 1024 * 1024)
+                               .toUtf8();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 
@@ -80,7 +114,7 @@ Measurement DataSetAlone()
     connection.Open();
     TAdoDataSet dataSet;
     dataSet.SetConnection(&connection);
-    dataSet.SetCommandText(QString::fromLatin1(kQuery));
+    dataSet.SetCommandText(QString::fromLatin1(g_query));
     dataSet.SetCommandTimeout(0);
     dataSet.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
     const long before = ResidentKiB("VmRSS:");
@@ -116,7 +150,7 @@ public:
     bool CanSaveToFile() override { return false; }
     void LoadFromFile(const QString&) override {}
     void SaveToFile(const QString&) override {}
-    void PrepareSQL() override { SetSQL(QString::fromLatin1(kQuery)); }
+    void PrepareSQL() override { SetSQL(QString::fromLatin1(g_query)); }
 };
 
 // The query runs through the data module into a result pane; the first rows count as shown
@@ -151,6 +185,14 @@ Measurement ResultPane()
         grid->viewport()->repaint();
         m.FirstRowsSeconds = timer.nsecsElapsed() / 1e9;
         m.Rows = form->ResultSource()->RowCount();
+        QElapsedTimer resize;
+        resize.start();
+        for (int step = 1; step <= kResizes; ++step) {
+            form->resize(1200 - 40 * (step % 2), 800 - 30 * (step % 2));
+            QCoreApplication::processEvents();
+            grid->viewport()->repaint();
+        }
+        m.ResizeSeconds = resize.nsecsElapsed() / 1e9;
         QElapsedTimer scroll;
         scroll.start();
         QScrollBar* bar = grid->verticalScrollBar();
@@ -174,34 +216,44 @@ void Report(benchmark::State& state, const Measurement& m)
     state.counters["first_rows_s"] = m.FirstRowsSeconds;
     state.counters["fetch_s"] = m.FetchSeconds;
     state.counters["scroll_s"] = m.ScrollSeconds;
+    state.counters["resize_s"] = m.ResizeSeconds;
     state.counters["peak_MiB"] = m.PeakMiB;
     state.counters["rows"] = double(m.Rows);
     if (!m.Ok)
         state.SkipWithError("the run failed");
 }
 
-void BM_DataSetAlone(benchmark::State& state)
+// One side of the comparison over `query`, in a child of its own.
+void Run(benchmark::State& state, Measurement (*side)(), const char* query, Measurement& result)
 {
     for (auto _ : state) {
-        g_dataSet = InChild(DataSetAlone);
-        Report(state, g_dataSet);
+        g_query = query;
+        result = InChild(side);
+        Report(state, result);
     }
 }
 
-void BM_ResultPane(benchmark::State& state)
-{
-    for (auto _ : state) {
-        g_pane = InChild(ResultPane);
-        Report(state, g_pane);
-    }
-}
+void BM_DataSetAlone(benchmark::State& state) { Run(state, DataSetAlone, kQuery, g_dataSet); }
+void BM_ResultPane(benchmark::State& state) { Run(state, ResultPane, kQuery, g_pane); }
+void BM_ResultPaneNullBlob(benchmark::State& state) { Run(state, ResultPane, kNullBlobQuery, g_nullBlobPane); }
+void BM_DataSetAloneBlob(benchmark::State& state) { Run(state, DataSetAlone, kBlobQuery, g_blobDataSet); }
+void BM_ResultPaneBlob(benchmark::State& state) { Run(state, ResultPane, kBlobQuery, g_blobPane); }
 
 BENCHMARK(BM_DataSetAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultPane)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultPaneNullBlob)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetAloneBlob)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultPaneBlob)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double Ratio(double pane, double alone)
 {
     return alone > 0 ? pane / alone : 0;
+}
+
+// A cost with the BLOB against the same without it: 20% more and 0.1 s of noise allowed.
+bool AsWithout(double with, double without)
+{
+    return with <= without * 1.2 + 0.1;
 }
 
 } // namespace
@@ -222,7 +274,15 @@ int main(int argc, char** argv)
            " scroll %.3f s / %.3f s\n",
            g_pane.FirstRowsSeconds, g_dataSet.FetchSeconds, time, g_pane.PeakMiB, g_dataSet.PeakMiB, memory,
            g_pane.ScrollSeconds, g_dataSet.ScrollSeconds);
+    const double blobMemory = Ratio(g_blobPane.PeakMiB, g_blobDataSet.PeakMiB);
+    printf("with a %d MiB BLOB: pane peak %.1f / dataset alone %.1f MiB = %.2f; resize %.3f s / %.3f s without;"
+           " scroll %.3f s / %.3f s without\n",
+           BlobMiB(), g_blobPane.PeakMiB, g_blobDataSet.PeakMiB, blobMemory, g_blobPane.ResizeSeconds,
+           g_nullBlobPane.ResizeSeconds, g_blobPane.ScrollSeconds, g_nullBlobPane.ScrollSeconds);
     const bool within = g_pane.Ok && g_dataSet.Ok && time <= 1.2 && memory <= 1.2;
-    printf("%s\n", within ? "within the 20% allowance" : "OVER the 20% allowance");
-    return within ? 0 : 1;
+    const bool blobWithin = g_blobPane.Ok && g_blobDataSet.Ok && g_nullBlobPane.Ok && blobMemory <= 1.2
+                            && AsWithout(g_blobPane.ResizeSeconds, g_nullBlobPane.ResizeSeconds)
+                            && AsWithout(g_blobPane.ScrollSeconds, g_nullBlobPane.ScrollSeconds);
+    printf("%s\n", within && blobWithin ? "within the allowances" : "OVER an allowance");
+    return within && blobWithin ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // The result grid over a native SQLite result: rows read on demand, fixed columns, copying,
-// the NULL editor text, check boxes and the read-only switch.
+// the NULL editor text, check boxes, the read-only switch and binary cells.
 #include "WaitUntil.h"
 #include "TestEnv.h"
 #include "platform/ado/AdoConnection.h"
@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -215,4 +216,25 @@ TEST_F(ResultGridTest, IncrementalSearchMovesToTheFirstMatchFromTheCurrentRow)
     EXPECT_EQ(grid.RecordView()->CurrentRow(), 4998);
     EXPECT_FALSE(grid.IncrementalSearch("n12"));    // not after the current record
     EXPECT_EQ(grid.RecordView()->CurrentRow(), 4998);
+}
+
+TEST_F(ResultGridTest, ABinaryCellIsDrawnWithoutReadingItsBytes)
+{
+    connection.Execute("CREATE TABLE b (id INTEGER PRIMARY KEY, data BLOB)");
+    connection.Execute("INSERT INTO b VALUES (1, x'41424300'), (2, NULL)");
+    Open(TAdoCursorLocation::Client, "SELECT id, data FROM b ORDER BY id");
+    // The owner's hook names the kind; it must be handed no text made from the bytes.
+    QStringList handed;
+    grid.GridModel()->SetDrawCell([&](qint64, int column, QString& text, QColor&) {
+        if (column == 1) {
+            handed << text;
+            text = "(BLOB)";
+        }
+    });
+    grid.viewport()->repaint();
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), "(BLOB)");
+    EXPECT_EQ(grid.GridModel()->CellText(0, 1), "(BLOB)");
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_EQ(handed.filter(QRegularExpression(".")), QStringList());
+    EXPECT_EQ(grid.RecordView()->Bytes(0, 1), QByteArray("ABC\0", 4));
 }

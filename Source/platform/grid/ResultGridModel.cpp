@@ -98,7 +98,10 @@ void TResultGridModel::Cell(int row, int column, QString& text, QColor& color) c
     color = QColor();
     text.clear();
     try {
-        if (Vision(column) != TGridColumnVision::CheckBox)
+        // A binary value has no text to show, and it may be hundreds of megabytes: its bytes are
+        // never read to paint a cell (the owner-draw hook names the kind instead).
+        if (Vision(column) != TGridColumnVision::CheckBox
+            && AdoFieldClassOf(m_view->FieldDef(column).DataType) != TAdoFieldClass::Blob)
             text = m_view->Text(row, column);
     } catch (const EVgError&) {
         // A value that cannot be read shows empty; the grid goes on drawing.

@@ -13,7 +13,8 @@ enum class TGridColumnVision { Lite, CheckBox, OwnerDraw };
 
 // The result grid's model: one row per record of the record view and one column per field,
 // read on demand from the view (nothing is copied). Texts, colours and check states are
-// computed when a cell is shown; an owner-draw hook may change a cell's text and colour.
+// computed when a cell is shown; an owner-draw hook may change a cell's text and colour. A
+// binary field's cell starts without text: its bytes are not read to paint it.
 // Edits go to the view's edit buffer; the view posts them when the current record changes.
 class TResultGridModel : public QAbstractTableModel {
     Q_OBJECT
