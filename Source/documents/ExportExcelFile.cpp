@@ -12,11 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -36,6 +34,18 @@ int SignificantDigits(const QString& number)
     while (digits.endsWith(u'0'))
         digits.chop(1);
     return int(digits.size());
+}
+
+// Earlier versions grew a workbook under ".NAME.XXXXXX.tmp" beside its target, and an export
+// that was killed left it there: such files of this target go at its next export.
+void RemoveAbandonedWorkbooks(const QFileInfo& target)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}\\.tmp$")
+                                         .arg(QRegularExpression::escape(target.fileName())));
+    QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (pattern.match(name).hasMatch())
+            folder.remove(name);
 }
 
 class TExcelRowWriter {
@@ -161,16 +171,17 @@ TExcelOutcome WriteExcelFile(TExportRows& rows, const QString& path, const QStri
     const QFileInfo target(path);
     if (!target.absoluteDir().exists())
         ThrowExportCreateError(path, QStringLiteral("フォルダーが見つかりません。"));
-    // The new workbook grows beside the old file and replaces it only once complete.
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
-    if (!temporary.open())
-        ThrowExportCreateError(path, temporary.errorString());
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    RemoveAbandonedWorkbooks(target);
+    // The new workbook grows in a file of its own beside the old one (unnamed where the file
+    // system allows, so that a killed export leaves nothing), and takes its place, and its mode,
+    // only once complete; a new file gets the mode the umask gives.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        ThrowExportCreateError(path, file.errorString());
 
     TExcelOutcome outcome;
     {
-        TXlsxWorkbook book(temporaryPath, sheetName);
+        TXlsxWorkbook book(file, sheetName);
         TExcelRowWriter writer(book, rows, outcome);
         const int columns = rows.FieldCount();
         for (int c = 0; c < columns; ++c)
@@ -188,9 +199,8 @@ TExcelOutcome WriteExcelFile(TExportRows& rows, const QString& path, const QStri
         outcome.Rows = row - 1;
         book.Close();
     }
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
-        ThrowExportCreateError(path, QString::fromLocal8Bit(strerror(errno)));
-    temporary.setAutoRemove(false);
+    if (!file.commit())
+        ThrowExportCreateError(path, file.errorString());
     return outcome;
 }
 

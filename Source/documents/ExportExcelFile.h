@@ -13,10 +13,10 @@ struct TExcelOutcome {
 
 // Writes the rows into a new workbook of one sheet: the field names in row 1, then one row per
 // record, each value in its own type (numbers that a double would change, and dates before
-// 1900, as text; NULL and binary values empty). The workbook is written under a temporary
-// name in the target's folder and takes the target's place only when it is complete: a
-// failure keeps an existing file as it was and leaves nothing behind. Raises EVgError naming
-// the file.
+// 1900, as text; NULL and binary values empty). The workbook is written into a temporary file
+// in the target's folder and takes the target's place only when it is complete: a failure
+// keeps an existing file as it was and leaves nothing behind. A replaced file's mode is kept; a
+// new one gets the mode the umask gives a new file. Raises EVgError naming the file.
 TExcelOutcome WriteExcelFile(TExportRows& rows, const QString& path, const QString& sheetName);
 
 // After an export that Excel's limits cut: one message naming each kind and how many.

@@ -17,9 +17,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -89,6 +91,27 @@ void WriteText(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A string cell as a spreadsheet program reads it: each "_xHHHH_" is the character HHHH
+// (openpyxl shows the stored text as it is).
+QString AsExcelReadsIt(const QString& stored)
+{
+    static const QRegularExpression escape("_x([0-9A-Fa-f]{4})_");
+    QString text;
+    qsizetype from = 0;
+    for (auto match = escape.globalMatch(stored); match.hasNext();) {
+        const auto found = match.next();
+        text += stored.mid(from, found.capturedStart() - from) + QChar(found.captured(1).toUShort(nullptr, 16));
+        from = found.capturedEnd();
+    }
+    return text + stored.mid(from);
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat status = {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 TEST(XlsxSheetName, FileNamesBecomeValidSheetNames)
 {
     const struct {
@@ -116,6 +139,21 @@ TEST(XlsxWorkbook, TextXmlCannotHoldStillMakesAValidWorkbook)
     book.WriteString(0, 1, "𠮷\t\r\n");
     book.Close();
     EXPECT_EQ(ReadWorkbook(path).Rows, QList<QStringList>{QStringList({"str:a_x0002_b\uFFFDc\uFFFD", "str:𠮷\t_x000D_\n"})});
+}
+
+TEST(XlsxWorkbook, TextThatLooksLikeAnEscapeReadsBackAsWritten)
+{
+    const QStringList texts = {"_x0041_", "a_x005F_b", "_x0041_x0042_", "_x00e9_ and _X0041_", "_x00zz_", "_x_",
+                               QString("\x01_x0001_")};
+    const QString path = TestEnv::NewTempDir() + "/escapes.xlsx";
+    TXlsxWorkbook book(path, "escapes");
+    for (int i = 0; i < texts.size(); ++i)
+        book.WriteString(i, 0, texts[i]);
+    book.Close();
+    const TWorkbookText read = ReadWorkbook(path);
+    ASSERT_EQ(read.Rows.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(AsExcelReadsIt(read.Rows[i].value(0).mid(4)), texts[i]) << read.Rows[i].value(0).toStdString();
 }
 
 class ExcelExport : public ConnectedWindowTest {
@@ -277,6 +315,56 @@ TEST_P(ExcelExport, AFailureKeepsTheOldFileAndOpensNothing)
     exporter.ExportToExcel(path, &rows);
     EXPECT_EQ(ReadWorkbook(path).Rows.size(), 2);
     EXPECT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+}
+
+// What happens to the file does not depend on the engine.
+class ExcelExportFile : public ExcelExport {};
+INSTANTIATE_TEST_SUITE_P(Engines, ExcelExportFile, ::testing::Values(AdoEngine::NativeSqlite), AdoEngineName);
+
+TEST_P(ExcelExportFile, AWorkbookTakesTheModeOfANewFileOrOfTheFileItReplaces)
+{
+    TAdoRecordView& rows = Result("SELECT 1 AS a");
+    const mode_t previous = umask(022);
+    const QString path = dir + "/mode.xlsx";
+    exporter.ExportToExcel(path, &rows);
+    EXPECT_EQ(ModeOf(path), 0644u);
+    chmod(QFile::encodeName(path).constData(), 0604);
+    exporter.ExportToExcel(path, &rows);
+    umask(previous);
+    EXPECT_EQ(ModeOf(path), 0604u);
+    EXPECT_EQ(ReadWorkbook(path).Rows.size(), 2);
+}
+
+TEST_P(ExcelExportFile, AKilledExportLeavesNothingOnceTheNextOneHasRun)
+{
+    TAdoRecordView& rows = Result("SELECT 1 AS a, 'x' AS b");
+    const QString path = dir + "/killed.xlsx";
+    // The disk refuses part-way and the process dies of it (a file-size limit, in a child).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TRecordViewRows all(rows);
+        try {
+            WriteExcelFile(all, path, "x");
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+
+    // What an earlier version left for this target goes; another target's file stays.
+    WriteText(dir + "/.killed.xlsx.a1B2c3.tmp", "left");
+    WriteText(dir + "/.other.xlsx.a1B2c3.tmp", "not ours");
+    exporter.ExportToExcel(path, &rows);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({".other.xlsx.a1B2c3.tmp", "killed.xlsx"}));
+    EXPECT_EQ(ReadWorkbook(path).Rows.size(), 2);
 }
 
 } // namespace

@@ -3,23 +3,40 @@
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
 
+#include <QFile>
 #include <xlsxwriter.h>
 
 namespace {
 
 constexpr int kMaxSheetNameChars = 31;
 
+bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// "_xHHHH_" at `at`: what spreadsheet programs read as the character HHHH.
+bool IsEscapeAt(const QString& text, qsizetype at)
+{
+    if (at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!IsHexDigit(text[i]))
+            return false;
+    return true;
+}
+
 // Text as the workbook's XML can hold it: a surrogate without its partner becomes U+FFFD, and a
 // control character (other than tab, LF, CR) is written in Excel's escape "_xHHHH_", as
-// spreadsheet programs read it back.
+// spreadsheet programs read it back. Text that already looks like such an escape has its
+// underscore escaped ("_x005F_"), so that it reads back as written rather than as the character.
 QByteArray XmlSafeUtf8(const QString& text)
 {
     bool clean = true;
-    for (const QChar c : text) {
-        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.isSurrogate()) {
-            clean = false;
-            break;
-        }
+    for (qsizetype i = 0; i < text.size() && clean; ++i) {
+        const QChar c = text[i];
+        clean = !((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.isSurrogate()
+                  || IsEscapeAt(text, i));
     }
     if (clean)
         return text.toUtf8();
@@ -32,6 +49,8 @@ QByteArray XmlSafeUtf8(const QString& text)
             safe += text[++i];
         } else if (c.isSurrogate()) {
             safe += QChar::ReplacementCharacter;
+        } else if (IsEscapeAt(text, i)) {
+            safe += QStringLiteral("_x005F_");
         } else if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
             safe += QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
         } else {
@@ -50,11 +69,24 @@ lxw_format* NumberFormat(lxw_workbook* workbook, const char* pattern)
 
 } // namespace
 
-TXlsxWorkbook::TXlsxWorkbook(const QString& path, const QString& sheetName) : m_path(path)
+TXlsxWorkbook::TXlsxWorkbook(const QString& path, const QString& sheetName)
+    : TXlsxWorkbook(QFile::encodeName(path), path, sheetName)
+{
+}
+
+// The library writes by name only: an open file (an unnamed one included) is named through
+// its descriptor.
+TXlsxWorkbook::TXlsxWorkbook(QFileDevice& file, const QString& sheetName)
+    : TXlsxWorkbook("/proc/self/fd/" + QByteArray::number(file.handle()), file.fileName(), sheetName)
+{
+}
+
+TXlsxWorkbook::TXlsxWorkbook(const QByteArray& writtenPath, const QString& path, const QString& sheetName)
+    : m_path(path)
 {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    m_workbook = workbook_new_opt(path.toLocal8Bit().constData(), &options);
+    m_workbook = workbook_new_opt(writtenPath.constData(), &options);
     if (!m_workbook)
         throw EVgError(VgFormat(QStringLiteral("ファイルを作成できません: %s"), {path}));
     m_sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());

@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/xlsx/XlsxExactNumbers.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTime>
 
+class QFileDevice;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -18,6 +20,9 @@ public:
     // Raises EVgError naming the file when the workbook or the sheet cannot be made. The sheet
     // name must be valid (XlsxSheetName makes one).
     TXlsxWorkbook(const QString& path, const QString& sheetName);
+    // The same, written into a file open for writing (a QSaveFile's file, which may have no
+    // name yet); messages name the file's fileName().
+    TXlsxWorkbook(QFileDevice& file, const QString& sheetName);
     ~TXlsxWorkbook();
     TXlsxWorkbook(const TXlsxWorkbook&) = delete;
     TXlsxWorkbook& operator=(const TXlsxWorkbook&) = delete;
@@ -35,6 +40,7 @@ public:
     void Close();
 
 private:
+    TXlsxWorkbook(const QByteArray& writtenPath, const QString& path, const QString& sheetName);
     void Check(int error);
 
     QString m_path;
