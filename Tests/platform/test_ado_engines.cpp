@@ -360,8 +360,8 @@ TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
     EXPECT_EQ(dataSet.Fields(3)->AsString(), QString(5000, QChar(u'長')));
     EXPECT_EQ(dataSet.Fields(6)->AsBytes(), bytes);
     EXPECT_EQ(dataSet.Fields(7)->AsString(), "a:b?"); // ':' and '?' reach the server as written
-    // The regional date and time text; native SQLite returns a date stored as text as stored.
-    if (GetParam() == AdoEngine::NativeSqlite) {
+    // The regional date and time text; SQLite returns a date stored as text as stored.
+    if (IsSqlite()) {
         EXPECT_EQ(dataSet.Fields(4)->DisplayText(), "2024-01-02");
         EXPECT_EQ(dataSet.Fields(5)->DisplayText(), "2024-01-02 03:04:05");
     } else {
@@ -375,7 +375,7 @@ TEST_P(AdoStatements, SelectGivesRowsTypesNullsBlobsAndJapaneseText)
     EXPECT_EQ(dataSet.Fields(2)->AsString(), japanese);
     EXPECT_TRUE(dataSet.Fields(1)->IsNull());
     EXPECT_EQ(dataSet.Fields(1)->AsString(), "");
-    if (GetParam() != AdoEngine::NativeSqlite) {
+    if (!IsSqlite()) {
         EXPECT_EQ(dataSet.Fields(5)->DisplayText(), "2024/01/03"); // midnight: no time
     }
 

@@ -211,7 +211,7 @@ TEST_P(AdoRecordViewTest, TextColumnsEditAsStringsAndDatesKeepTheirColumnsForm)
     EXPECT_EQ(StoredRows(QString("SELECT id, note || title FROM %1 WHERE d = '2024-02-03'").arg(table), row),
               QStringList({"1 editedtitle"}));
     // Edited and inserted rows show their dates like the rows read from the table.
-    const bool asStored = GetParam() == AdoEngine::NativeSqlite;
+    const bool asStored = IsSqlite();
     QStringList shown;
     for (qint64 r = 0; r < m_view->RowCount(); ++r)
         shown << m_view->Text(r, 0) + " " + m_view->Text(r, 3);

@@ -8,6 +8,7 @@
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoOdbcCancel.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoSqliteText.h"
 #include "platform/ado/AdoTypeTable.h"
 
 #include <QDateTime>
@@ -213,8 +214,9 @@ bool IsCredentialsRefusal(const TAdoErrorInfo& error)
            || text.contains(QLatin1String("authentication")) || text.contains(QLatin1String("login failed"));
 }
 
-// ODBC C type used to fetch each kind of column.
-enum class TFetchAs { Int, Real, Bit, Date, Time, Timestamp, Text, Binary };
+// ODBC C type used to fetch each kind of column. Held: a SQLite value read as the UTF-8 text the
+// driver keeps and stored by what it holds (AdoSqliteText).
+enum class TFetchAs { Int, Real, Bit, Date, Time, Timestamp, Text, Binary, Held };
 
 struct TOdbcColumn {
     TAdoFieldDef Def;
@@ -299,6 +301,30 @@ void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
         break;
     default:
         sized(TAdoFieldType::Unknown, TFetchAs::Text);
+        break;
+    }
+}
+
+// SQLite keeps any value in any column, and its driver converts to a typed C value without a
+// word: 'abc' in an INTEGER column comes as NULL, '12abc' as 12, '2024-13-45' in a DATE column as
+// NULL, 'maybe' in a BOOLEAN one as 0. Its typed columns are read as the text the driver holds
+// (which is also where its typed values come from) and typed by what that text holds.
+void HoldSqliteValues(TOdbcColumn& column, TDriverFamily family)
+{
+    if (family != TDriverFamily::Sqlite)
+        return;
+    switch (column.FetchAs) {
+    case TFetchAs::Int:
+    case TFetchAs::Real:
+    case TFetchAs::Bit:
+    case TFetchAs::Date:
+    case TFetchAs::Time:
+    case TFetchAs::Timestamp:
+        column.FetchAs = TFetchAs::Held;
+        break;
+    case TFetchAs::Text:
+    case TFetchAs::Binary:
+    case TFetchAs::Held:
         break;
     }
 }
@@ -609,6 +635,7 @@ private:
             column.SqlType = type;
             MapSqlType(column, size, digits);
             RetypeCharacterColumn(column.Def, m_family);
+            HoldSqliteValues(column, m_family);
             m_columns.push_back(column);
         }
     }
@@ -638,6 +665,7 @@ private:
     static constexpr SQLULEN kMinBlockRows = 256;
     static constexpr SQLULEN kMaxBlockRows = 4096;
     static constexpr size_t kBlockBytesBudget = size_t(4) << 20;
+    static constexpr SQLLEN kHeldTextBytes = 40;
 
     static SQLULEN BlockRowsFor(int requested, size_t rowBytes)
     {
@@ -700,6 +728,11 @@ private:
                 bound.ElementBytes = m_api.Utf8Values ? units * 3 + 1 : (units + 1) * SQLLEN(sizeof(SQLWCHAR));
                 break;
             }
+            case TFetchAs::Held:
+                // Numbers and dates in SQLite's text, with room for a timestamp's fraction;
+                // anything longer is read again whole.
+                bound.ElementBytes = kHeldTextBytes + 1;
+                break;
             case TFetchAs::Binary:
                 return nullptr; // BLOBs are read value by value
             }
@@ -743,6 +776,7 @@ private:
         case TFetchAs::Timestamp: return SQL_C_TYPE_TIMESTAMP;
         case TFetchAs::Text: return TextCType();
         case TFetchAs::Binary: return SQL_C_BINARY;
+        case TFetchAs::Held: return SQL_C_CHAR;
         }
         return TextCType();
     }
@@ -792,6 +826,15 @@ private:
         const TFetchAs as = m_columns[size_t(c)].FetchAs;
         if (as == TFetchAs::Binary)
             return; // never bound
+        if (as == TFetchAs::Held) {
+            if (indicator == SQL_NO_TOTAL || indicator > kHeldTextBytes) {
+                Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                ReadHeld(store, c, SQLUSMALLINT(c + 1));
+            } else {
+                AdoSqliteText::Store(store, c, at, size_t(indicator), IsRealColumn(c));
+            }
+            return;
+        }
         if (as != TFetchAs::Text) {
             StoreFixedValue(store, c, as, at);
             return;
@@ -822,6 +865,10 @@ private:
         }
         if (as == TFetchAs::Binary) {
             ReadBinary(store, c, number);
+            return;
+        }
+        if (as == TFetchAs::Held) {
+            ReadHeld(store, c, number);
             return;
         }
         TFixedValue value = {};
@@ -885,6 +932,7 @@ private:
         }
         case TFetchAs::Text:
         case TFetchAs::Binary:
+        case TFetchAs::Held:
             return; // read in pieces, not here
         }
     }
@@ -970,6 +1018,20 @@ private:
     void ReadBinary(TAdoRowStore& store, int c, SQLUSMALLINT number)
     {
         ReadBytes(store, c, number, SQL_C_BINARY, TAdoCellKind::Blob);
+    }
+
+    bool IsRealColumn(int c) const { return m_columns[size_t(c)].Def.DataType == TAdoFieldType::Float; }
+
+    void ReadHeld(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        m_bytes.clear();
+        const bool present = ReadPieces(number, SQL_C_CHAR, 1, [&](const char* data, size_t bytes, bool) {
+            m_bytes.append(data, qsizetype(bytes));
+        });
+        if (present)
+            AdoSqliteText::Store(store, c, m_bytes.constData(), size_t(m_bytes.size()), IsRealColumn(c));
+        else
+            store.SetNull(c);
     }
 
     // A statement call's result: its diagnostics thrown when it failed.
