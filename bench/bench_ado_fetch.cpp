@@ -1,5 +1,6 @@
 // Fetching a large result into a client-cursor dataset, side by side with the command-line
-// clients writing the same query as CSV to /dev/null: time and peak memory.
+// clients writing the same query as CSV to /dev/null: time and peak memory (SQLite natively and
+// through its ODBC driver).
 //
 // The result: 1,000,000 rows of six columns (two integers, a real, a short and a long text, a
 // date-time), about 150 MB as CSV. Each measurement runs in a child process of its own, so that
@@ -203,6 +204,13 @@ void BM_DataSet_Sqlite_Async(benchmark::State& state)
     MeasureDataSetFetch(state, "dataset_sqlite_async", SqliteConnectionString(), true, g_csvMiB);
 }
 
+// The same file through the SQLite ODBC driver, streaming as the data source editor sets it up.
+void BM_DataSet_SqliteOdbc(benchmark::State& state)
+{
+    MeasureDataSetFetch(state, "dataset_sqlite_odbc", "DRIVER=SQLite3;StepAPI=1;Database=" + g_sqliteFile, false,
+                        g_csvMiB);
+}
+
 void BM_Sqlite3Cli(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -241,6 +249,7 @@ void BM_PsqlCli(benchmark::State& state)
 BENCHMARK(BM_Sqlite3Cli)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_Sqlite_Async)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSet_SqliteOdbc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PsqlCli)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_Postgres_Async)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -336,6 +345,7 @@ void PrintComparison()
            RowCount());
     line("SQLite, client cursor vs sqlite3", "dataset_sqlite", "sqlite3", g_csvMiB, 1.5, 2.0);
     line("SQLite, async 20-row steps", "dataset_sqlite_async", "sqlite3", g_csvMiB, 1.5, 2.0);
+    line("SQLite through ODBC vs sqlite3", "dataset_sqlite_odbc", "sqlite3", g_csvMiB, 3.0, 2.0);
     line("PostgreSQL/psqlODBC vs psql", "dataset_pg", "psql", g_pgCsvMiB, 2.0, 2.0);
     line("PostgreSQL, async 20-row steps", "dataset_pg_async", "psql", g_pgCsvMiB, 2.0, 2.0);
 }
