@@ -113,7 +113,7 @@ void TQueryExplorerForm::ClearRoot()
 {
     SetViewsEnabled(false);
     ExplorerList->SetFolder(QString());
-    ExplorerTree->SetRootFolder(QString());
+    ExplorerTree->ParkAt(DocumentsFolder());
 }
 
 QString TQueryExplorerForm::SelectedFolder() const

@@ -16,7 +16,8 @@ class TShellFolderTree;
 // file in a query tab; the start of a file is its hint; the list's menu creates new items
 // ("新規作成") and opens, renames and deletes items.
 //
-// Between ClearRoot and the next SetRoot both views are disabled and empty.
+// Between ClearRoot and the next SetRoot both views are disabled and empty, the tree parked at
+// the Documents folder.
 class TQueryExplorerForm : public TExplorerForm {
     Q_OBJECT
 public:

@@ -1,11 +1,34 @@
 #include "explorers/QueryExplorerItems.h"
 
+#include "Common/Cp932Codec.h"
 #include "Common/TextFileEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace QueryExplorerItems {
+
+namespace {
+
+// The longest start of the text whose code page 932 form fits in maxBytes: a character that
+// would not fit whole (a double-byte one at the last byte) is left out, and a character the page
+// cannot hold counts as the one "?" it would be written as.
+QString Cp932Head(const QString& text, qsizetype maxBytes)
+{
+    QByteArray encoded;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const qsizetype next = end + (pair ? 2 : 1);
+        AppendCp932(encoded, QStringView(text).sliced(end, next - end));
+        if (encoded.size() > maxBytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+} // namespace
 
 QString Extension(const QString& name)
 {
@@ -43,14 +66,7 @@ QString QueryFileHint(const QFileInfo& item, const QString& fileExtSetting)
         return QString();
     const QByteArray head = file.read(kHintReadBytes);
     TTextEncoding encoding = teAutoDetect;
-    QString text = DecodeTextBytes(head, encoding, true);
-    if (text.size() > kHintLength) {
-        int length = kHintLength;
-        if (text[length - 1].isHighSurrogate())
-            --length;
-        text.truncate(length);
-    }
-    return text;
+    return Cp932Head(DecodeTextBytes(head, encoding, true), kHintBytes);
 }
 
 } // namespace QueryExplorerItems

@@ -20,11 +20,12 @@ bool OpensAsQuery(const QFileInfo& item, const QString& fileExtSetting);
 
 // The most a hint reads of a file: never a whole large file, never anything but a regular file.
 inline constexpr qint64 kHintReadBytes = 64 * 1024;
-// UTF-16 units of the hint.
-inline constexpr int kHintLength = 512;
+// The hint is as long as kHintBytes bytes of its text in code page 932, the system's ANSI page.
+inline constexpr qsizetype kHintBytes = 512;
 // The start of a query file as its hint: at most kHintReadBytes of a regular file, decoded as
-// a query file is loaded (encoding detected, NULs as blanks), cut to kHintLength units without
-// splitting a surrogate pair. Empty for anything else or a file that cannot be read.
+// a query file is loaded (encoding detected, NULs as blanks), then the characters whose code
+// page 932 form fills kHintBytes, never half a double-byte character. Empty for anything else or
+// a file that cannot be read.
 QString QueryFileHint(const QFileInfo& item, const QString& fileExtSetting);
 
 } // namespace QueryExplorerItems

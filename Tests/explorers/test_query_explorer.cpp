@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "WaitUntil.h"
 
+#include "Common/Cp932Codec.h"
 #include "Common/TextFileEncoding.h"
 #include "core/AppOption.h"
 #include "core/MainFormIntf.h"
@@ -13,6 +14,7 @@
 #include "platform/shellviews/ShellFileList.h"
 #include "platform/shellviews/ShellFolderTree.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -62,6 +64,18 @@ protected:
     {
         form.reset();
         ApplicationOption = m_saved;
+        QFile::remove(UserDirsFile());
+    }
+
+    // The desktop's own folders (XDG user dirs) of this test process, one "KEY=folder" a line.
+    static QString UserDirsFile()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("user-dirs.dirs"));
+    }
+    static void SetUserDir(const char* key, const QString& folder)
+    {
+        QDir().mkpath(QFileInfo(UserDirsFile()).path());
+        WriteBytes(UserDirsFile(), QStringLiteral("# comment\n%1=\"%2\"\n").arg(QLatin1String(key), folder).toUtf8());
     }
 
     QString Path(const QString& name) const { return QDir(folder).filePath(name); }
@@ -168,16 +182,16 @@ TEST_F(QueryExplorer, AHintIsTheStartOfTheFileAndNeverWaitsForAFifo)
     while (text.toUtf8().size() < 2000)
         text += QStringLiteral("SELECT 名前 FROM 表 WHERE id = %1;\n").arg(text.size());
     Touch(QStringLiteral("long.sql"), text.toUtf8().left(2000));
-    // A pair of surrogates across the cut stays whole or goes whole.
-    const QString pairAtCut = QString(511, u'a') + QStringLiteral("𠮷") + QStringLiteral("tail");
-    Touch(QStringLiteral("pair.sql"), pairAtCut.toUtf8());
     ASSERT_EQ(mkfifo(Path(QStringLiteral("x.sql")).toLocal8Bit().constData(), 0600), 0);
     form->SetRoot(folder);
-    ASSERT_TRUE(ListShows({"long.sql", "pair.sql", "x.sql"}));
+    ASSERT_TRUE(ListShows({"long.sql", "x.sql"}));
 
+    // The hint is the first 512 bytes of the text in code page 932.
     const QString hint = form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("long.sql"))));
-    EXPECT_EQ(hint, text.left(512));
-    EXPECT_EQ(form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("pair.sql")))), QString(511, u'a'));
+    const QByteArray hintBytes = EncodeCp932(hint);
+    EXPECT_TRUE(EncodeCp932(text).startsWith(hintBytes));
+    EXPECT_GE(hintBytes.size(), 511);
+    EXPECT_LE(hintBytes.size(), 512);
     EXPECT_EQ(form->ExplorerListGetHint(QFileInfo(Path(QStringLiteral("x.sql")))), QString());
     TTextEncoding encoding = teAutoDetect;
     QString loaded;
@@ -187,10 +201,37 @@ TEST_F(QueryExplorer, AHintIsTheStartOfTheFileAndNeverWaitsForAFifo)
 
     // The list shows the hint only with the setting on.
     const QModelIndex longItem = form->ExplorerList->IndexOfPath(Path(QStringLiteral("long.sql")));
-    EXPECT_EQ(longItem.data(Qt::ToolTipRole).toString(), text.left(512));
+    EXPECT_EQ(longItem.data(Qt::ToolTipRole).toString(), hint);
     ApplicationOption.QueryExpShowSQLHint = false;
     form->ApplyOptions();
     EXPECT_FALSE(longItem.data(Qt::ToolTipRole).isValid());
+}
+
+TEST(QueryExplorerItems, AHintEndsWithTheLastWholeCharacterOf512BytesOfShiftJis)
+{
+    const QString dir = TestEnv::NewTempDir();
+    const QString kana(300, QChar(u'あ'));
+    struct Case {
+        const char* name;
+        QString text;
+        QString hint;
+    };
+    const Case cases[] = {
+        // Two bytes each: 256 fill the 512 bytes exactly.
+        {"kana.sql", kana, kana.left(256)},
+        // One byte in front: the double-byte character at bytes 512 and 513 is left out whole.
+        {"cut.sql", QStringLiteral("a") + kana, QStringLiteral("a") + kana.left(255)},
+        // Half-width katakana are one byte each, as in the page.
+        {"half.sql", QString(600, QChar(u'ｱ')), QString(512, QChar(u'ｱ'))},
+        // A character the page lacks is the one "?" it would be written as.
+        {"pair.sql", QString(511, u'a') + QStringLiteral("𠮷表"), QString(511, u'a') + QStringLiteral("𠮷")},
+        {"short.sql", QStringLiteral("SELECT 名前"), QStringLiteral("SELECT 名前")},
+    };
+    for (const Case& c : cases) {
+        const QString path = QDir(dir).filePath(QLatin1String(c.name));
+        WriteBytes(path, c.text.toUtf8());
+        EXPECT_EQ(QueryExplorerItems::QueryFileHint(QFileInfo(path), QStringLiteral("*.sql")), c.hint) << c.name;
+    }
 }
 
 TEST_F(QueryExplorer, SetRootFallsBackAndClearRootParksTheViews)
@@ -222,6 +263,28 @@ TEST_F(QueryExplorer, SetRootFallsBackAndClearRootParksTheViews)
     EXPECT_EQ(form->SelectedFolder(), documents);
 }
 
+TEST_F(QueryExplorer, ClearRootParksTheTreeAtTheDocumentsFolderAndShowsNothing)
+{
+    const QString documents = TestEnv::NewTempDir() + QStringLiteral("/書類");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile(QDir(documents).filePath(QStringLiteral("in-documents.sql"))).open(QIODevice::WriteOnly);
+    SetUserDir("XDG_DOCUMENTS_DIR", documents);
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+    Touch(QStringLiteral("q.sql"));
+    form->SetRoot(folder);
+    ASSERT_TRUE(ListShows({"q.sql"}));
+
+    form->ClearRoot();
+    EXPECT_EQ(form->ExplorerTree->RootFolder(), documents);
+    EXPECT_FALSE(form->ExplorerTree->isEnabled());
+    EXPECT_FALSE(form->ExplorerList->isEnabled());
+    EXPECT_EQ(form->ExplorerTree->model()->rowCount(form->ExplorerTree->rootIndex()), 0);
+    EXPECT_EQ(form->SelectedFolder(), QString());
+    EXPECT_EQ(form->VirtualShellNewMenuCreateNewFile(), QString());
+    QApplication::processEvents();
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
 TEST_F(QueryExplorer, NewItemsNeverOverwriteAndOpenTheirNameForEditing)
 {
     ScriptedPrompter prompter;
@@ -244,10 +307,7 @@ TEST_F(QueryExplorer, NewItemsNeverOverwriteAndOpenTheirNameForEditing)
     // The user's templates, each under its own name.
     const QString templates = TestEnv::NewTempDir();
     WriteBytes(QDir(templates).filePath(QStringLiteral("雛形.sql")), "SELECT * FROM t;");
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QDir().mkpath(config);
-    WriteBytes(QDir(config).filePath(QStringLiteral("user-dirs.dirs")),
-               QStringLiteral("# comment\nXDG_TEMPLATES_DIR=\"%1\"\n").arg(templates).toUtf8());
+    SetUserDir("XDG_TEMPLATES_DIR", templates);
     EXPECT_EQ(QueryExplorerNewItems::TemplateFiles(), QStringList({QDir(templates).filePath(QStringLiteral("雛形.sql"))}));
     for (int i = 0; i < 2; ++i)
         form->NewFromTemplate(QDir(templates).filePath(QStringLiteral("雛形.sql")));
@@ -255,7 +315,7 @@ TEST_F(QueryExplorer, NewItemsNeverOverwriteAndOpenTheirNameForEditing)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("SELECT * FROM t;"));
     EXPECT_TRUE(prompter.Messages().isEmpty());
-    QFile::remove(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+    QFile::remove(UserDirsFile());
     EXPECT_TRUE(QueryExplorerNewItems::TemplateFiles().isEmpty());
 
     // Parked, the menu creates nothing.

@@ -45,6 +45,15 @@ private:
     QString m_top;
 };
 
+namespace {
+
+QString CleanFolderPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
 TShellFolderTree::TShellFolderTree(QWidget* parent) : QTreeView(parent)
 {
     m_model = new QFileSystemModel(this);
@@ -66,11 +75,9 @@ TShellFolderTree::TShellFolderTree(QWidget* parent) : QTreeView(parent)
 
 void TShellFolderTree::SetRootFolder(const QString& path)
 {
-    m_root = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_root = CleanFolderPath(path);
     if (m_root.isEmpty()) {
-        m_proxy->SetTop(QString(), QString());
-        m_model->setRootPath(QString());
-        setRootIndex(QModelIndex());
+        ShowNothing();
         return;
     }
     const QString parentPath = QFileInfo(m_root).absolutePath();
@@ -79,6 +86,19 @@ void TShellFolderTree::SetRootFolder(const QString& path)
     setRootIndex(m_proxy->mapFromSource(m_model->index(m_root == parentPath ? m_root : parentPath)));
     SelectFolder(m_root);
     expand(currentIndex());
+}
+
+void TShellFolderTree::ParkAt(const QString& path)
+{
+    ShowNothing();
+    m_root = CleanFolderPath(path);
+}
+
+void TShellFolderTree::ShowNothing()
+{
+    m_proxy->SetTop(QString(), QString());
+    m_model->setRootPath(QString());
+    setRootIndex(QModelIndex());
 }
 
 bool TShellFolderTree::SelectFolder(const QString& path)

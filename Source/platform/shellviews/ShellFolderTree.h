@@ -14,6 +14,9 @@ public:
 
     // Roots the tree at the folder and selects it; an empty path empties the tree.
     void SetRootFolder(const QString& path);
+    // Keeps the folder as the root but shows nothing and selects nothing, as an inactive view
+    // does, until the next SetRootFolder.
+    void ParkAt(const QString& path);
     QString RootFolder() const { return m_root; }
     // Selects (and shows) a folder below the root; false when it is not in the tree.
     bool SelectFolder(const QString& path);
@@ -25,6 +28,8 @@ signals:
     void FolderSelected(const QString& path);
 
 private:
+    void ShowNothing();
+
     QFileSystemModel* m_model = nullptr;
     TTopFolderProxy* m_proxy = nullptr;
     QString m_root;
