@@ -100,10 +100,10 @@ void TDatabaseExplorerForm::CreateComponents()
     m_treeView->setModel(m_model);
     m_treeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_treeView, &QTreeView::expanded, this, &TDatabaseExplorerForm::TreeViewExpanding);
+    // A click beside the nodes shows the menu of the node pressed last: the press chose it.
     connect(m_treeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (!m_treePopupMenu || !m_treeView->indexAt(position).isValid())
-            return;
-        m_treePopupMenu->popup(m_treeView->viewport()->mapToGlobal(position));
+        if (m_treePopupMenu)
+            m_treePopupMenu->popup(m_treeView->viewport()->mapToGlobal(position));
     });
     AttachTreeChange();
 

@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -449,6 +451,37 @@ TEST_F(SqliteObjects, MenusHoldTheCommandsInOrderAndShowThoseOfTheFocusedKind)
     EXPECT_FALSE(visible("AddFavoriteAction"));
     EXPECT_FALSE(visible("DeleteFavoriteAction"));
     EXPECT_FALSE(visible("CountRecordsAction"));
+}
+
+TEST_F(SqliteObjects, ARightClickBesideTheNodesShowsTheMenuOfTheNodeLastPressed)
+{
+    TDBTreeNode* emp = Emp();
+    ASSERT_TRUE(emp);
+    o.x.form->resize(300, 900);
+    o.x.form->show();
+    QTreeView* tree = o.x.Tree();
+    ASSERT_TRUE(WaitUntil([&] { return tree->viewport()->height() > 200; }));
+    const QPoint empty(5, tree->viewport()->height() - 5);
+    ASSERT_FALSE(tree->indexAt(empty).isValid());
+    // A press, then the context menu request, as a right click delivers them.
+    const auto rightClick = [&](const QPoint& at) -> QMenu* {
+        const QPoint global = tree->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(tree->viewport(), &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu)
+            menu->close();
+        return menu;
+    };
+    EXPECT_EQ(rightClick(tree->visualRect(o.x.IndexOf(emp)).center()), o.x.form->TableNodePopupMenu());
+    EXPECT_EQ(rightClick(empty), o.x.form->TableNodePopupMenu());
+    // The database root has no menu, and a click beside the nodes then shows none either.
+    EXPECT_EQ(rightClick(tree->visualRect(o.x.IndexOf(o.x.form->DatabaseNode)).center()), nullptr);
+    EXPECT_EQ(rightClick(empty), nullptr);
 }
 
 TEST_F(SqliteObjects, ExportAndImportOpenTheirWindowsOnTheFocusedTable)
