@@ -51,13 +51,38 @@ void TQueryContentForm::SelectAll()
         QMetaObject::invokeMethod(focused, "selectAll", Qt::DirectConnection);
 }
 
+namespace {
+
+// The control that undoes for the focused one: a line edit (also the edit of an editable combo
+// box or of a spin box) or a text editor; none when it is read-only, where the user made no
+// step to take back (a read-only memo's document keeps the steps of the text the program wrote).
+QWidget* UndoTarget(QWidget* focused)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(focused))
+        focused = combo->lineEdit();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focused))
+        focused = spin->findChild<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        return edit->isReadOnly() ? nullptr : edit;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        return plain->isReadOnly() ? nullptr : plain;
+    if (auto* rich = qobject_cast<QTextEdit*>(focused))
+        return rich->isReadOnly() ? nullptr : rich;
+    return nullptr;
+}
+
+} // namespace
+
+bool TQueryContentForm::UndoActsOn(QWidget* focused)
+{
+    return UndoTarget(focused) != nullptr;
+}
+
 void TQueryContentForm::Undo()
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused))
-        edit->undo();
-    else if (auto* editor = qobject_cast<TVgEditor*>(focused))
-        editor->undo();
+    // Each kind has undo() as a slot of its own.
+    if (QWidget* target = UndoTarget(QApplication::focusWidget()))
+        QMetaObject::invokeMethod(target, "undo", Qt::DirectConnection);
 }
 
 void TQueryContentForm::Redo()

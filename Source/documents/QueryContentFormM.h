@@ -78,7 +78,11 @@ public:
     // Editing and search commands (QueryContentFormCommands.cpp). Undo, redo and select-all act
     // on the focused control (an edit box or an editor); the others on the active editor.
     void SelectAll();
-    void Undo();
+    // Undo needs no document: it undoes in the focused edit box or editor, unless that is
+    // read-only. UndoActsOn tells whether it would act on the control, so the command is
+    // offered only there.
+    static void Undo();
+    static bool UndoActsOn(QWidget* focused);
     void Redo();
     void SpaceIndent();
     void SpaceUnindent();

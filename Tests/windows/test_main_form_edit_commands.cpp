@@ -116,6 +116,52 @@ TEST_F(MainFormEditCommands, WithoutAProjectAnEditBoxHasNoCutCopyOrPaste)
     EXPECT_TRUE(Enabled("EditUndoAction"));
 }
 
+TEST_F(MainFormEditCommands, UndoIsOfferedOnlyWhereItUndoes)
+{
+    const QString target = MakeTargetDatabase(folder);
+    data->NewProject();
+    data->Connect(NativeConnectionString(target));
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT name FROM items"));
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    form->ExecuteActiveQuery();
+    ASSERT_TRUE(WaitUntil([&] { return data->Idle() && query->ResultDataSet()->RecordCount() == 3; }));
+    QAction* undo = form->Action("EditUndoAction");
+
+    // The editor and the filter edit: the last change is taken back.
+    Focus(editor);
+    editor->document()->clearUndoRedoStacks();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral(" WHERE id = 1"));
+    form->ActionListUpdate();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT name FROM items"));
+    QLineEdit* filter = query->FilterEdit();
+    filter->show();
+    Focus(filter);
+    filter->insert(QStringLiteral("id = 1"));
+    form->ActionListUpdate();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(filter->text(), QString());
+
+    // The message lines are read-only: nothing to undo there, and their text stays.
+    QPlainTextEdit* memo = query->ResultMemo();
+    query->SetResultPaneVisible(true);
+    memo->show();
+    Focus(memo);
+    const QString messages = memo->toPlainText();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(Enabled("EditSelectAllAction"));
+    TQueryContentForm::Undo();
+    EXPECT_EQ(memo->toPlainText(), messages);
+
+    // The result grid is no edit box.
+    Focus(query->ResultGrid());
+    EXPECT_FALSE(undo->isEnabled());
+}
+
 TEST_F(MainFormEditCommands, CodeBuildersPutTheSelectionAsCodeOnTheClipboard)
 {
     data->NewProject();
