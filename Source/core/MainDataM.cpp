@@ -49,6 +49,10 @@ TMainData::TMainData(QObject* owner) : TBaseData(owner)
 {
     CreateComponents();
     m_idle = true;
+    if (const QString refused = TAppStorage::RefusedFile(); !refused.isEmpty())
+        ShowWarningMessage(QStringLiteral("設定ファイル %1 は通常のファイルではないため、読み込みも保存もしません。"
+                                          "既定の設定で起動します。")
+                               .arg(refused));
     ApplicationOption.LoadFromRegistry(QString::fromLatin1(TApplicationOption::ProductKey));
     EnsureSystemDatabase();
     m_sysConn->SetConnectionString(SqliteFileConnectionString(SystemDatabasePath()));

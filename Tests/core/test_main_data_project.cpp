@@ -1,14 +1,18 @@
-// The system database's first copy and the project database: new, open, save-as and close with
-// the temporary file, the PROJECT_INFO row, the PROJECT_FILE table and the history trim.
+// The data module's start (the settings file, the system database's first copy) and the project
+// database: new, open, save-as and close with the temporary file, the PROJECT_INFO row, the
+// PROJECT_FILE table and the history trim.
 #include "MainDataTestKit.h"
+#include "ScriptedPrompter.h"
 #include "TestFifo.h"
 
 #include "Common/VgError.h"
 #include "platform/ado/AdoCommand.h"
+#include "platform/storage/AppStorage.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace MainDataTestKit;
 
@@ -49,6 +53,36 @@ protected:
     DataModuleFixture fixture;
     TMainData& data = *fixture.data;
 };
+
+// A settings file that is a FIFO would block the start for good (ctest's timeout fails this test
+// then): it is refused with a message, the run starts from defaults and the end of the run
+// writes nothing there.
+TEST(SettingsFile, OneThatIsAFifoIsRefusedAndTheRunStartsFromDefaults)
+{
+    const QString file = TAppStorage().FileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile::remove(file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    ScriptedPrompter prompter;
+    const TApplicationOption saved = ApplicationOption;
+    ApplicationOption.QueryTimeout = 30;
+    {
+        TMainData data;
+        ASSERT_EQ(prompter.MessageTexts().size(), 1);
+        EXPECT_EQ(prompter.MessageTexts().first(),
+                  QStringLiteral("設定ファイル %1 は通常のファイルではないため、読み込みも保存もしません。"
+                                 "既定の設定で起動します。")
+                      .arg(file));
+        EXPECT_EQ(prompter.Messages().first().icon, QMessageBox::Warning);
+        EXPECT_EQ(ApplicationOption.QueryTimeout, 180);
+        ApplicationOption.QueryTimeout = 60;
+    }
+    ApplicationOption = saved;
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    QFile::remove(file);
+}
 
 TEST(SystemDatabase, TheFirstStartCopiesTheSeedAndLaterStartsKeepIt)
 {

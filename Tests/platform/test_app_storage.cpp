@@ -1,7 +1,11 @@
 #include "platform/storage/AppStorage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(AppStorage, RegistryPathsBecomeGroupsAndValuesStayExactStrings)
 {
@@ -41,4 +45,36 @@ TEST(AppStorage, BooleanTexts)
         EXPECT_EQ(storage.ReadBoolean("B\\Value", c.defaultValue), c.expected) << c.text;
     }
     EXPECT_EQ(storage.ReadInteger("B\\Missing", 7), 7);
+}
+
+TEST(AppStorage, TheFileIsTheUsersIniFileOfOrganisationAndApplication)
+{
+    EXPECT_TRUE(TAppStorage::RefusedFile().isEmpty());
+    EXPECT_EQ(TAppStorage().FileName(),
+              QSettings(QSettings::IniFormat, QSettings::UserScope, "VelgranoSoft", "Quillet").fileName());
+}
+
+// Reading a FIFO without a writer blocks for good: should the storage open it, this test hangs
+// and ctest's timeout fails it.
+TEST(AppStorage, AFileThatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    const QString file = TAppStorage().FileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    {
+        TAppStorage storage;
+        EXPECT_EQ(TAppStorage::RefusedFile(), file);
+        EXPECT_NE(storage.FileName(), file);
+        EXPECT_EQ(storage.ReadString("Options\\QueryTimeout", "180"), "180");
+        storage.WriteString("Options\\QueryTimeout", "30");
+        storage.Flush();
+        // The run's instances share their values all the same.
+        EXPECT_EQ(TAppStorage().ReadString("Options\\QueryTimeout"), "30");
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    QFile::remove(file);
+    EXPECT_TRUE(TAppStorage::RefusedFile().isEmpty());
 }

@@ -1,11 +1,42 @@
 #include "platform/storage/AppStorage.h"
 
-#include <QSettings>
+#include "Common/RegularFile.h"
 
-TAppStorage::TAppStorage()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             "VelgranoSoft", "Quillet"))
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// Where Qt keeps the user's INI file of organisation "VelgranoSoft", application "Quillet".
+QString UserSettingsFile()
 {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/VelgranoSoft/Quillet.ini");
+}
+
+// The settings of a run whose file is refused: shared by every instance, gone at exit.
+QString RunOnlySettingsFile()
+{
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("Quillet.ini"));
+}
+
+} // namespace
+
+// The file is named, not found by organisation and application, so that Qt reads no other file
+// beside it (an organisation-wide or system-wide one) that could block just the same.
+TAppStorage::TAppStorage()
+    : m_settings(std::make_unique<QSettings>(RefusedFile().isEmpty() ? UserSettingsFile() : RunOnlySettingsFile(),
+                                             QSettings::IniFormat))
+{
+}
+
+QString TAppStorage::RefusedFile()
+{
+    const QString file = UserSettingsFile();
+    return QFileInfo::exists(file) && !IsRegularFile(file) ? file : QString();
 }
 
 TAppStorage::~TAppStorage() = default;

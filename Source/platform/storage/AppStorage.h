@@ -13,10 +13,18 @@ class QSettings;
 // data between instances of one process; an instance writes its changes to the file when it is
 // flushed or destroyed.
 // Values are stored as the exact strings callers give ("1"/"0", decimal), never Qt's own forms.
+//
+// The file is only used when it is a regular file or does not exist yet: reading a FIFO would
+// block the start for good, and writing would replace what stands at the path. Otherwise the
+// settings of the run start from defaults in a private file of the process, removed at exit.
 class TAppStorage {
 public:
     TAppStorage();
     ~TAppStorage();
+
+    // The user's settings file when something other than a regular file stands at its path
+    // (so the storage neither reads nor writes it); empty otherwise.
+    static QString RefusedFile();
 
     // A value exists at the path (even an empty one).
     bool ValueStored(const QString& path) const;
