@@ -310,6 +310,7 @@ void TSQLParser::EndOfText()
     m_Eof = true;
     m_InString = false;
     m_OpenDelimiter = 0;
+    m_DollarTagLength = 0;
     if (m_IsEOFStmtDelimiter) {
         m_CuttingAtEnd = true;
         DoEndOfStatement();
@@ -451,7 +452,8 @@ void TSQLParser::ReadMultiCharToken()
 bool TSQLParser::ReadStringPart(qsizetype& pos)
 {
     m_TokenKind = ptString;
-    if (m_OpenDelimiter == u'$') {
+    // Told apart by the tag, not the character: "$" may be configured as a quote as well.
+    if (m_DollarTagLength > 0) {
         const qsizetype closer = DollarStringCloser(pos, m_DollarTagStart, m_DollarTagLength);
         if (closer == m_Length) {
             pos = m_Length;
@@ -460,6 +462,7 @@ bool TSQLParser::ReadStringPart(qsizetype& pos)
         pos = closer + m_DollarTagLength;
         m_InString = false;
         m_OpenDelimiter = 0;
+        m_DollarTagLength = 0;
         return true;
     }
     const qsizetype quote = ClosingQuote(pos, m_OpenDelimiter);

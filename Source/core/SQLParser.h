@@ -253,7 +253,8 @@ private:
     TCommentKind m_CommentKind = ckNone;
     bool m_InString = false;
     char16_t m_OpenDelimiter = 0; // "$" for a dollar-quoted string
-    qsizetype m_DollarTagStart = 0; // the opening tag of the dollar-quoted string being read
+    // The opening tag of the dollar-quoted string being read; its length is 0 while none is.
+    qsizetype m_DollarTagStart = 0;
     qsizetype m_DollarTagLength = 0;
     int m_TokenCount = 0;
     bool m_CuttingAtEnd = false;

@@ -77,14 +77,15 @@ public:
                 // In E'...' (PostgreSQL) a backslash escapes the next character, quotes too.
                 const bool escapes = m_wordStart >= 0 && i - m_wordStart == 1
                                      && (m_sql[m_wordStart] == u'E' || m_sql[m_wordStart] == u'e');
-                const qsizetype close = ClosingQuote(m_sql, i, c, escapes);
-                if (close >= 0) {
-                    if (!RunStandsAlone(i))
-                        return false;
-                    i = TakeLiteral(i, close);
-                    continue;
-                }
-                // An unclosed quote is an ordinary character of the words that follow it.
+                // An unclosed literal runs to the end of the text, as the server reads it: its
+                // text is never cut at blanks, whatever it holds.
+                qsizetype close = ClosingQuote(m_sql, i, c, escapes);
+                if (close < 0)
+                    close = m_sql.size() - 1;
+                if (!RunStandsAlone(i))
+                    return false;
+                i = TakeLiteral(i, close);
+                continue;
             }
             m_runHasText = true;
             if (const QChar closer = NameCloser(c); !closer.isNull()) {

@@ -181,9 +181,15 @@ TEST(SQLParser, DollarQuotedStringsAreStrings)
                                 {"x", ptSymbol},  {";", ptDelimiter}, {"$1", ptSymbol}};
     EXPECT_EQ(Tokens(parser, "AS $f$ a;$$ $f$x;$1"), expected);
 
-    // A "$" given a class of its own never opens a dollar quote.
+    // A "$" given a class of its own never opens a dollar quote: as a quote it quotes like any
+    // other, tag or none.
     parser.SetSpecialCharacters(":=(.)$");
     EXPECT_EQ(SplitWith(parser, "SELECT $$;$$"), QStringList({"SELECT $$", "$$"}));
+    TSQLParser quoting;
+    ConfigureScriptSplitter(quoting);
+    quoting.SetStringDelimiters("'\"$");
+    EXPECT_EQ(SplitWith(quoting, "SELECT $a$;b$;SELECT $x; y$ z;$"),
+              QStringList({"SELECT $a$", "b$;SELECT $x", "y$ z;$"}));
 }
 
 TEST(SQLParser, JapaneseTextAndLineEnds)
@@ -559,6 +565,11 @@ TEST(SQLParser, ReadToEndEqualsReadingTokenByToken)
          [](TSQLParser& p) {
              ConfigureScriptSplitter(p);
              p.SetSpecialCharacters(":=(.)/-");
+         }},
+        {"dollar as a quote",
+         [](TSQLParser& p) {
+             ConfigureScriptSplitter(p);
+             p.SetStringDelimiters("'\"$");
          }},
     };
     std::mt19937 random(20261212);
