@@ -14,6 +14,7 @@ protected:
             return;
         SetPrompter(&prompter);
         connection = Connect();
+        dbms = connection->Property("DBMS Name");
         dir = TestEnv::NewTempDir();
     }
     void TearDown() override
@@ -40,6 +41,7 @@ protected:
 
     ScriptedPrompter prompter;
     std::unique_ptr<TAdoConnection> connection;
+    QString dbms; // the server's name, as the windows are given it
     QString dir;
 
 private:

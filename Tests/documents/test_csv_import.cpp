@@ -67,7 +67,6 @@ protected:
         ConnectedWindowTest::SetUp();
         if (IsSkipped())
             return;
-        dbms = connection->Property("DBMS Name");
         table = Table("imp");
         connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), "
                                            "note VARCHAR(40) DEFAULT 'dflt', amount INTEGER DEFAULT 7)")
@@ -127,7 +126,6 @@ protected:
         return rows;
     }
 
-    QString dbms;
     QString table;
 
 private:

@@ -32,7 +32,6 @@ protected:
         ConnectedWindowTest::SetUp();
         if (IsSkipped())
             return;
-        dbms = connection->Property("DBMS Name");
         source = Table("rt_src");
         copy = Table("rt_copy");
         victim = Table("victim");
@@ -102,7 +101,6 @@ protected:
         }
     }
 
-    QString dbms;
     std::vector<const TExactValueCase*> cases;
     QString source;
     QString copy;

@@ -392,7 +392,6 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
     smallSet.Open();
     TAdoRecordView smallView;
     smallView.SetDataSet(&smallSet);
-    const QString dbms = connection->Property("DBMS Name");
     TSaveToSqlDialog dialog(nullptr, dbms);
     const QString path = dir + "/small.sql";
     dialog.SetFileName(path);
