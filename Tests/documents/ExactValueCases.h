@@ -21,14 +21,17 @@ struct TExactValueCase {
     bool TextInNumberColumn = false;
 };
 
+// The SQLite ODBC driver keeps every value as the text SQLite makes of it, a real to 15
+// significant digits, and converts from that text to whatever C type is asked for: a double
+// of 16 or 17 digits comes as SQL_C_CHAR and as SQL_C_DOUBLE alike rounded (0.30000000000000004
+// as 0.3), and no other request gives it whole.
 inline constexpr const char* kSqliteOdbcRoundsDoubles = "the SQLite ODBC driver gives doubles to 15 digits";
-inline constexpr const char* kSqliteOdbcFetchesText = "the SQLite ODBC driver reads text in a number column as a number";
 
 inline const TExactValueCase kExactValueCases[] = {
     // SQLite keeps text in a column of any declared type: it must stay text, and never run.
-    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
-    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
-    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'", nullptr, nullptr, nullptr, kSqliteOdbcFetchesText, true},
+    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
+    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
+    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
     {"NaN", nullptr, nullptr, "DOUBLE PRECISION", "'NaN'"},
     {"Infinity", "REAL", "9e999", "DOUBLE PRECISION", "'Infinity'"},
     {"-Infinity", "REAL", "-9e999", "DOUBLE PRECISION", "'-Infinity'"},
