@@ -282,6 +282,22 @@ private:
     std::vector<std::pair<qint64, QString>> m_skipped;
 };
 
+// A field's text as the value bound for its column. SQLite keeps any value in any column, and
+// its own import stores a field that its column's declared type cannot read as the text it is:
+// so does this one there (SQLite's column affinity then decides, as for any text), and a CSV
+// export of text held in a number column comes back as it left. Other servers refuse it as a
+// conversion error.
+QVariant ImportedFieldValue(const TAdoFieldDef& def, const QString& text, bool keepsAnyValue)
+{
+    if (!keepsAnyValue)
+        return TAdoRowWriter::TypedFieldValue(def, text);
+    try {
+        return TAdoRowWriter::TypedFieldValue(def, text);
+    } catch (const EVgError&) {
+        return text;
+    }
+}
+
 // The records the import reads: after the header, when the first line holds the names.
 qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList& columnNames,
                     TExportProgress* progress, bool& cancelled)
@@ -373,7 +389,7 @@ TCsvImportOutcome TCsvTableImport::Import(const TCsvImportRequest& request, TExp
             const std::optional<QString> text = CsvFieldText(sources[f], record);
             if (!text)
                 continue;
-            QVariant value = text->isNull() ? QVariant() : TAdoRowWriter::TypedFieldValue(fields[f], *text);
+            QVariant value = text->isNull() ? QVariant() : ImportedFieldValue(fields[f], *text, sqlite);
             if (booleansAsText && value.typeId() == QMetaType::Bool)
                 value = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
             else if (numbersAsText && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double))

@@ -16,9 +16,6 @@ struct TExactValueCase {
     const char* XlsxCell = nullptr;
     // Why the value cannot come through the SQLite ODBC driver (that engine leaves the case out).
     const char* OdbcSqliteGap = nullptr;
-    // A value its column's type cannot read: an INSERT script keeps it, a CSV file (which holds
-    // no types) cannot tell it from a mistake, and its import refuses it naming the line.
-    bool TextInNumberColumn = false;
 };
 
 // The SQLite ODBC driver keeps every value as the text SQLite makes of it, a real to 15
@@ -29,9 +26,12 @@ inline constexpr const char* kSqliteOdbcRoundsDoubles = "the SQLite ODBC driver 
 
 inline const TExactValueCase kExactValueCases[] = {
     // SQLite keeps text in a column of any declared type: it must stay text, and never run.
-    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
-    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
-    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'", nullptr, nullptr, nullptr, nullptr, true},
+    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'"},
+    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'"},
+    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'"},
+    {"text in DATE", "DATE", "'2024-02-30''); DROP TABLE victim; --'"},
+    // A real in an INTEGER column stays a real.
+    {"real in INTEGER", "INTEGER", "1.5"},
     {"NaN", nullptr, nullptr, "DOUBLE PRECISION", "'NaN'"},
     {"Infinity", "REAL", "9e999", "DOUBLE PRECISION", "'Infinity'"},
     {"-Infinity", "REAL", "-9e999", "DOUBLE PRECISION", "'-Infinity'"},

@@ -179,17 +179,20 @@ TEST_P(CsvImport, AFailureRollsEverythingBackAndNamesTheLine)
 {
     QByteArray csv;
     for (int i = 1; i <= 1200; ++i)
-        csv += i == 500 ? QByteArray("1500,x,y,abc\r\n") : QByteArray::number(1000 + i) + ",n,m,1\r\n";
+        csv += i == 500 ? QByteArray("abc,x,y,1\r\n") : QByteArray::number(1000 + i) + ",n,m,1\r\n";
     TCsvImportRequest request = Request(File(csv));
     request.DeleteRows = true;
     const QString failure = FailureOf(request);
-    EXPECT_TRUE(failure.startsWith("500行目: 'abc' は項目 amount の値として正しくありません。")) << failure.toStdString();
+    // A key that is no number: PostgreSQL's column cannot read it; SQLite takes text in any
+    // column but its row id.
+    EXPECT_TRUE(failure.startsWith(IsSqlite() ? QString("500行目: ") : "500行目: 'abc' は項目 id の値として正しくありません。"))
+        << failure.toStdString();
     EXPECT_TRUE(failure.endsWith(kNothingImported)) << failure.toStdString();
     EXPECT_EQ(Rows(), QStringList{"100 old kept 1"});
     EXPECT_FALSE(connection->InTransaction());
 
     // A server error (a duplicate key) in the middle of a statement of many rows names its line too.
-    csv.replace("1500,x,y,abc", "100,x,y,1");
+    csv.replace("abc,x,y,1", "100,x,y,1");
     const QString serverFailure = FailureOf(Request(File(csv)));
     EXPECT_TRUE(serverFailure.startsWith("500行目: ")) << serverFailure.toStdString();
     EXPECT_TRUE(serverFailure.endsWith(kNothingImported)) << serverFailure.toStdString();
@@ -198,17 +201,19 @@ TEST_P(CsvImport, AFailureRollsEverythingBackAndNamesTheLine)
 
 TEST_P(CsvImport, SkippedRecordsAreReportedWithTheirLinesAndTheRestStays)
 {
-    // Bad: a number that is none (line 2), a duplicate key (line 3), a record after a
+    // Bad: a key that is no number (line 2), a duplicate key (line 3), a record after a
     // multi-line one (line 6).
-    const QByteArray csv = "1,a,,1\r\n2,b,,zz\r\n100,dup,,1\r\n3,\"multi\r\nline\",,1\r\n4,c,,x4\r\n5,d,,5\r\n";
+    const QByteArray csv = "1,a,,1\r\nzz,b,,2\r\n100,dup,,1\r\n3,\"multi\r\nline\",,1\r\nx4,c,,4\r\n5,d,,5\r\n";
     TCsvImportRequest request = Request(File(csv));
     request.IgnoreErrors = true;
     const TCsvImportOutcome outcome = Import(request);
     EXPECT_EQ(outcome.Added, 3);
     ASSERT_EQ(outcome.Skipped.size(), 3);
-    EXPECT_TRUE(outcome.Skipped[0].startsWith("2行目: 'zz' は項目 amount")) << outcome.Skipped[0].toStdString();
+    // SQLite's own refusal of text as a row id, or the conversion error of the other servers.
+    const QString notANumber = IsSqlite() ? QString() : QStringLiteral("'%1' は項目 id");
+    EXPECT_TRUE(outcome.Skipped[0].startsWith("2行目: " + notANumber.arg("zz"))) << outcome.Skipped[0].toStdString();
     EXPECT_TRUE(outcome.Skipped[1].startsWith("3行目: ")) << outcome.Skipped[1].toStdString();
-    EXPECT_TRUE(outcome.Skipped[2].startsWith("6行目: 'x4' は項目 amount")) << outcome.Skipped[2].toStdString();
+    EXPECT_TRUE(outcome.Skipped[2].startsWith("6行目: " + notANumber.arg("x4"))) << outcome.Skipped[2].toStdString();
     EXPECT_EQ(Rows(), QStringList({"1 a NULL 1", "3 multi\r\nline NULL 1", "5 d NULL 5", "100 old kept 1"}));
 
     ReportImportOutcome(outcome);

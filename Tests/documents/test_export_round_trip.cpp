@@ -39,11 +39,10 @@ protected:
     }
 
     // The source table with a row of the cases' values and a row of NULLs, and its empty copy.
-    void CreateTables(bool textInNumberColumns)
+    void CreateTables()
     {
         for (const TExactValueCase& c : kExactValueCases)
-            if (Type(c) && (textInNumberColumns || !c.TextInNumberColumn)
-                && !(GetParam() == AdoEngine::OdbcSqlite && c.OdbcSqliteGap))
+            if (Type(c) && !(GetParam() == AdoEngine::OdbcSqlite && c.OdbcSqliteGap))
                 cases.push_back(&c);
         QStringList columns{"id INTEGER"};
         for (size_t i = 0; i < cases.size(); ++i)
@@ -112,7 +111,7 @@ ADO_ALL_ENGINES(ExportRoundTrip);
 
 TEST_P(ExportRoundTrip, AnInsertScriptRunsBackIntoTheSameRows)
 {
-    CreateTables(true);
+    CreateTables();
     const QString path = dir + "/copy.sql";
     TRecordViewRows rows(SourceResult());
     WriteInsertScriptFile(rows, path, copy, true, dbms, nullptr);
@@ -125,7 +124,7 @@ TEST_P(ExportRoundTrip, AnInsertScriptRunsBackIntoTheSameRows)
 
 TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
 {
-    CreateTables(false);
+    CreateTables();
     const QString path = dir + "/copy.csv";
     TRecordViewRows rows(SourceResult());
     WriteCsvFile(rows, path, true, TCsvQuoting(), nullptr);
@@ -136,12 +135,13 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     const TCsvImportOutcome outcome = TCsvTableImport(*connection, dbms).Run(request, nullptr);
     EXPECT_EQ(outcome.Skipped, QStringList());
     EXPECT_EQ(outcome.Added, 2);
+    EXPECT_TRUE(VictimSurvives());
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
 }
 
 TEST_P(ExportRoundTrip, AWorkbookHoldsEveryDoubleToItsLastDigit)
 {
-    CreateTables(true);
+    CreateTables();
     const QString path = dir + "/copy.xlsx";
     TRecordViewRows rows(SourceResult());
     WriteExcelFile(rows, path, "copy");
