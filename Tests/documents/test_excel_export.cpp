@@ -156,6 +156,41 @@ TEST(XlsxWorkbook, TextThatLooksLikeAnEscapeReadsBackAsWritten)
         EXPECT_EQ(AsExcelReadsIt(read.Rows[i].value(0).mid(4)), texts[i]) << read.Rows[i].value(0).toStdString();
 }
 
+TEST(XlsxWorkbook, EveryNumberNeedingSeventeenDigitsReadsBackExactlyInASheetOfManyRows)
+{
+    // More such cells than are noted before the rows written out so far are rewritten, so the
+    // rewriting runs in several batches, with text cells and plain numbers between them.
+    const QString path = TestEnv::NewTempDir() + "/exact.xlsx";
+    TXlsxWorkbook book(path, "exact");
+    QList<double> values;
+    int exact = 0;
+    for (int row = 0; row < 80000; ++row) {
+        book.WriteString(row, 0, QString::number(row));
+        for (int column = 1; column <= 4; ++column) {
+            const double value = (row * 4 + column) * 0.1 + (column == 4 ? 0.0 : 1.0 / 3.0);
+            exact += TXlsxExactNumbers::NeedsExactText(value);
+            values.append(value);
+            book.WriteNumber(row, column, value);
+        }
+    }
+    book.Close();
+    ASSERT_GT(exact, 2 * 65536);
+    // The sheet's own XML (openpyxl would take minutes over this many cells here).
+    QProcess unzip;
+    unzip.start("/usr/bin/python3", {"-c", "import sys, zipfile; sys.stdout.buffer.write("
+                                           "zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))", path});
+    ASSERT_TRUE(unzip.waitForFinished(-1));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    static const QRegularExpression number(R"re(<c r="([B-E])(\d+)"[^>]*><v>([^<]*)</v>)re");
+    qsizetype numberCells = 0;
+    for (const QRegularExpressionMatch& cell : number.globalMatch(sheet)) {
+        const int index = (cell.captured(2).toInt() - 1) * 4 + cell.captured(1).at(0).unicode() - 'B';
+        ASSERT_EQ(cell.captured(3).toDouble(), values.value(index)) << cell.captured(0).toStdString();
+        ++numberCells;
+    }
+    EXPECT_EQ(numberCells, values.size());
+}
+
 class ExcelExport : public ConnectedWindowTest {
 protected:
     void TearDown() override

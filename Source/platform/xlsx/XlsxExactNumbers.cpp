@@ -5,6 +5,34 @@
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <limits>
+
+namespace {
+
+// Notes kept before the rows already written out are copied: bounds the memory of a sheet full
+// of such numbers and keeps each copy long enough to be cheap.
+constexpr size_t kCellsPerCopy = 1 << 16;
+
+QByteArray CellStart(const int row, const int column)
+{
+    char cell[16];
+    lxw_rowcol_to_cell(cell, lxw_row_t(row), lxw_col_t(column));
+    return QByteArrayLiteral("<c r=\"") + cell + '"';
+}
+
+bool WriteAll(std::FILE* out, const char* data, qsizetype bytes)
+{
+    return bytes == 0 || std::fwrite(data, 1, size_t(bytes), out) == size_t(bytes);
+}
+
+} // namespace
+
+TXlsxExactNumbers::~TXlsxExactNumbers()
+{
+    // Handed to the sheet by Apply; otherwise ours to close.
+    if (m_rewritten)
+        std::fclose(m_rewritten);
+}
 
 bool TXlsxExactNumbers::NeedsExactText(double value)
 {
@@ -18,78 +46,94 @@ bool TXlsxExactNumbers::NeedsExactText(double value)
     return digits > 16;
 }
 
-void TXlsxExactNumbers::Add(int row, int column, double value)
+bool TXlsxExactNumbers::Add(lxw_worksheet* sheet, int row, int column, double value)
 {
-    char cell[16];
-    lxw_rowcol_to_cell(cell, lxw_row_t(row), lxw_col_t(column));
-    m_cells.push_back({QByteArrayLiteral("<c r=\"") + cell + '"', ExactDoubleText(value).toLatin1()});
+    // Rows before this one are in the data file by now (a new row flushes the previous one).
+    if (m_cells.size() >= kCellsPerCopy && m_cells.front().Row < row && !CopyWrittenRows(sheet, row))
+        return false;
+    m_cells.push_back({row, column, value});
+    return true;
 }
 
 bool TXlsxExactNumbers::Apply(lxw_worksheet* sheet)
 {
+    if (m_cells.empty() && !m_rewritten)
+        return true;
     lxw_worksheet_write_single_row(sheet);
-    std::FILE* written = sheet->optimize_tmpfile;
-    std::FILE* patched = std::tmpfile();
-    if (!written || !patched || std::fflush(written) != 0) {
-        if (patched)
-            std::fclose(patched);
+    if (!CopyWrittenRows(sheet, std::numeric_limits<long long>::max()) || std::fflush(m_rewritten) != 0)
         return false;
-    }
-    std::rewind(written);
-    if (!Rewrite(written, patched) || std::fflush(patched) != 0) {
-        std::fclose(patched);
-        return false;
-    }
     // The workbook copies the sheet's rows from this file when it is assembled.
-    std::fclose(written);
-    sheet->optimize_tmpfile = patched;
-    sheet->file = patched;
+    std::fclose(sheet->optimize_tmpfile);
+    sheet->optimize_tmpfile = m_rewritten;
+    sheet->file = m_rewritten;
+    m_rewritten = nullptr;
     return true;
 }
 
-bool TXlsxExactNumbers::Rewrite(std::FILE* in, std::FILE* out) const
+bool TXlsxExactNumbers::CopyWrittenRows(lxw_worksheet* sheet, long long completeRows)
 {
-    QByteArray pending; // read, not yet written
+    std::FILE* written = sheet->optimize_tmpfile;
+    if (!m_rewritten)
+        m_rewritten = std::tmpfile();
+    if (!written || !m_rewritten || std::fflush(written) != 0)
+        return false;
+    const long long end = ftello(written);
+    if (end < m_copiedBytes || fseeko(written, m_copiedBytes, SEEK_SET) != 0)
+        return false;
+    size_t count = 0;
+    while (count < m_cells.size() && m_cells[count].Row < completeRows)
+        ++count;
+    const bool copied = Rewrite(written, end - m_copiedBytes, count);
+    // libxlsxwriter goes on appending where it left off.
+    if (fseeko(written, end, SEEK_SET) != 0 || !copied)
+        return false;
+    m_copiedBytes = end;
+    m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(count));
+    return true;
+}
+
+bool TXlsxExactNumbers::Rewrite(std::FILE* in, long long bytes, size_t cellCount)
+{
+    QByteArray pending; // read, not yet written, from `done` on
+    qsizetype done = 0;
     size_t next = 0;
-    bool atEnd = false;
-    const auto write = [&](qsizetype bytes) {
-        return bytes == 0 || std::fwrite(pending.constData(), 1, size_t(bytes), out) == size_t(bytes);
-    };
+    QByteArray start = next < cellCount ? CellStart(m_cells[next].Row, m_cells[next].Column) : QByteArray();
+    char chunk[1 << 16];
     for (;;) {
-        if (next < m_cells.size()) {
-            const TCell& cell = m_cells[next];
-            const qsizetype start = pending.indexOf(cell.Start);
-            const qsizetype value = start < 0 ? -1 : pending.indexOf("<v>", start);
+        if (next < cellCount) {
+            const qsizetype cell = pending.indexOf(start, done);
+            const qsizetype value = cell < 0 ? -1 : pending.indexOf("<v>", cell);
             const qsizetype valueEnd = value < 0 ? -1 : pending.indexOf("</v>", value);
             if (valueEnd >= 0) {
-                if (!write(value + 3) || std::fwrite(cell.Text.constData(), 1, size_t(cell.Text.size()), out)
-                                             != size_t(cell.Text.size()))
+                const QByteArray text = ExactDoubleText(m_cells[next].Value).toLatin1();
+                if (!WriteAll(m_rewritten, pending.constData() + done, value + 3 - done)
+                    || !WriteAll(m_rewritten, text.constData(), text.size()))
                     return false;
-                pending.remove(0, valueEnd);
-                ++next;
+                done = valueEnd;
+                if (++next < cellCount)
+                    start = CellStart(m_cells[next].Row, m_cells[next].Column);
                 continue;
             }
             // Keep what may be the beginning of the cell; write the rest.
-            const qsizetype keep = atEnd       ? 0
-                                   : start >= 0 ? pending.size() - start
-                                                : qMin(pending.size(), cell.Start.size() - 1);
-            if (!write(pending.size() - keep))
+            const qsizetype keepFrom = bytes == 0 ? pending.size()
+                                       : cell >= 0 ? cell
+                                                   : qMax(done, pending.size() - (start.size() - 1));
+            if (!WriteAll(m_rewritten, pending.constData() + done, keepFrom - done))
                 return false;
-            pending.remove(0, pending.size() - keep);
+            done = keepFrom;
         } else {
-            if (!write(pending.size()))
+            if (!WriteAll(m_rewritten, pending.constData() + done, pending.size() - done))
                 return false;
-            pending.clear();
+            done = pending.size();
         }
-        if (atEnd)
-            return next == m_cells.size();
-        char chunk[1 << 16];
-        const size_t read = std::fread(chunk, 1, sizeof chunk, in);
-        if (read == 0) {
-            if (std::ferror(in))
-                return false;
-            atEnd = true;
-        }
+        if (bytes == 0)
+            return next == cellCount;
+        pending.remove(0, done);
+        done = 0;
+        const size_t read = std::fread(chunk, 1, size_t(qMin<long long>(bytes, sizeof chunk)), in);
+        if (read == 0)
+            return false;
+        bytes -= qsizetype(read);
         pending.append(chunk, qsizetype(read));
     }
 }

@@ -125,8 +125,8 @@ void TXlsxWorkbook::WriteString(int row, int column, const QString& text)
 void TXlsxWorkbook::WriteNumber(int row, int column, double value)
 {
     Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr));
-    if (TXlsxExactNumbers::NeedsExactText(value))
-        m_exactNumbers.Add(row, column, value);
+    if (TXlsxExactNumbers::NeedsExactText(value) && !m_exactNumbers.Add(m_sheet, row, column, value))
+        Check(LXW_ERROR_CREATING_TMPFILE);
 }
 
 void TXlsxWorkbook::WriteBoolean(int row, int column, bool value)
@@ -155,7 +155,7 @@ void TXlsxWorkbook::WriteTime(int row, int column, const QTime& time)
 
 void TXlsxWorkbook::Close()
 {
-    if (!m_exactNumbers.IsEmpty() && !m_exactNumbers.Apply(m_sheet))
+    if (!m_exactNumbers.Apply(m_sheet))
         Check(LXW_ERROR_CREATING_TMPFILE);
     lxw_workbook* workbook = m_workbook;
     m_workbook = nullptr;
