@@ -1,5 +1,6 @@
 #include "Common/Cp932Codec.h"
 
+#include "Common/ByteDecoding.h"
 #include "Common/Cp932Table.h"
 #include "Common/UnitEncoder.h"
 
@@ -41,7 +42,7 @@ constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b
 
 QString DecodeCp932(const QByteArray& data)
 {
-    QString text(data.size(), Qt::Uninitialized);
+    QString text = NewDecodingBuffer(data.size());
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* d = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
@@ -49,8 +50,7 @@ QString DecodeCp932(const QByteArray& data)
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            *d++ = b;
-            ++p;
+            WidenAsciiRun(p, end, d);
         } else if (const char16_t single = Cp932Table::SingleByte[b]) {
             *d++ = single;
             ++p;

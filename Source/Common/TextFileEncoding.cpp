@@ -1,11 +1,12 @@
 #include "Common/TextFileEncoding.h"
 
 
+#include "Common/AlongsideWork.h"
 #include "Common/Cp1252Codec.h"
 #include "Common/Cp932Codec.h"
+#include "Common/FileBytes.h"
 #include "Common/RegularFile.h"
 #include "Common/Utf7Codec.h"
-#include "Common/VgError.h"
 #include "Common/codeconv.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -109,30 +111,10 @@ QByteArray WithNulBytesAsSpaces(QByteArray data)
     return data;
 }
 
-// Takes the bytes by value: a caller that hands its only reference over (LoadTextFile) lets the
-// NUL rule change them in place. Only const access below: a non-const index would detach and
-// copy a shared buffer of a whole file.
-QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul)
+// The decoder of a DetectJapaneseCode answer.
+QString DecodeJapanese(const QByteArray& data, TTextEncoding encoding)
 {
-    encoding = DetectMarkedEncoding(data);
-    if (encoding == teUTF16 || encoding == teUTF16BE) {
-        QString text = DecodeUtf16(data, encoding == teUTF16BE);
-        ApplyNulRule(text, replaceNul);
-        return text;
-    }
-    if (encoding == teUTF8BOM) {
-        QString text = DecodeUtf8WithoutMark(data);
-        ApplyNulRule(text, replaceNul);
-        return text;
-    }
-    encoding = teShiftJIS;
-    if (HasNulByte(data)) {
-        if (!replaceNul)
-            return QString();
-        data.replace('\0', ' ');
-    }
     QString text;
-    encoding = EncodingOfJapaneseCode(DetectJapaneseCode(data, data.size()));
     switch (encoding) {
     case teEUC:
         EucJpToWide(data, text);
@@ -150,9 +132,68 @@ QString DecodeDetected(QByteArray data, TTextEncoding& encoding, bool replaceNul
         text = DecodeCp932(data);
         break;
     }
-    if (text.isEmpty())
-        encoding = teShiftJIS;
     return text;
+}
+
+// From this size on the detector runs on a second thread while the text is decoded in the
+// encoding the start of the data suggests; only when the whole data says otherwise is it decoded
+// again. The start decides for nearly every real file, and the answer is always the detector's
+// own over every byte.
+constexpr qsizetype ParallelDetectionSize = 1 << 20;
+constexpr qsizetype GuessingSize = 64 * 1024;
+
+// Detects and decodes bytes without a byte-order mark; nothing (encoding untouched) when they
+// hold a NUL byte, which the caller's NUL rule must see first.
+std::optional<QString> DecodeJapaneseWithoutNul(const QByteArray& data, TTextEncoding& encoding)
+{
+    bool hasNul = false;
+    int code = jcAscii;
+    QString text;
+    if (data.size() < ParallelDetectionSize) {
+        hasNul = HasNulByte(data);
+        if (!hasNul) {
+            code = DetectJapaneseCode(data, data.size());
+            text = DecodeJapanese(data, EncodingOfJapaneseCode(code));
+        }
+    } else {
+        const TTextEncoding guess = EncodingOfJapaneseCode(DetectJapaneseCode(data, GuessingSize));
+        RunAlongside(
+            [&] {
+                hasNul = HasNulByte(data);
+                if (!hasNul)
+                    code = DetectJapaneseCode(data, data.size());
+            },
+            [&] { text = DecodeJapanese(data, guess); });
+        if (!hasNul && EncodingOfJapaneseCode(code) != guess)
+            text = DecodeJapanese(data, EncodingOfJapaneseCode(code));
+    }
+    if (hasNul)
+        return std::nullopt;
+    encoding = text.isEmpty() ? teShiftJIS : EncodingOfJapaneseCode(code);
+    return text;
+}
+
+QString DecodeDetected(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
+{
+    encoding = DetectMarkedEncoding(data);
+    if (encoding == teUTF16 || encoding == teUTF16BE) {
+        QString text = DecodeUtf16(data, encoding == teUTF16BE);
+        ApplyNulRule(text, replaceNul);
+        return text;
+    }
+    if (encoding == teUTF8BOM) {
+        QString text = DecodeUtf8WithoutMark(data);
+        ApplyNulRule(text, replaceNul);
+        return text;
+    }
+    encoding = teShiftJIS;
+    if (std::optional<QString> text = DecodeJapaneseWithoutNul(data, encoding))
+        return *std::move(text);
+    // NUL bytes: detection and decoding see spaces in their place (only the UTF-7 test tells
+    // the two apart), or the text is empty.
+    if (!replaceNul)
+        return QString();
+    return *DecodeJapaneseWithoutNul(WithNulBytesAsSpaces(data), encoding);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,22 +356,17 @@ QByteArray ReadFileBytes(const QString& fileName, bool& failed)
     QFile file(fileName);
     if (!OpenRegularFileForReading(file))
         return QByteArray();
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EVgError(QStringLiteral("ファイル \"%1\" を読み込めません。%2").arg(fileName, file.errorString()));
+    QByteArray data = ReadOpenedFile(file);
     failed = false;
     return data;
 }
 
-namespace {
-
-// The decoding of DecodeTextBytes on bytes the callee may change (see DecodeDetected).
-QString DecodeOwnedBytes(QByteArray data, TTextEncoding& encoding, bool replaceNul)
+QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
 {
     QString text;
     switch (encoding) {
     case teAutoDetect:
-        return DecodeDetected(std::move(data), encoding, replaceNul);
+        return DecodeDetected(data, encoding, replaceNul);
     case teShiftJIS:
         text = DecodeCp932(data);
         break;
@@ -354,7 +390,7 @@ QString DecodeOwnedBytes(QByteArray data, TTextEncoding& encoding, bool replaceN
         text = DecodeUtf7(data);
         break;
     case teASCII:
-        text = DecodeCp1252(WithNulBytesAsSpaces(std::move(data)));
+        text = DecodeCp1252(WithNulBytesAsSpaces(data));
         break;
     default:
         return QString();
@@ -363,19 +399,13 @@ QString DecodeOwnedBytes(QByteArray data, TTextEncoding& encoding, bool replaceN
     return text;
 }
 
-} // namespace
-
-QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool replaceNul)
-{
-    return DecodeOwnedBytes(data, encoding, replaceNul);
-}
-
 void LoadTextFile(const QString& fileName, TTextEncoding& encoding, bool replaceNul, QString& text, bool& failed)
 {
     text.clear();
-    QByteArray data = ReadFileBytes(fileName, failed);
+    TFileBytes file;
+    failed = !file.Load(fileName);
     if (!failed)
-        text = DecodeOwnedBytes(std::move(data), encoding, replaceNul);
+        text = DecodeTextBytes(file.Bytes(), encoding, replaceNul);
 }
 
 void DecodeText(const QString& data, TTextEncoding& encoding, bool replaceNul, QString& text, bool failed)

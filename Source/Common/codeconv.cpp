@@ -1,5 +1,7 @@
 #include "Common/codeconv.h"
 
+#include "Common/AlongsideWork.h"
+#include "Common/ByteDecoding.h"
 #include "Common/Cp932Codec.h"
 #include "Common/Cp932Table.h"
 #include "Common/JapaneseTables.h"
@@ -13,8 +15,6 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -306,18 +306,6 @@ void AdvanceEucJp(TValidator& v, const unsigned char* d, qsizetype n, qsizetype 
 // Below this many bytes a block is checked faster than a thread starts.
 constexpr qsizetype ParallelBlockSize = 1 << 20;
 
-// A thread running `work`, or none when the system cannot start one (the caller then does the
-// work itself).
-template <typename Work>
-std::thread StartedOrNone(Work work)
-{
-    try {
-        return std::thread(work);
-    } catch (const std::system_error&) {
-        return std::thread();
-    }
-}
-
 // Position of the first ESC or 8-bit byte at or after `from`, or n.
 qsizetype FindEscOrHighByte(const unsigned char* d, qsizetype from, qsizetype n)
 {
@@ -437,18 +425,23 @@ int DetectJapaneseCode(const QByteArray& data, qsizetype maxLen)
     qsizetype limit = first;
     qsizetype step = 4096;
     for (;;) {
+        const auto advanceShiftJis = [&] {
+            if (!sjis.Dead())
+                AdvanceShiftJis(sjis, d, n, limit);
+        };
+        const auto advanceOthers = [&] {
+            if (!utf8.Dead())
+                AdvanceUtf8(utf8, d, n, limit);
+            if (!euc.Dead())
+                AdvanceEucJp(euc, d, n, limit);
+        };
         // Large blocks: Shift_JIS checks its part on a second core meanwhile.
-        std::thread helper;
-        if (!sjis.Dead() && step >= ParallelBlockSize)
-            helper = StartedOrNone([&] { AdvanceShiftJis(sjis, d, n, limit); });
-        if (!sjis.Dead() && !helper.joinable())
-            AdvanceShiftJis(sjis, d, n, limit);
-        if (!utf8.Dead())
-            AdvanceUtf8(utf8, d, n, limit);
-        if (!euc.Dead())
-            AdvanceEucJp(euc, d, n, limit);
-        if (helper.joinable())
-            helper.join();
+        if (!sjis.Dead() && step >= ParallelBlockSize) {
+            RunAlongside(advanceShiftJis, advanceOthers);
+        } else {
+            advanceShiftJis();
+            advanceOthers();
+        }
         constexpr qsizetype standing = std::numeric_limits<qsizetype>::max();
         std::array<qsizetype, 3> deaths{};
         std::transform(validators.begin(), validators.end(), deaths.begin(),
@@ -480,14 +473,13 @@ void EucJpToWide(const QByteArray& data, QString& text)
     const TJisTables& tables = JisTables();
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const auto* const end = p + data.size();
-    text = QString(data.size(), Qt::Uninitialized);
+    text = NewDecodingBuffer(data.size());
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            *out++ = b;
-            ++p;
+            WidenAsciiRun(p, end, out);
         } else if (b >= 0xA1 && b <= 0xFE && end - p >= 2 && InRange(p[1], 0xA1, 0xFE)) {
             const char16_t u = tables.X0208[(b - 0xA1) * JisCells + (p[1] - 0xA1)];
             *out++ = u ? u : Replacement;
