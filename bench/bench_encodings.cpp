@@ -1,7 +1,8 @@
-// Loading a large query file with encoding detection, against the C library's iconv on the
-// same bytes. The 50 MB Shift_JIS (code page 932) file and the two 50 MB EUC-JP files are made
-// once per run in a temporary folder; iconv is run as the command a user would type, its output
-// thrown away, and timed from start to exit.
+// Loading a large query file with encoding detection, against two anchors on the same bytes: the
+// C library's iconv and Python 3 decoding the file into a string. The 50 MB Shift_JIS (code page
+// 932) file and the two 50 MB EUC-JP files are made once per run in a temporary folder; each
+// anchor is run as the command a user would type, its output thrown away, and timed from start
+// to exit.
 #include "BenchSupport.h"
 #include "Common/TextFileEncoding.h"
 
@@ -86,26 +87,41 @@ void LoadWithDetection(benchmark::State& state, const QString& path, TTextEncodi
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
-void RunIconv(benchmark::State& state, const QString& path, const char* from)
+// Runs the command to its end once per iteration; a failure skips the benchmark.
+void RunCommand(benchmark::State& state, const QString& path, const QString& program, const QStringList& arguments)
 {
     for (auto _ : state) {
-        QProcess iconv;
-        iconv.setStandardOutputFile(QProcess::nullDevice());
-        iconv.start("iconv", {"-f", from, "-t", "UTF-8", path});
-        if (!iconv.waitForFinished(-1) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0) {
-            state.SkipWithError("iconv failed");
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            state.SkipWithError(qPrintable(program + " failed"));
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
+void RunIconv(benchmark::State& state, const QString& path, const char* from)
+{
+    RunCommand(state, path, "iconv", {"-f", from, "-t", "UTF-8", path});
+}
+
+void RunPython(benchmark::State& state, const QString& path, const char* codec)
+{
+    RunCommand(state, path, "python3",
+               {"-c", "import sys; open(sys.argv[1], 'rb').read().decode(sys.argv[2])", path, codec});
+}
+
 void BM_Cp932_Quillet(benchmark::State& state) { LoadWithDetection(state, Samples().Cp932Path, teShiftJIS); }
 void BM_Cp932_Iconv(benchmark::State& state) { RunIconv(state, Samples().Cp932Path, "CP932"); }
+void BM_Cp932_Python(benchmark::State& state) { RunPython(state, Samples().Cp932Path, "cp932"); }
 void BM_EucJp_Quillet(benchmark::State& state) { LoadWithDetection(state, Samples().EucJpPath, teEUC); }
 void BM_EucJp_Iconv(benchmark::State& state) { RunIconv(state, Samples().EucJpPath, "EUC-JP"); }
+void BM_EucJp_Python(benchmark::State& state) { RunPython(state, Samples().EucJpPath, "euc_jp"); }
 void BM_EucJpKana_Quillet(benchmark::State& state) { LoadWithDetection(state, Samples().EucJpKanaPath, teEUC); }
 void BM_EucJpKana_Iconv(benchmark::State& state) { RunIconv(state, Samples().EucJpKanaPath, "EUC-JP"); }
+void BM_EucJpKana_Python(benchmark::State& state) { RunPython(state, Samples().EucJpKanaPath, "euc_jp"); }
 
 // Five timed repetitions each; the medians are compared, so a passing load on the machine moves
 // no verdict.
@@ -116,12 +132,16 @@ void Configure(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Cp932_Quillet)->Apply(Configure);
 BENCHMARK(BM_Cp932_Iconv)->Apply(Configure);
+BENCHMARK(BM_Cp932_Python)->Apply(Configure);
 BENCHMARK(BM_EucJp_Quillet)->Apply(Configure);
 BENCHMARK(BM_EucJp_Iconv)->Apply(Configure);
+BENCHMARK(BM_EucJp_Python)->Apply(Configure);
 BENCHMARK(BM_EucJpKana_Quillet)->Apply(Configure);
 BENCHMARK(BM_EucJpKana_Iconv)->Apply(Configure);
+BENCHMARK(BM_EucJpKana_Python)->Apply(Configure);
 
-// Prints the runs as usual, then how each load compares with iconv on the same file.
+// Prints the runs as usual, then how each load compares with each anchor on the same file and
+// whether it meets the goal set against it.
 class TComparingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -135,13 +155,23 @@ public:
 
     void PrintComparison() const
     {
+        const struct {
+            const char* Anchor;
+            double Goal;
+        } anchors[] = {{"Iconv", 1.5}, {"Python", 0.5}};
         for (const char* name : {"Cp932", "EucJp", "EucJpKana"}) {
             const auto ours = m_medians.find(std::string("BM_") + name + "_Quillet");
-            const auto theirs = m_medians.find(std::string("BM_") + name + "_Iconv");
-            if (ours == m_medians.end() || theirs == m_medians.end())
+            if (ours == m_medians.end())
                 continue;
-            std::printf("%s (medians): detect and load %.1f ms, iconv %.1f ms, ratio %.2f (goal <= 1.50)\n", name,
-                        ours->second, theirs->second, ours->second / theirs->second);
+            for (const auto& anchor : anchors) {
+                const auto theirs = m_medians.find(std::string("BM_") + name + "_" + anchor.Anchor);
+                if (theirs == m_medians.end())
+                    continue;
+                const double ratio = ours->second / theirs->second;
+                std::printf("%s (medians): detect and load %.1f ms, %s %.1f ms, ratio %.2f (goal <= %.2f): %s\n", name,
+                            ours->second, anchor.Anchor, theirs->second, ratio, anchor.Goal,
+                            ratio <= anchor.Goal ? "met" : "NOT met");
+            }
         }
     }
 
@@ -153,7 +183,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    const BenchSupport::RunReport report("iconv -f CP932 / EUC-JP -t UTF-8 on the same file");
+    const BenchSupport::RunReport report(
+        "iconv -f CP932 / EUC-JP -t UTF-8 and python3 bytes.decode('cp932' / 'euc_jp') on the same file");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TComparingReporter reporter;
