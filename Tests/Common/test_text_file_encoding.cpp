@@ -418,3 +418,106 @@ TEST(TextFileEncoding, DisplayNames)
     EXPECT_EQ(IndexOfEncodingName(QStringLiteral("日本語 shift-jis")), teShiftJIS);
     EXPECT_EQ(IndexOfEncodingName(QStringLiteral("ＵＮＩＣＯＤＥ UTF-8")), teAutoDetect); // only ASCII letters fold
 }
+
+TEST(TextFileEncoding, DoubleByteDecodersAgreeWhereverACharacterFallsInTheAsciiBlocks)
+{
+    // The decoders copy ASCII sixteen bytes at a time: each piece is tried after every length of
+    // ASCII run, so it lands on each place of a block, and once as the very end of the data.
+    const struct {
+        const char* bytes;
+        TTextEncoding encoding;
+        QString text;
+    } cases[] = {
+        {"82 a0", teShiftJIS, S(u"あ")},
+        {"82 a0 83 41", teShiftJIS, S(u"あア")},
+        {"b1", teShiftJIS, S(u"ｱ")},
+        {"82", teShiftJIS, S(u"\uFFFD")},          // a lead byte without its trail byte
+        {"82 20", teShiftJIS, S(u"\uFFFD ")},      // a lead byte before a byte no trail can be
+        {"85 40", teShiftJIS, S(u"\uFFFD")},       // a code the page leaves empty
+        {"80 a0 fd", teShiftJIS, S(u"\u0080\uF8F0\uF8F1")},
+        {"00", teShiftJIS, S(u" ")},
+        {"a4 a2", teEUC, S(u"あ")},
+        {"8e b1", teEUC, S(u"ｱ")},
+        {"8f b0 a1", teEUC, S(u"丂")},
+        {"a4", teEUC, S(u"\u00A4")},               // a lone lead byte keeps its number
+        {"8e 41", teEUC, S(u"\uFFFDA")},
+        {"8f b0", teEUC, S(u"\uFFFD\u00B0")},
+        {"a9 a1", teEUC, S(u"\uFFFD")},
+    };
+    const QByteArray tail = "\r\nSELECT 1 FROM t;\r\n"; // no trail byte: a lone lead stays lone
+    for (const auto& c : cases) {
+        for (int run = 0; run <= 34; ++run) {
+            SCOPED_TRACE(std::string(c.bytes) + " after " + std::to_string(run));
+            const QByteArray ascii(run, 'a');
+            const QString asciiText(run, QLatin1Char('a'));
+            EXPECT_EQ(Decode(ascii + Hex(c.bytes) + tail, c.encoding).Text, asciiText + c.text + tail);
+            EXPECT_EQ(Decode(ascii + Hex(c.bytes), c.encoding).Text, asciiText + c.text);
+        }
+    }
+}
+
+TEST(TextFileEncoding, LargeDataIsDetectedFromEveryByteNotItsStart)
+{
+    // Large data is decoded in the encoding its start suggests while the detector reads on; the
+    // answer is still the detector's over the whole data.
+    const qsizetype large = 1100 * 1024;
+    const QByteArray ascii(70 * 1024, 'a');
+    const QByteArray eucKana = Hex("a4 a2").repeated(large / 2); // あ in EUC-JP, ､｢ in Shift_JIS
+    const QString asciiText(ascii.size(), QLatin1Char('a'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        TTextEncoding encoding;
+        QString text;
+    } cases[] = {
+        {"ASCII, then EUC-JP", ascii + eucKana, teEUC, asciiText + S(u"あ").repeated(large / 2)},
+        {"EUC-JP, then a Shift_JIS character", eucKana + Hex("82 a0"), teShiftJIS,
+         S(u"､｢").repeated(large / 2) + S(u"あ")},
+        {"ASCII, then a UTF-8 character", ascii.repeated(16) + Hex("e6 97 a5"), teUTF8,
+         asciiText.repeated(16) + S(u"日")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TLoaded loaded = Decode(c.bytes, teAutoDetect);
+        EXPECT_EQ(loaded.Encoding, c.encoding);
+        EXPECT_TRUE(loaded.Text == c.text);
+    }
+}
+
+TEST(TextFileEncoding, NulRulesHoldForLargeData)
+{
+    // A NUL far beyond the start the decoding guesses from.
+    const QByteArray sjis = EncodeCp932(Sample).repeated(40'000);
+    const QByteArray bytes = sjis + QByteArray(1, '\0') + "A";
+    const TLoaded replaced = Decode(bytes, teAutoDetect, true);
+    EXPECT_EQ(replaced.Encoding, teShiftJIS);
+    EXPECT_TRUE(replaced.Text == Sample.repeated(40'000) + S(u" A"));
+    const TLoaded emptied = Decode(bytes, teAutoDetect, false);
+    EXPECT_EQ(emptied.Encoding, teShiftJIS);
+    EXPECT_EQ(emptied.Text, QString());
+}
+
+TEST(TextFileEncoding, LargeFilesLoadAsTheirBytesDecode)
+{
+    // Large files are read through a mapping of their pages rather than a copy; what loads is the
+    // same. The last byte is a lead byte without its trail byte.
+    const struct {
+        TTextEncoding encoding;
+        QString text;
+    } cases[] = {
+        {teShiftJIS, Sample.repeated(50'000) + S(u"\uFFFD")},
+        {teEUC, S(u"漢字 かな ｶﾀｶﾅ SELECT\r\n").repeated(50'000) + S(u"\u00A4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EncodingName(c.encoding).toStdString());
+        const QString path = NewPath();
+        ASSERT_TRUE(SaveTextFile(path, c.text.chopped(1), c.encoding));
+        const QByteArray bytes = ReadBytes(path) + (c.encoding == teShiftJIS ? Hex("82") : Hex("a4"));
+        ASSERT_GT(bytes.size(), 1 << 20);
+        WriteBytes(path, bytes);
+        const TLoaded loaded = Load(path, teAutoDetect);
+        EXPECT_FALSE(loaded.Failed);
+        EXPECT_EQ(loaded.Encoding, c.encoding);
+        EXPECT_TRUE(loaded.Text == c.text);
+    }
+}
