@@ -5,10 +5,13 @@
 //   ignoring case         vs grep -rliF  goal 2x
 //   regular expression    vs grep -rlE   goal 3x
 // Also the time from Stop to idle (goal 200 ms), the peak memory of a whole search and of one
-// 2 GB file (goal 256 MB each, measured in a child process), and on a tree of mixed encodings
-// how many files each tool finds.
+// 2 GB file (goal 256 MB each, measured in a child process), on a tree of mixed encodings how
+// many files each tool finds, and one 512 MiB UTF-8 file holding the phrase near its end
+// against grep -lF (medians of five, goal 3x; the verdict is printed at the end).
 //
 // Run it:  build/bench/bench_text_search
+// Only the large file:  build/bench/bench_text_search --benchmark_filter=OneLargeFile
+// (each case writes its files when it first needs them)
 #include "BenchSupport.h"
 #include "Common/TextFileEncoding.h"
 #include "core/AppOption.h"
@@ -24,7 +27,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <QFileInfo>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -33,12 +40,17 @@ constexpr int kFilesPerFolder = 50;
 constexpr int kFileBytes = 25 * 1000;
 const QString kPhrase = QStringLiteral("customer_rebate_ledger");
 const QString kPattern = QStringLiteral("customer_rebate_[a-z]+er");
+QString g_base;
 QString g_tree;
 QString g_mixed;
 QString g_bigFile;
+QString g_largeFile;
 
-void WriteTree(const QString& base)
+int RunGrep(const QStringList& options, const QString& what, const QString& folder);
+
+void WriteTree()
 {
+    const QString& base = g_base;
     g_tree = base + QStringLiteral("/tree");
     const QByteArray lines[] = {
         "SELECT o.order_id, o.placed_at, c.name, SUM(l.amount) AS total\n",
@@ -81,6 +93,45 @@ void WriteTree(const QString& base)
     big.open(QIODevice::WriteOnly);
     big.write("SELECT 1;\n");
     big.resize(qint64(2) << 30);
+    // A warm cache for both tools.
+    RunGrep({QStringLiteral("-rlF")}, kPhrase, g_tree);
+}
+
+const QString& Tree()
+{
+    if (g_tree.isEmpty())
+        WriteTree();
+    return g_tree;
+}
+
+// 512 MiB of SQL with Japanese comments in UTF-8, the phrase once in its last MiB: both tools
+// read it all.
+constexpr qint64 kLargeFileBytes = qint64(512) << 20;
+
+const QString& LargeFile()
+{
+    if (!g_largeFile.isEmpty())
+        return g_largeFile;
+    const QString folder = g_base + QStringLiteral("/large");
+    QDir().mkpath(folder);
+    g_largeFile = folder + QStringLiteral("/large.sql");
+    QByteArray chunk;
+    for (int k = 0; chunk.size() < (1 << 20); ++k)
+        chunk += QStringLiteral("-- 受注明細 %1 の集計\nSELECT o.order_id, SUM(l.amount) FROM orders o JOIN order_lines l "
+                                "ON l.order_id = o.order_id WHERE o.customer_id = %1 GROUP BY o.order_id;\n")
+                     .arg(k)
+                     .toUtf8();
+    chunk.truncate(chunk.lastIndexOf('\n') + 1);
+    QFile file(g_largeFile);
+    file.open(QIODevice::WriteOnly);
+    for (qint64 written = 0; written < kLargeFileBytes; written += chunk.size()) {
+        if (kLargeFileBytes - written <= chunk.size())
+            chunk.replace(chunk.indexOf("\nSELECT", chunk.size() / 2) + 1, kPhrase.size(), kPhrase.toUtf8());
+        file.write(chunk);
+    }
+    file.close();
+    RunGrep({QStringLiteral("-lF")}, kPhrase, g_largeFile);
+    return g_largeFile;
 }
 
 int RunGrep(const QStringList& options, const QString& what, const QString& folder)
@@ -143,8 +194,12 @@ void PeakOf(benchmark::State& state, const QString& folder, const QString& phras
     state.counters["peak_MiB"] = double(peak.PeakKiB) / 1024;
     state.counters["start_MiB"] = double(peak.StartKiB) / 1024;
 }
-void BM_PeakMemoryOfTheTree(benchmark::State& state) { PeakOf(state, g_tree, kPhrase); }
-void BM_PeakMemoryOf2GBFile(benchmark::State& state) { PeakOf(state, g_bigFile, kPhrase); }
+void BM_PeakMemoryOfTheTree(benchmark::State& state) { PeakOf(state, Tree(), kPhrase); }
+void BM_PeakMemoryOf2GBFile(benchmark::State& state)
+{
+    Tree();
+    PeakOf(state, g_bigFile, kPhrase);
+}
 BENCHMARK(BM_PeakMemoryOfTheTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryOf2GBFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -157,7 +212,7 @@ void Compare(benchmark::State& state, const QStringList& grepOptions, const QStr
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        found = grep ? RunGrep(grepOptions, phrase, g_tree) : window.Run(g_tree, phrase, ignoreCase, regExp);
+        found = grep ? RunGrep(grepOptions, phrase, Tree()) : window.Run(Tree(), phrase, ignoreCase, regExp);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     state.counters["files"] = found;
@@ -179,7 +234,7 @@ void BM_StopToIdle(benchmark::State& state)
 {
     TSearchForm window;
     for (auto _ : state) {
-        window.form->Location->setText(g_tree);
+        window.form->Location->setText(Tree());
         window.form->Phrase->setText(kPhrase);
         window.form->FindButton->click();
         QElapsedTimer running;
@@ -199,6 +254,7 @@ BENCHMARK(BM_StopToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 // How many of the five encodings of one Japanese phrase each tool finds.
 void BM_MixedEncodings(benchmark::State& state)
 {
+    Tree();
     TSearchForm window;
     int ours = 0, grep = 0;
     for (auto _ : state) {
@@ -210,6 +266,43 @@ void BM_MixedEncodings(benchmark::State& state)
 }
 BENCHMARK(BM_MixedEncodings)->Iterations(1);
 
+// The window and grep -lF in turn on the one large file; the medians go to the verdict.
+struct TLargeFileFigures {
+    double WindowSeconds = 0;
+    double GrepSeconds = 0;
+    int WindowFiles = 0;
+    int GrepFiles = 0;
+};
+std::optional<TLargeFileFigures> g_largeFileFigures;
+
+void BM_OneLargeFile(benchmark::State& state)
+{
+    const QString& file = LargeFile();
+    const QString folder = QFileInfo(file).path();
+    TSearchForm window;
+    std::vector<double> ours, grep;
+    TLargeFileFigures figures;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            figures.WindowFiles = window.Run(folder, kPhrase, false, false);
+            ours.push_back(double(timer.nsecsElapsed()) / 1e9);
+            timer.restart();
+            figures.GrepFiles = RunGrep({QStringLiteral("-lF")}, kPhrase, file);
+            grep.push_back(double(timer.nsecsElapsed()) / 1e9);
+        }
+    }
+    figures.WindowSeconds = BenchSupport::Median(ours);
+    figures.GrepSeconds = BenchSupport::Median(grep);
+    g_largeFileFigures = figures;
+    state.counters["window_s"] = figures.WindowSeconds;
+    state.counters["grep_s"] = figures.GrepSeconds;
+    state.counters["window_files"] = figures.WindowFiles;
+    state.counters["grep_files"] = figures.GrepFiles;
+}
+BENCHMARK(BM_OneLargeFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,10 +311,17 @@ int main(int argc, char** argv)
     const BenchSupport::WidgetBenchmarks run(argc, argv);
     if (!run.Ok())
         return 1;
-    WriteTree(run.HomePath());
-    // A warm cache for both tools.
-    RunGrep({QStringLiteral("-rlF")}, kPhrase, g_tree);
+    g_base = run.HomePath();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    if (!g_largeFileFigures)
+        return 0;
+    const TLargeFileFigures& f = *g_largeFileFigures;
+    const double ratio = f.WindowSeconds / f.GrepSeconds;
+    const bool within = ratio <= 3 && f.WindowFiles == 1 && f.GrepFiles == 1;
+    std::printf("\none 512 MiB file, plain phrase (medians of five): window %.3f s, grep -lF %.3f s = x%.2f (goal <= 3); "
+                "files %d and %d\n%s\n",
+                f.WindowSeconds, f.GrepSeconds, ratio, f.WindowFiles, f.GrepFiles,
+                within ? "within the goal" : "OVER the goal");
+    return within ? 0 : 1;
 }

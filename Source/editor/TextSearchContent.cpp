@@ -2,34 +2,59 @@
 
 #include "Common/RegularFile.h"
 #include "Common/TextFileEncoding.h"
+#include "Common/codeconv.h"
 #include "platform/findfile/FindFile.h"
 #include "platform/oniguruma/OnigLibrary.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
 namespace {
 
-// Reads on until `limit` bytes or the file's end, a piece at a time, looking at `stop` before
-// each piece. Empty when the bytes were read, else the test's end (Unreadable or Stopped).
+// A buffer grown past this for one file is let go after it.
+constexpr qsizetype kBufferKept = 8 * 1024 * 1024;
+
+// Appends to `out` until `limit` bytes more or the file's end (`atEnd` then set), a piece at a
+// time, looking at `stop` before each piece. Empty when the bytes were read, else the test's end
+// (Unreadable or Stopped).
 std::optional<TTextSearchContent::TResult> ReadPieces(QFile& file, qint64 limit, const std::atomic<bool>* stop,
-                                                      QByteArray& out)
+                                                      QByteArray& out, bool& atEnd)
 {
-    out.clear();
-    while (out.size() < limit) {
+    atEnd = false;
+    while (limit > 0) {
         if (stop && *stop)
             return TTextSearchContent::TResult::Stopped;
-        const QByteArray piece = file.read(std::min(TTextSearchContent::kReadPiece, limit - qint64(out.size())));
-        if (file.error() != QFileDevice::NoError)
+        const qsizetype had = out.size();
+        const qint64 want = std::min(TTextSearchContent::kReadPiece, limit);
+        out.resize(had + want);
+        const qint64 got = file.read(out.data() + had, want);
+        out.resize(had + std::max<qint64>(got, 0));
+        if (got < 0 || file.error() != QFileDevice::NoError)
             return TTextSearchContent::TResult::Unreadable;
-        if (piece.isEmpty())
+        if (got == 0) {
+            atEnd = true;
             break;
-        out.append(piece);
+        }
+        limit -= got;
     }
     return std::nullopt;
+}
+
+// The decoding reads NUL as a blank; in the byte encodings a NUL byte is never part of a
+// character, so the bytes may read it so too.
+void BlankNulBytes(QByteArray& data, qsizetype from)
+{
+    const char* const first = static_cast<const char*>(std::memchr(data.constData() + from, 0, data.size() - from));
+    if (!first)
+        return;
+    // Every byte is stored again, so that a file of NULs is blanked at memory speed.
+    char* const end = data.data() + data.size();
+    for (char* byte = data.data() + (first - data.constData()); byte != end; ++byte)
+        *byte = *byte == '\0' ? ' ' : *byte;
 }
 
 } // namespace
@@ -42,11 +67,11 @@ bool TTextSearchContent::Prepare(const QString& phrase, bool ignoreCase, bool re
     m_phrase = phrase;
     m_ignoreCase = ignoreCase;
     m_regex.reset();
-    m_asciiPhrase.clear();
     error.clear();
-    if (!regExp && !ignoreCase && !phrase.isEmpty() &&
-        std::all_of(phrase.begin(), phrase.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
-        m_asciiPhrase = phrase.toLatin1();
+    const bool plain = !regExp && !phrase.isEmpty();
+    m_shiftJisPhrase = plain ? TPhraseBytes(phrase, ignoreCase, teShiftJIS) : TPhraseBytes();
+    m_eucPhrase = plain ? TPhraseBytes(phrase, ignoreCase, teEUC) : TPhraseBytes();
+    m_utf8Phrase = plain ? TPhraseBytes(phrase, ignoreCase, teUTF8) : TPhraseBytes();
     if (!regExp || phrase.isEmpty())
         return true;
     const TOnigLibrary& library = OnigLibrary();
@@ -74,7 +99,7 @@ bool TTextSearchContent::TextMatches(const QString& text) const
     return text.contains(m_phrase, m_ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
-TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry, const std::atomic<bool>* stop) const
+TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry, const std::atomic<bool>* stop)
 {
     if (m_phrase.isEmpty())
         return TResult::Match;
@@ -83,18 +108,104 @@ TTextSearchContent::TResult TTextSearchContent::Test(const TFindFileEntry& entry
     QFile file(entry.Path());
     if (!OpenRegularFileForReading(file))
         return TResult::Unreadable;
-    if (file.size() > kWholeFileLimit)
-        return TestInBlocks(file, stop);
-    QByteArray data;
-    data.reserve(file.size());
-    if (const auto end = ReadPieces(file, std::numeric_limits<qint64>::max(), stop, data))
+    const TResult result = file.size() > kWholeFileLimit ? TestLargeFile(file, stop) : TestWholeFile(file, stop);
+    if (m_buffer.capacity() > kBufferKept)
+        m_buffer = QByteArray();
+    return result;
+}
+
+TTextSearchContent::TResult TTextSearchContent::TestWholeFile(QFile& file, const std::atomic<bool>* stop)
+{
+    m_buffer.resize(0);
+    m_buffer.reserve(file.size());
+    bool atEnd = false;
+    if (const auto end = ReadPieces(file, std::numeric_limits<qint64>::max(), stop, m_buffer, atEnd))
         return *end;
     file.close();
-    if (BytesCannotHoldPhrase(data))
-        return TResult::NoMatch;
-    const QString text = SearchText(data);
-    data.clear();
-    return TextMatches(text) ? TResult::Match : TResult::NoMatch;
+    if (!m_regex)
+        if (const auto found = SearchBytes(file, stop, true))
+            return *found;
+    return TextMatches(SearchText(m_buffer)) ? TResult::Match : TResult::NoMatch;
+}
+
+TTextSearchContent::TResult TTextSearchContent::TestLargeFile(QFile& file, const std::atomic<bool>* stop)
+{
+    if (!m_regex) {
+        m_buffer.resize(0);
+        m_buffer.reserve(kBlockSize);
+        bool atEnd = false;
+        if (const auto end = ReadPieces(file, kBlockSize, stop, m_buffer, atEnd))
+            return *end;
+        if (const auto found = SearchBytes(file, stop, atEnd))
+            return *found;
+        m_buffer = QByteArray();
+        if (!file.seek(0))
+            return TResult::Unreadable;
+    }
+    return TestInBlocks(file, stop);
+}
+
+std::optional<TTextSearchContent::TResult> TTextSearchContent::SearchBytes(QFile& file, const std::atomic<bool>* stop,
+                                                                           bool atEnd)
+{
+    // The encoding as the decoding would detect it on these bytes (NUL read as a blank).
+    const TTextEncoding marked = DetectMarkedEncoding(m_buffer);
+    if (marked == teUTF16 || marked == teUTF16BE)
+        return std::nullopt;
+    BlankNulBytes(m_buffer, 0);
+    const TTextEncoding encoding =
+        marked == teUTF8BOM ? teUTF8BOM : EncodingOfJapaneseCode(DetectJapaneseCode(m_buffer, m_buffer.size()));
+    const TPhraseBytes& phrase = encoding == teShiftJIS ? m_shiftJisPhrase
+                                 : encoding == teEUC    ? m_eucPhrase
+                                                        : m_utf8Phrase;
+    if (!TPhraseBytes::Searchable(encoding) || !phrase.Usable())
+        return std::nullopt;
+    bool atStart = true;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype size = m_buffer.size();
+        const qsizetype to = atEnd ? size : std::max(from, size - kHitContext);
+        for (qsizetype at = from; (at = phrase.Find(m_buffer.constData(), at, to, size)) >= 0; ++at) {
+            switch (DecodeAround(phrase, encoding, at, atStart, atEnd)) {
+            case THit::Phrase:
+                return TResult::Match;
+            case THit::NotPhrase:
+                break;
+            case THit::Unsure:
+                return std::nullopt;
+            }
+        }
+        if (atEnd)
+            return TResult::NoMatch;
+        const qsizetype kept = std::min(size, 2 * kHitContext);
+        std::memmove(m_buffer.data(), m_buffer.constData() + size - kept, size_t(kept));
+        m_buffer.resize(kept);
+        from = to - (size - kept);
+        atStart = atStart && kept == size;
+        if (const auto end = ReadPieces(file, kReadPiece, stop, m_buffer, atEnd))
+            return end;
+        BlankNulBytes(m_buffer, kept);
+    }
+}
+
+TTextSearchContent::THit TTextSearchContent::DecodeAround(const TPhraseBytes& phrase, TTextEncoding encoding,
+                                                          qsizetype at, bool bufferStartsFile,
+                                                          bool bufferEndsFile) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.constData());
+    const qsizetype size = m_buffer.size();
+    qsizetype begin = std::max<qsizetype>(0, at - phrase.BytesBefore());
+    while (begin > 0 && !phrase.StartsCharacter(bytes[begin]))
+        --begin;
+    if (begin == 0 && !bufferStartsFile && !phrase.StartsCharacter(bytes[0]))
+        return THit::Unsure;
+    qsizetype end = std::min(size, at + phrase.RunSize() + phrase.BytesAfter());
+    while (end < size && !phrase.StartsCharacter(bytes[end]))
+        ++end;
+    if (end == size && !bufferEndsFile)
+        return THit::Unsure;
+    const QString text = DecodeTextBytes(QByteArray(m_buffer.constData() + begin, end - begin), encoding, true);
+    return TextMatches(text) ? THit::Phrase : THit::NotPhrase;
 }
 
 QString TTextSearchContent::SearchText(const QByteArray& data)
@@ -111,20 +222,6 @@ QString TTextSearchContent::SearchText(const QByteArray& data)
     return DecodeTextBytes(data, encoding, true);
 }
 
-bool TTextSearchContent::BytesCannotHoldPhrase(const QByteArray& data) const
-{
-    // Most files of a search do not hold the phrase; deciding that from the bytes spares their
-    // decoding. Safe only where ASCII is stored as itself and nothing decodes to ASCII from other
-    // bytes: not UTF-16 (marks, NUL bytes), not UTF-7 ("+" starts encoded runs) and not JIS
-    // (escape sequences may sit between two ASCII characters).
-    if (m_asciiPhrase.isEmpty() || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
-        return false;
-    for (const char c : {'\0', '+', '\x1B'})
-        if (data.contains(c))
-            return false;
-    return !data.contains(m_asciiPhrase);
-}
-
 TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const std::atomic<bool>* stop) const
 {
     // Each block is decoded together with the end of the one before it, long enough for the
@@ -135,7 +232,9 @@ TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const 
     QByteArray tail;
     QByteArray block;
     for (;;) {
-        if (const auto end = ReadPieces(file, kBlockSize, stop, block))
+        block.resize(0);
+        bool atEnd = false;
+        if (const auto end = ReadPieces(file, kBlockSize, stop, block, atEnd))
             return *end;
         if (block.isEmpty())
             return TResult::NoMatch;

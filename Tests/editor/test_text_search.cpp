@@ -5,7 +5,9 @@
 #include "TestFifo.h"
 #include "WaitUntil.h"
 
+#include "Common/Cp932Codec.h"
 #include "Common/TextFileEncoding.h"
+#include "Common/codeconv.h"
 #include "core/AppOption.h"
 #include "core/MainFormIntf.h"
 #include "editor/TextSearchContent.h"
@@ -465,6 +467,18 @@ TEST_F(TextSearch, ALargeFileIsTestedInBlocksAcrossTheirEdges)
     EXPECT_TRUE(Search(QStringLiteral("needles")).isEmpty());
 }
 
+// A regular file of the folder holding the bytes, as the walk reports it.
+TFindFileEntry FileEntry(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    TFindFileEntry entry;
+    entry.Folder = folder;
+    entry.Name = name;
+    entry.Size = bytes.size();
+    entry.Regular = true;
+    WriteBytes(entry.Path(), bytes);
+    return entry;
+}
+
 // A stopped test reads no further, in a whole file or in a large one's blocks.
 TEST(TextSearchContentStop, AStoppedTestEndsBeforeItsNextPiece)
 {
@@ -476,17 +490,116 @@ TEST(TextSearchContentStop, AStoppedTestEndsBeforeItsNextPiece)
     for (const qint64 size : sizes) {
         QByteArray data(size, 'a');
         data.replace(0, 6, "needle");
-        TFindFileEntry entry;
-        entry.Folder = folder;
-        entry.Name = QStringLiteral("f%1.txt").arg(size);
-        entry.Size = size;
-        entry.Regular = true;
-        WriteBytes(entry.Path(), data);
+        const TFindFileEntry entry = FileEntry(folder, QStringLiteral("f%1.txt").arg(size), data);
         std::atomic<bool> stop{true};
         EXPECT_EQ(content.Test(entry, &stop), TTextSearchContent::TResult::Stopped) << size;
         stop = false;
         EXPECT_EQ(content.Test(entry, &stop), TTextSearchContent::TResult::Match) << size;
     }
+}
+
+
+using TResult = TTextSearchContent::TResult;
+
+TResult TestPhrase(const TFindFileEntry& entry, const QString& phrase, bool ignoreCase)
+{
+    TTextSearchContent content;
+    QString error;
+    EXPECT_TRUE(content.Prepare(phrase, ignoreCase, false, error));
+    return content.Test(entry);
+}
+
+// A plain phrase is looked for in the bytes; the answer is the one the decoded text gives.
+TEST(TextSearchContentBytes, AHitCountsOnlyWhereTheDecodedTextHoldsThePhrase)
+{
+    const QByteArray sjisKana = EncodeCp932(QStringLiteral("メア"));  // 83 81 83 41
+    // The bytes 81 83 between the two characters are a character of their own.
+    const QString misaligned = DecodeCp932(sjisKana.mid(1, 2));
+    ASSERT_EQ(misaligned.size(), 1);
+    const QByteArray sjis = EncodeCp932(QStringLiteral("漢字のメアとソ\r\nSELECT 1;\r\n"));
+    const QByteArray utf8 = QStringLiteral("-- 集計\nselect x; -- \u212A and \u017F\n").toUtf8();
+    QByteArray euc;
+    WideToEucJp(QStringLiteral("受注明細 AND\n"), euc, nullptr);
+    QString eucMisaligned;
+    EucJpToWide(euc.mid(1, 2), eucMisaligned);
+    ASSERT_EQ(eucMisaligned.size(), 1);
+    // Units A, NUL, B; the bytes 00 42 across two of them would be U+4200.
+    const QByteArray utf16("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString phrase;
+        bool ignoreCase, found;
+    } cases[] = {
+        {"Shift_JIS trail byte as a letter", sjis, QStringLiteral("A"), false, false},
+        {"... with case ignored", sjis, QStringLiteral("a"), true, false},
+        {"Shift_JIS trail byte as a backslash", sjis, QStringLiteral("\\"), false, false},
+        {"Shift_JIS character across two", sjis, misaligned, false, false},
+        {"Shift_JIS letters of their own", sjis, QStringLiteral("select"), true, true},
+        {"Shift_JIS Japanese", sjis, QStringLiteral("メア"), false, true},
+        {"Shift_JIS full-width letter, case ignored", EncodeCp932(QStringLiteral("漢字Ａ")), QStringLiteral("ａ"), true, true},
+        {"a character Shift_JIS lacks", sjis, QStringLiteral("ä"), false, false},
+        {"UTF-8 with case", utf8, QStringLiteral("SELECT"), false, false},
+        {"UTF-8 case ignored", utf8, QStringLiteral("SELECT"), true, true},
+        {"UTF-8 Kelvin sign is a k", utf8, QStringLiteral("k and s"), true, true},
+        {"... but not with case", utf8, QStringLiteral("k and s"), false, false},
+        {"UTF-8 Japanese", utf8, QStringLiteral("集計"), false, true},
+        {"EUC-JP", euc, QStringLiteral("明細 and"), true, true},
+        {"EUC-JP bytes across two characters", euc, eucMisaligned, false, false},
+        {"NUL reads as a blank", QByteArray("ab\0cd", 5), QStringLiteral("b c"), false, true},
+        {"UTF-16 bytes across two units", utf16, QStringLiteral("\u4200"), false, false},
+        {"UTF-16 NUL reads as a blank", utf16, QStringLiteral("A B"), false, true},
+        {"JIS bytes of a kanji are no letters", QByteArray("\x1B$B4A;z\x1B(B\n"), QStringLiteral("A;"), false, false},
+        {"a code Shift_JIS leaves empty", EncodeCp932(QStringLiteral("漢字")) + "\x85\x40", QStringLiteral("字\uFFFD"), false, true},
+    };
+    const QString folder = TestEnv::NewTempDir();
+    int n = 0;
+    for (const Case& c : cases) {
+        const TFindFileEntry entry = FileEntry(folder, QStringLiteral("f%1.txt").arg(n++), c.bytes);
+        TTextEncoding encoding = teAutoDetect;
+        const QString text = DecodeTextBytes(c.bytes, encoding, true);
+        ASSERT_EQ(text.contains(c.phrase, c.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), c.found) << c.what;
+        EXPECT_EQ(TestPhrase(entry, c.phrase, c.ignoreCase), c.found ? TResult::Match : TResult::NoMatch) << c.what;
+    }
+}
+
+// A large file is read on in pieces: a phrase is found whichever edge of a piece it lies across
+// or near, and a Shift_JIS character's second byte never counts as a letter, wherever a piece
+// starts.
+TEST(TextSearchContentBytes, ALargeFileIsSearchedAcrossEveryPieceEdge)
+{
+    QByteArray data;
+    data.reserve(TTextSearchContent::kWholeFileLimit + TTextSearchContent::kReadPiece);
+    const QByteArray line = EncodeCp932(QStringLiteral("漢字\r\n"));
+    while (data.size() < TTextSearchContent::kWholeFileLimit + TTextSearchContent::kReadPiece)
+        data += line;
+    const auto put = [&data](qint64 at, const QByteArray& word) { data.replace(at - 1, word.size() + 2, '\n' + word + '\n'); };
+    const qint64 block = TTextSearchContent::kBlockSize, piece = TTextSearchContent::kReadPiece,
+                 context = TTextSearchContent::kHitContext;
+    // The blocks an earlier reading decoded started with the last 20 bytes of the one before.
+    put(block - 21, EncodeCp932(QStringLiteral("ア")));
+    const struct {
+        qint64 at;
+        const char* word;
+    } words[] = {
+        // the last hit of what is read, and the first one left for the next piece
+        {block - context - 1, "alpha"}, {block + piece - context, "bravo"},
+        {block + 2 * piece - context - 1, "charlie"}, {block + 3 * piece - context, "delta"},
+        // across the edge of the first block and of a piece, and at the file's end
+        {block - 3, "echo"}, {block + piece - 2, "foxtrot"}, {data.size() - 6, "golf"},
+    };
+    for (const auto& w : words)
+        put(w.at, w.word);
+    const QString folder = TestEnv::NewTempDir();
+    const TFindFileEntry entry = FileEntry(folder, QStringLiteral("large.txt"), data);
+    data.clear();
+    for (const auto& w : words) {
+        EXPECT_EQ(TestPhrase(entry, QString::fromLatin1(w.word), false), TResult::Match) << w.word;
+        EXPECT_EQ(TestPhrase(entry, QString::fromLatin1(w.word).toUpper(), true), TResult::Match) << w.word;
+    }
+    EXPECT_EQ(TestPhrase(entry, QStringLiteral("A"), false), TResult::NoMatch);
+    EXPECT_EQ(TestPhrase(entry, QStringLiteral("ア"), false), TResult::Match);
+    EXPECT_EQ(TestPhrase(entry, QStringLiteral("hotel"), true), TResult::NoMatch);
 }
 
 TEST_F(TextSearch, UnreadableFilesAreCountedOnTheFinishLine)
