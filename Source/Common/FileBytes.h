@@ -17,10 +17,15 @@ public:
     // error after opening throws EVgError.
     bool Load(const QString& fileName);
     const QByteArray& Bytes() const { return m_bytes; }
+    // True once a mapped file turned out shorter than when it was loaded (another program cut it
+    // while it was read): the bytes past its new end read as zeros, and the file should be read
+    // again.
+    bool Shortened() const;
 
 private:
     void* m_mapped = nullptr;
     qsizetype m_mappedSize = 0;
+    void* m_watch = nullptr;
     QByteArray m_bytes;
 };
 

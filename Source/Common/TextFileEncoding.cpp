@@ -402,10 +402,18 @@ QString DecodeTextBytes(const QByteArray& data, TTextEncoding& encoding, bool re
 void LoadTextFile(const QString& fileName, TTextEncoding& encoding, bool replaceNul, QString& text, bool& failed)
 {
     text.clear();
+    const TTextEncoding asked = encoding;
     TFileBytes file;
     failed = !file.Load(fileName);
-    if (!failed)
-        text = DecodeTextBytes(file.Bytes(), encoding, replaceNul);
+    if (failed)
+        return;
+    text = DecodeTextBytes(file.Bytes(), encoding, replaceNul);
+    if (!file.Shortened())
+        return;
+    // Another program cut the file short while it was read: what the file holds now is read.
+    encoding = asked;
+    const QByteArray data = ReadFileBytes(fileName, failed);
+    text = failed ? QString() : DecodeTextBytes(data, encoding, replaceNul);
 }
 
 void DecodeText(const QString& data, TTextEncoding& encoding, bool replaceNul, QString& text, bool failed)
