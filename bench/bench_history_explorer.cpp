@@ -2,12 +2,14 @@
 // 200 to 2,000 characters) from a project file, side by side with
 // `sqlite3 project.vqp "SELECT HistoryID, SQL, ExecuteTime FROM HTEXP_HSTRY ORDER BY ExecuteTime DESC" > /dev/null`,
 // and one AddHistory into the loaded list. Reports the medians, their ratio, the peak memory the
-// load adds against the size of the SQL text, and the time of one AddHistory.
+// load adds against the size of the SQL text, and the time of one AddHistory on the window's
+// thread (the entry's synced write follows on the history writer's thread: reported beside it).
 // Goals: the load within 2x of sqlite3, AddHistory within 20 ms.
 //
 // Run it:  build/bench/bench_history_explorer     (QUILLET_BENCH_ROWS changes the entry count)
 #include "BenchSupport.h"
 #include "core/AppOption.h"
+#include "core/HistoryWriter.h"
 #include "core/MainDataM.h"
 #include "explorers/HistoryExplorerFormM.h"
 #include "platform/ado/AdoCommand.h"
@@ -114,13 +116,15 @@ int main(int argc, char** argv)
         anchors.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    std::vector<double> adds;
+    std::vector<double> adds, stored;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
         form->AddHistory(Statement(rows + i, 1000), QDateTime::currentDateTime());
         QApplication::processEvents();
         adds.push_back(timer.nsecsElapsed() / 1e6);
+        data->HistoryWriter()->Flush();
+        stored.push_back(timer.nsecsElapsed() / 1e6);
     }
 
     const double load = Median(loads), anchor = Median(anchors), add = Median(adds);
@@ -130,6 +134,8 @@ int main(int argc, char** argv)
     std::printf("peak memory added by a load %.1f MiB, %.2fx the SQL text\n", peakAddedKiB / 1024.0,
                 peakAddedKiB * 1024.0 / double(textBytes));
     std::printf("AddHistory median %.2f ms (goal <= 20 ms)\n", add);
+    std::printf("entry stored in the file %.2f ms after AddHistory began (median, off the window's thread)\n",
+                Median(stored));
     form.reset();
     data->CloseProject();
     return 0;

@@ -3,6 +3,7 @@
 #include "Common/VgError.h"
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
+#include "core/HistoryWriter.h"
 #include "core/MainDataSupport.h"
 #include "core/Prompter.h"
 #include "core/PrivateFileCopy.h"
@@ -66,6 +67,10 @@ TMainData::TMainData(QObject* owner) : TBaseData(owner)
 
 TMainData::~TMainData()
 {
+    try {
+        CloseHistoryWriter();
+    } catch (const std::exception&) {
+    }
     for (TAdoConnection* connection : {m_resultConn, m_prjConn, m_sysConn}) {
         try {
             if (connection && connection->Connected())
@@ -109,6 +114,7 @@ void TMainData::CreateComponents()
     m_fileQuery = NewQuery(this, m_prjConn, QStringLiteral("SELECT * FROM PROJECT_FILE\r\nORDER BY FileNo"));
     m_createFileTableQuery = NewCommand(this, m_prjConn, kCreateFileTableSQL);
     m_delHistoryCmd = NewCommand(this, m_prjConn, kDelHistorySQL);
+    m_historyWriter = new THistoryWriter(this);
 
     // The rowid makes the keyword and template rows editable through the options dialog: the
     // tables have no key of their own.

@@ -13,6 +13,7 @@
 #include <optional>
 
 class TAdoCommand;
+class THistoryWriter;
 class TSQLParser;
 
 // The data module: the target database connection that the user queries (ResultConn), the
@@ -49,6 +50,8 @@ public:
     TAdoDataSet* FieldsDataSet() const { return m_fieldsDataSet; }
     TAdoCommand* ResultCmd() const { return m_resultCmd; }
     TSQLParser* SQLParser() const { return m_sqlParser; }
+    // Stores the open project's history entries off the window's thread; open while a project is.
+    THistoryWriter* HistoryWriter() const { return m_historyWriter; }
     TAppStorage& AppStorage() { return m_appStorage; }
 
     // The system database in the user's data folder.
@@ -159,6 +162,8 @@ private:
     QString ReadProjectInfo(const QString& fieldName);
     void WriteProjectInfo(const QString& fieldName, const QString& value);
     void ForgetProject();
+    // Waits for the history entries still being written, and says which of them failed.
+    void CloseHistoryWriter();
 
     void ClearConnectionNames();
     // Wires a new target connection to the data module's handlers and shared datasets.
@@ -193,6 +198,7 @@ private:
     TAdoDataSet* m_fieldsDataSet = nullptr;
     TAdoCommand* m_resultCmd = nullptr;
     TSQLParser* m_sqlParser = nullptr;
+    THistoryWriter* m_historyWriter = nullptr;
 
     QString m_projectFileName;
     QString m_tempProjectFileName;

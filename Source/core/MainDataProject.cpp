@@ -6,6 +6,7 @@
 #include "Common/VgFormat.h"
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
+#include "core/HistoryWriter.h"
 #include "core/MainDataSupport.h"
 #include "core/PrivateFileCopy.h"
 #include "core/ProjectFileCheck.h"
@@ -67,6 +68,7 @@ void TMainData::OpenProject(const QString& path)
         m_prjConn->Open();
         EnsureProjectFileTable();
         OpenProjectTables();
+        m_historyWriter->Open(path);
         WriteLogFmt(QStringLiteral("ライブラリが開かれました。 %s"), path);
         RecreateResultConnection();
         m_resultConn->SetConnectionString(GetProjectConnectionString());
@@ -80,6 +82,8 @@ void TMainData::CloseProject()
 {
     if (IsConnected())
         Disconnect();
+    // The trim and the file's deletion see every entry of the runs.
+    CloseHistoryWriter();
     TrimHistory();
     CloseProjectTables();
     m_prjConn->Close();
@@ -102,6 +106,8 @@ void TMainData::SaveProjectAs(const QString& path)
         return;
     const bool wasOpen = IsProjectOpen();
     if (wasOpen) {
+        // The copy takes every entry of the runs, and no transaction is open while it is made.
+        CloseHistoryWriter();
         CloseProjectTables();
         m_prjConn->Close();
     }
@@ -113,6 +119,7 @@ void TMainData::SaveProjectAs(const QString& path)
             try {
                 m_prjConn->Open();
                 OpenProjectTables();
+                m_historyWriter->Open(original);
             } catch (...) {
                 ForgetProject();
             }
@@ -125,6 +132,7 @@ void TMainData::SaveProjectAs(const QString& path)
         m_prjConn->SetConnectionString(SqliteFileConnectionString(path));
         m_prjConn->Open();
         OpenProjectTables();
+        m_historyWriter->Open(path);
     } catch (...) {
         ForgetProject();
         throw;
@@ -135,11 +143,18 @@ void TMainData::ForgetProject()
 {
     m_projectFileName.clear();
     try {
+        CloseHistoryWriter();
         CloseProjectTables();
         m_prjConn->Close();
         m_prjConn->SetConnectionString(QString());
     } catch (const std::exception&) {
     }
+}
+
+void TMainData::CloseHistoryWriter()
+{
+    m_historyWriter->Close();
+    THistoryWriter::ReportFailures(m_historyWriter->TakeOutcomes());
 }
 
 void TMainData::OpenProjectTables()

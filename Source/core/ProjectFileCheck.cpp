@@ -24,28 +24,40 @@ const TProjectTable kProjectTables[] = {
     {"HTEXP_HSTRY", "HistoryID, SQL, ExecuteTime"},
 };
 
-// SQLite's "file is not a database".
+// SQLite's "file is not a database", and its refusal to read a file whose last writer died in
+// the middle of a transaction (the journal left behind must be rolled back first).
 constexpr int kSqliteNotADatabase = 26;
+constexpr int kSqliteReadonlyRollback = 776;
 
 [[noreturn]] void ThrowNotAProject(const QString& path)
 {
     throw EVgError(VgFormat(QStringLiteral("%s はプロジェクトファイルではありません。"), {path}));
 }
 
+void OpenFile(TAdoConnection& connection, const QString& path, bool readOnly)
+{
+    TAdoConnectionString text(SqliteFileConnectionString(path));
+    if (readOnly)
+        text.SetValue(QStringLiteral("Mode"), QStringLiteral("Read"));
+    connection.SetConnectionString(text.ToString());
+    connection.Open();
+}
+
 } // namespace
 
 void CheckProjectFile(const QString& path)
 {
-    TAdoConnectionString text(SqliteFileConnectionString(path));
-    text.SetValue(QStringLiteral("Mode"), QStringLiteral("Read"));
     TAdoConnection connection;
-    connection.SetConnectionString(text.ToString());
     try {
-        connection.Open();
+        OpenFile(connection, path, true);
     } catch (const EAdoError& error) {
         if (QFileInfo(path).isFile() && (error.NativeError() & 0xFF) == kSqliteNotADatabase)
             ThrowNotAProject(path);
-        throw;
+        if (error.NativeError() != kSqliteReadonlyRollback)
+            throw;
+        // A program killed while writing (this one too): the connection that may write rolls the
+        // cut-short transaction back as it opens, as any would, and the file reads as before it.
+        OpenFile(connection, path, false);
     }
     for (const TProjectTable& table : kProjectTables) {
         TAdoDataSet probe;

@@ -1,6 +1,7 @@
 #include "explorers/HistoryExplorerFormM.h"
 
 #include "core/AppOption.h"
+#include "core/HistoryWriter.h"
 #include "core/MainDataM.h"
 #include "core/MainFormIntf.h"
 #include "explorers/HistoryCellDelegate.h"
@@ -63,6 +64,11 @@ THistoryExplorerForm::THistoryExplorerForm(QWidget* parent)
         m_popupMenu->popup(m_historyTree->viewport()->mapToGlobal(position));
     });
 
+    // Delivered on this thread as the writer's transactions commit.
+    if (MainData)
+        connect(MainData->HistoryWriter(), &THistoryWriter::OutcomesReady, this,
+                &THistoryExplorerForm::ApplyWriteOutcomes);
+
     m_historyMemo = new QPlainTextEdit(m_splitter);
     m_historyMemo->setObjectName(QStringLiteral("HistoryMemo"));
     m_historyMemo->setReadOnly(true);
@@ -92,6 +98,7 @@ void THistoryExplorerForm::ApplyOptions()
 
 void THistoryExplorerForm::LoadHistory()
 {
+    SettleWrites();
     m_model->Clear();
     TAdoDataSet& query = *MainData->HistoryQuery();
     if (!query.Active())
@@ -110,6 +117,7 @@ void THistoryExplorerForm::LoadHistory()
 
 void THistoryExplorerForm::CloseHistory()
 {
+    SettleWrites();
     TAdoDataSet& query = *MainData->HistoryQuery();
     if (query.Active())
         query.Close();
@@ -119,20 +127,34 @@ void THistoryExplorerForm::CloseHistory()
 
 void THistoryExplorerForm::AddHistory(const QString& sql, const QDateTime& executeTime)
 {
-    TAdoConnection* project = MainData->PrjConn();
-    TAdoCommand insert;
-    insert.SetConnection(project);
-    insert.SetCommandText(QStringLiteral("INSERT INTO HTEXP_HSTRY (SQL, ExecuteTime) VALUES (?, ?)"));
-    insert.SetParameters({sql, executeTime});
-    insert.Execute();
-    // The ID the database gave the row: the project connection runs nothing between the two.
-    TAdoDataSet generated;
-    generated.SetConnection(project);
-    generated.SetCommandText(QStringLiteral("SELECT last_insert_rowid()"));
-    generated.Open();
-    const int historyID = int(generated.Fields(0)->AsLargeInt());
-    generated.Close();
-    m_model->Add({historyID, sql.toUtf8(), executeTime});
+    const quint64 ticket = MainData->HistoryWriter()->Add(sql, executeTime);
+    m_model->Add({-1, sql.toUtf8(), executeTime, ticket});
+}
+
+void THistoryExplorerForm::ApplyWriteOutcomes()
+{
+    if (!MainData)
+        return;
+    const std::vector<THistoryWriteOutcome> outcomes = MainData->HistoryWriter()->TakeOutcomes();
+    for (const THistoryWriteOutcome& outcome : outcomes) {
+        // None when the list was closed or loaded anew meanwhile.
+        const int row = m_model->RowOfTicket(outcome.Ticket);
+        if (row < 0)
+            continue;
+        if (outcome.HistoryID >= 0)
+            m_model->SetStored(row, outcome.HistoryID);
+        else
+            m_model->RemoveRow(row);
+    }
+    THistoryWriter::ReportFailures(outcomes);
+}
+
+void THistoryExplorerForm::SettleWrites()
+{
+    if (!MainData)
+        return;
+    MainData->HistoryWriter()->Flush();
+    ApplyWriteOutcomes();
 }
 
 void THistoryExplorerForm::DeleteHistory(int historyID)
@@ -146,6 +168,8 @@ void THistoryExplorerForm::DeleteHistory(int historyID)
 
 void THistoryExplorerForm::DeleteSelected()
 {
+    // Every selected entry has its row in the table before any is deleted.
+    SettleWrites();
     QList<int> rows;
     for (const QModelIndex& index : m_historyTree->selectionModel()->selectedRows())
         rows << index.row();
@@ -161,9 +185,13 @@ void THistoryExplorerForm::DeleteSelected()
         m_model->RemoveRow(row);
 }
 
-int THistoryExplorerForm::SelectedHistoryID() const
+int THistoryExplorerForm::SelectedHistoryID()
 {
-    const QModelIndex current = m_historyTree->currentIndex();
+    QModelIndex current = m_historyTree->currentIndex();
+    if (current.isValid() && m_model->Entry(current.row()).WriteTicket != 0) {
+        SettleWrites();
+        current = m_historyTree->currentIndex();
+    }
     return current.isValid() ? m_model->Entry(current.row()).HistoryID : -1;
 }
 

@@ -30,18 +30,24 @@ public:
     void LoadHistory();
     // Empties the list and the memo (the closed project's text does not stay on show).
     void CloseHistory();
-    // Stores a run in the project's history and lists it with the ID the database gave it.
-    // Raises the database's error; nothing is listed then.
+    // Lists a run at once and hands it to the project's history writer; the entry takes the ID
+    // the database gave it once it is stored. An entry that could not be stored leaves the list,
+    // and the user is told. Raises when no project is open; nothing is listed then.
     void AddHistory(const QString& sql, const QDateTime& executeTime);
     // Deletes the row of that ID; nothing when there is none.
     void DeleteHistory(int historyID);
     // The menu's "削除": every selected entry, row and list entry.
     void DeleteSelected();
-    // The focused entry's ID (-1 without one) and text (empty without one).
-    int SelectedHistoryID() const;
+    // The focused entry's ID (-1 without one; waits for it to be stored) and text (empty
+    // without one).
+    int SelectedHistoryID();
     QString SelectedSQL() const;
 
 private:
+    // Takes the writer's outcomes: stored entries get their IDs, failed ones leave the list.
+    void ApplyWriteOutcomes();
+    // Waits until every entry handed to the writer is stored (or failed), and applies that.
+    void SettleWrites();
     void HistoryTreeFocusChanged(const QModelIndex& current);
     void HistoryTreeDblClick(const QModelIndex& index);
 

@@ -70,6 +70,21 @@ void THistoryListModel::RemoveRow(int row)
     endRemoveRows();
 }
 
+int THistoryListModel::RowOfTicket(quint64 ticket) const
+{
+    // Entries being stored are the runs of the last moments: near the top.
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [ticket](const THistoryData& entry) { return entry.WriteTicket == ticket; });
+    return found == m_entries.end() ? -1 : int(found - m_entries.begin());
+}
+
+void THistoryListModel::SetStored(int row, int historyID)
+{
+    THistoryData& entry = m_entries[size_t(row)];
+    entry.HistoryID = historyID;
+    entry.WriteTicket = 0;
+}
+
 QString THistoryListModel::CellText(const QString& sql)
 {
     QString text = sql.left(kCellLength);

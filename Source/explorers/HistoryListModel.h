@@ -12,6 +12,9 @@ struct THistoryData {
     int HistoryID = -1;
     QByteArray SQLUtf8;
     QDateTime ExecuteTime; // invalid when the stored text is not a date-time
+    // The history writer's ticket while the entry is still being stored (its HistoryID is not
+    // known yet); 0 once it is stored.
+    quint64 WriteTicket = 0;
 
     QString SQL() const { return QString::fromUtf8(SQLUtf8); }
 };
@@ -31,6 +34,10 @@ public:
     // its row.
     int Add(THistoryData entry);
     void RemoveRow(int row);
+    // The row of the entry still being stored under the ticket; -1 when there is none.
+    int RowOfTicket(quint64 ticket) const;
+    // The row's entry is stored now, under that key.
+    void SetStored(int row, int historyID);
     const THistoryData& Entry(int row) const { return m_entries[size_t(row)]; }
     int Count() const { return int(m_entries.size()); }
 

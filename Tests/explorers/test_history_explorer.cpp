@@ -1,6 +1,8 @@
 // The history explorer: cells, hints and times, the order by execution time, adding with the
 // stored ID, deleting, loading back and closing.
 #include "../core/MainDataTestKit.h"
+#include "ScriptedPrompter.h"
+#include "WaitUntil.h"
 #include "explorers/HistoryExplorerFormM.h"
 #include "platform/ado/AdoField.h"
 
@@ -107,12 +109,14 @@ TEST_F(HistoryExplorer, AddedEntriesCarryTheStoredIDAndTheWholeText)
     const QString sql = QStringLiteral("SELECT '𠮷' AS \"名前\"\n") + QChar(0) + QString(10 * 1024 * 1024, u'-');
     form->AddHistory(QStringLiteral("first"), At("2024-01-01T10:00:00"));
     form->AddHistory(sql, At("2024-01-01T11:00:00"));
+    Focus(0);
+    // Asked at once, the ID waits for the entry to be stored.
+    const int selectedID = form->SelectedHistoryID();
     TAdoDataSet stored;
     stored.SetConnection(data->PrjConn());
     stored.SetCommandText(QStringLiteral("SELECT HistoryID, SQL FROM HTEXP_HSTRY ORDER BY HistoryID DESC"));
     stored.Open();
-    Focus(0);
-    EXPECT_EQ(form->SelectedHistoryID(), stored.Fields(0)->AsLargeInt());
+    EXPECT_EQ(selectedID, stored.Fields(0)->AsLargeInt());
     EXPECT_EQ(form->SelectedSQL(), sql);
     EXPECT_EQ(stored.Fields(1)->AsString(), sql);
     EXPECT_EQ(form->HistoryMemo()->toPlainText().size(), sql.size());
@@ -157,6 +161,28 @@ TEST_F(HistoryExplorer, DeletingSelectedEntriesRemovesRowsAndEntries)
     EXPECT_EQ(StoredCount(), 1);
     // An ID that is gone already deletes nothing.
     form->DeleteHistory(123456);
+    EXPECT_EQ(StoredCount(), 1);
+}
+
+// The entry is listed before its write, which fails here: it leaves the list again and the user
+// is told why; the writer goes on with the next run.
+TEST_F(HistoryExplorer, AnEntryThatCannotBeStoredLeavesTheListAndIsReported)
+{
+    ScriptedPrompter prompter;
+    prompter.AnswerMessage(QMessageBox::Ok);
+    data->PrjConn()->Execute(QStringLiteral("ALTER TABLE HTEXP_HSTRY RENAME TO HTEXP_AWAY"));
+    form->AddHistory(QStringLiteral("lost"), At("2024-01-01T10:00:00"));
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("lost")});
+    ASSERT_TRUE(WaitUntil([&] { return form->HistoryModel()->rowCount() == 0; }));
+    ASSERT_EQ(prompter.MessageTexts().size(), 1);
+    EXPECT_TRUE(prompter.MessageTexts().first().startsWith(QStringLiteral("実行履歴 1 件を保存できませんでした。")));
+    EXPECT_TRUE(prompter.MessageTexts().first().contains(QStringLiteral("HTEXP_HSTRY")));
+
+    data->PrjConn()->Execute(QStringLiteral("ALTER TABLE HTEXP_AWAY RENAME TO HTEXP_HSTRY"));
+    form->AddHistory(QStringLiteral("kept"), At("2024-01-01T10:01:00"));
+    Focus(0);
+    EXPECT_GT(form->SelectedHistoryID(), 0);
+    EXPECT_EQ(StoredCount(QStringLiteral("WHERE SQL = 'kept'")), 1);
     EXPECT_EQ(StoredCount(), 1);
 }
 

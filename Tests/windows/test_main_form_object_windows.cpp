@@ -1,6 +1,7 @@
 // The main window's table and procedure tabs: opened by the database explorer's commands, run by
 // the execute command, shown and hidden by the result-pane command, closed without a question.
 #include "MainFormTestKit.h"
+#include "core/HistoryWriter.h"
 
 #include "documents/ProcContentFormM.h"
 #include "documents/TableContentFormM.h"
@@ -26,6 +27,7 @@ protected:
     }
     QStringList History() const
     {
+        data->HistoryWriter()->Flush();
         return QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT SQL FROM HTEXP_HSTRY ORDER BY HistoryID"));
     }
     TBaseQueryForm* ActiveForm() const

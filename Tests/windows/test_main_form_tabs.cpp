@@ -1,6 +1,7 @@
 // The main window's workspace tabs and document commands: opening, closing with the save
 // question, dragging, saving with backups and encodings, reopening, executing with history.
 #include "MainFormTestKit.h"
+#include "core/HistoryWriter.h"
 #include "WaitUntil.h"
 
 #include "core/AppUtils.h"
@@ -412,6 +413,7 @@ protected:
     }
     QStringList History() const
     {
+        data->HistoryWriter()->Flush();
         return QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT SQL FROM HTEXP_HSTRY ORDER BY HistoryID"));
     }
     QString target;

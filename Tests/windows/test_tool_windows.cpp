@@ -1,6 +1,7 @@
 // The main window and its tool windows: the default docking and the calls of the connection
 // commands into the database explorer.
 #include "MainFormTestKit.h"
+#include "WaitUntil.h"
 
 #include "core/FormStorage.h"
 #include "explorers/DatabaseExplorerFormM.h"
@@ -80,6 +81,8 @@ TEST_F(MainFormHistory, ARunIsListedOnTopWithItsStoredIDAndOpensAgainWhole)
     Run(sql);
     ASSERT_EQ(List().Count(), 2);
     EXPECT_EQ(List().Entry(0).SQL(), sql);
+    // The entry takes the ID the database gave it once its write has committed.
+    ASSERT_TRUE(WaitUntil([&] { return List().Entry(0).WriteTicket == 0; }));
     const QStringList ids = QuerySqlite(data->ProjectFileName(), QStringLiteral("SELECT max(HistoryID) FROM HTEXP_HSTRY"));
     EXPECT_EQ(QString::number(List().Entry(0).HistoryID), ids.value(0));
 
