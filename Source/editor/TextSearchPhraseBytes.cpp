@@ -127,7 +127,7 @@ QByteArray OneForm(char16_t unit, bool ignoreCase, TTextEncoding encoding)
             if (!forms.contains(form))
                 forms << form;
     if (forms.size() == 1)
-        return ignoreCase && forms[0].size() == 1 ? QByteArray(1, char(AsciiLower(forms[0][0]))) : forms[0];
+        return forms[0];
     if (ignoreCase && forms.size() == 2 && forms[0].size() == 1 && forms[1].size() == 1 &&
         IsAsciiLetter(forms[0][0]) && AsciiLower(forms[0][0]) == AsciiLower(forms[1][0]))
         return QByteArray(1, char(AsciiLower(forms[0][0])));
@@ -168,8 +168,12 @@ TPhraseBytes::TPhraseBytes(const QString& phrase, bool ignoreCase, TTextEncoding
     }
     if (best.isEmpty())
         return;
+    // Ignoring case, every byte is compared in lower case, a Japanese character's second byte
+    // too: a looser test, which the decoding around a hit makes exact.
     m_run = best;
     m_foldAscii = ignoreCase && std::any_of(best.begin(), best.end(), [](char c) { return IsAsciiLetter(c); });
+    if (m_foldAscii)
+        std::transform(m_run.begin(), m_run.end(), m_run.begin(), [](char c) { return char(AsciiLower(c)); });
     m_bytesBefore = bestStart * MostBytesOfOneUnit(encoding);
     m_bytesAfter = (phrase.size() - bestEnd) * MostBytesOfOneUnit(encoding);
     // Shift_JIS takes bytes from 0x40 on as a character's second byte; the others never take

@@ -37,7 +37,7 @@ public:
     bool StartsCharacter(unsigned char byte) const { return byte < m_syncBelow; }
 
 private:
-    QByteArray m_run;          // with ASCII letters in lower case when case is ignored
+    QByteArray m_run;          // in lower case when m_foldAscii
     bool m_foldAscii = false;
     qsizetype m_bytesBefore = 0;
     qsizetype m_bytesAfter = 0;

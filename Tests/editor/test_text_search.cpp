@@ -537,6 +537,7 @@ TEST(TextSearchContentBytes, AHitCountsOnlyWhereTheDecodedTextHoldsThePhrase)
         {"Shift_JIS character across two", sjis, misaligned, false, false},
         {"Shift_JIS letters of their own", sjis, QStringLiteral("select"), true, true},
         {"Shift_JIS Japanese", sjis, QStringLiteral("メア"), false, true},
+        {"... whose second byte is a capital, case ignored", sjis, QStringLiteral("メアと"), true, true},
         {"Shift_JIS full-width letter, case ignored", EncodeCp932(QStringLiteral("漢字Ａ")), QStringLiteral("ａ"), true, true},
         {"a character Shift_JIS lacks", sjis, QStringLiteral("ä"), false, false},
         {"UTF-8 with case", utf8, QStringLiteral("SELECT"), false, false},
