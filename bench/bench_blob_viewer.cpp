@@ -2,11 +2,12 @@
 // time from the viewer command to the first hexadecimal screen painted, beside `cp` of the same
 // bytes into the same temporary folder, and how much the resident set grows beyond what the
 // dataset already holds. Goals: at most 1.5 x cp + 0.2 s; at most 64 MiB of growth.
-// cp copies inside the kernel; the same bytes written from memory by a plain program are shown
-// too, since the viewer's value comes from memory: once as one write of the whole value and once
-// in writes of 256 KiB as the viewer's command makes them. On a virtual machine whose host takes
-// back free memory the whole-value write is the slow one: large writes make the page cache take
-// huge folios, which the host must fault in again page by page.
+// The viewer shows the value where the result holds it and writes no file for the hexadecimal
+// screen. cp copies inside the kernel; the same bytes written from memory by a plain program are
+// shown too, as a picture mode or the desktop's player would have the viewer write them: once as
+// one write of the whole value and once in writes of 256 KiB as the viewer makes them. On a
+// virtual machine whose host takes back free memory the whole-value write is the slow one: large
+// writes make the page cache take huge folios, which the host must fault in again page by page.
 //
 // Run it:  build/bench/bench_blob_viewer
 #include "BenchSupport.h"
@@ -19,6 +20,7 @@
 #include "platform/grid/ResultGrid.h"
 #include "platform/grid/ResultGridModel.h"
 #include "platform/viewer/Viewer.h"
+#include "platform/viewer/ViewerLines.h"
 #include "platform/viewer/ViewerTextView.h"
 
 #include <QApplication>
@@ -93,6 +95,16 @@ public:
 };
 
 
+// The dump has a line for every 16 bytes of the value, the first holding its first bytes.
+bool ShowsTheValue(const TViewerLines& lines)
+{
+    QFile file(g_valueFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString first = QString::fromLatin1(file.read(16).toHex(' ').toUpper());
+    return lines.Count() == (kValueBytes + 15) / 16 && lines.Line(0).mid(10, first.size()) == first;
+}
+
 Measurement CommandToHexScreen()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -128,7 +140,7 @@ Measurement CommandToHexScreen()
         m.Seconds = timer.nsecsElapsed() / 1e9;
         m.GrowthMiB = (ResidentKiB("VmHWM:") - before) / 1024.0;
         m.Ok = viewer->BlobViewer->Mode() == vmodeHex && viewer->BlobViewer->TextView()->PaintedLines() > 0 &&
-               QFileInfo(viewer->TemporaryFile()).size() == kValueBytes;
+               ShowsTheValue(*viewer->BlobViewer->TextView()->Lines());
         delete form;
     } catch (const std::exception& error) {
         fprintf(stderr, "viewer failed: %s\n", error.what());

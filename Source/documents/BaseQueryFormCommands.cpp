@@ -142,13 +142,8 @@ void TBaseQueryForm::BlobShowViewerActionExecute()
     const qint64 row = ResultSource()->CurrentRow();
     if (!FocusedColumnIsBlob() || row < 0)
         return;
-    // The viewer owns the folder its value is written to, so the file goes with the viewer.
+    // The value is shown where the result holds it, however large: no copy in memory or on disk.
     auto viewer = std::make_unique<TBlobViewForm>(this);
-    const QString fileName = viewer->NewTemporaryFileName();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !ResultSource()->WriteBytes(row, column, file) || !file.flush())
-        throw EVgError(QStringLiteral("ファイル %1 に書き込めません。").arg(fileName));
-    file.close();
-    viewer->ShowFile(fileName);
+    viewer->ShowValue(ResultSource()->SharedBytes(row, column));
     viewer.release();
 }

@@ -1,5 +1,6 @@
 #include "documents/BlobViewFormM.h"
 
+#include "Common/SteppedWrite.h"
 #include "Common/VgError.h"
 #include "core/AppUtils.h"
 #include "core/FontSubstitution.h"
@@ -76,7 +77,7 @@ TBlobViewForm::TBlobViewForm(QWidget* owner) : QWidget(owner, Qt::Window), TBase
     BlobViewer->setFont(FixedFont(QStringLiteral("ＭＳ ゴシック"), 13));
     BlobViewer->TextWrap = true;
     BlobViewer->TextTabSize = 4;
-    BlobViewer->OnOpenMedia = [this](const QString& fileName, const QString& mimeType) { OpenMedia(fileName, mimeType); };
+    BlobViewer->OnOpenMedia = [this](const QString&, const QString& mimeType) { OpenMedia(mimeType); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -93,20 +94,17 @@ TBlobViewForm::~TBlobViewForm()
     FormClose();
 }
 
-QString TBlobViewForm::NewTemporaryFileName() const
+void TBlobViewForm::ShowValue(const TSharedBytes& value)
 {
-    return GetTempProjectFileName(m_folder.path());
-}
-
-void TBlobViewForm::ShowFile(const QString& fileName)
-{
-    FShowFile = fileName;
-    FTempFile = fileName;
-    FBmpFile = WithSuffix(fileName, QStringLiteral(".bmp"));
-    FJpgFile = WithSuffix(fileName, QStringLiteral(".jpg"));
+    m_value = value;
+    // The name alone: the private folder holds nothing else to clash with.
+    FTempFile = GetTempProjectFileName(m_folder.path());
+    QFile::remove(FTempFile);
+    FShowFile = FTempFile;
+    FBmpFile = WithSuffix(FTempFile, QStringLiteral(".bmp"));
+    FJpgFile = WithSuffix(FTempFile, QStringLiteral(".jpg"));
     BlobViewer->ModeDetect = true;
-    if (!BlobViewer->Open(FShowFile))
-        throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+    BlobViewer->OpenBytes(m_value, FTempFile);
     show();
     FocusShownValue();
 }
@@ -127,37 +125,39 @@ void TBlobViewForm::ModeComboBoxClick()
     const int index = ModeComboBox->currentIndex();
     const bool listed = index >= 0 && index < int(std::size(kModeItems));
     BlobViewer->SetMode(listed ? kModeItems[index].Mode : vmodeText);
-    const auto copyTo = [this](const QString& copy) {
-        // Replaced afresh every time; the folder is the viewer's own, so nothing else is there.
-        BlobViewer->Close();
-        QFile::remove(copy);
-        if (!QFile::copy(FTempFile, copy))
-            throw EVgError(QStringLiteral("ファイル %1 を作成できません。").arg(copy));
-        FShowFile = copy;
-    };
-    if (index == kBmpItem)
-        copyTo(FBmpFile);
-    else if (index == kJpegItem)
-        copyTo(FJpgFile);
-    else
+    if (index == kBmpItem || index == kJpegItem) {
+        // The picture modes show a copy of the value, written afresh every time.
+        FShowFile = index == kBmpItem ? FBmpFile : FJpgFile;
+        WriteValueTo(FShowFile);
+        if (!BlobViewer->Open(FShowFile))
+            throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+    } else {
         FShowFile = FTempFile;
-    if (!BlobViewer->Open(FShowFile))
-        throw EVgError(QStringLiteral("ファイル %1 を開けません。").arg(FShowFile));
+        BlobViewer->OpenBytes(m_value, FTempFile);
+    }
     FocusShownValue();
 }
 
-void TBlobViewForm::OpenMedia(const QString& fileName, const QString& mimeType)
+void TBlobViewForm::OpenMedia(const QString& mimeType)
 {
     // Only the explicit choice of other media starts a player, never a picture mode.
     if (ModeComboBox->currentIndex() != kOtherMediaItem || BlobViewer->ModeDetect)
         return;
     const QString suffix = QMimeDatabase().mimeTypeForName(mimeType).preferredSuffix();
-    m_mediaCopy = WithSuffix(fileName, QStringLiteral("-media") + (suffix.isEmpty() ? QString() : u'.' + suffix));
-    QFile::remove(m_mediaCopy);
-    if (!QFile::copy(fileName, m_mediaCopy))
-        throw EVgError(QStringLiteral("ファイル %1 を作成できません。").arg(m_mediaCopy));
+    m_mediaCopy = WithSuffix(FTempFile, QStringLiteral("-media") + (suffix.isEmpty() ? QString() : u'.' + suffix));
+    WriteValueTo(m_mediaCopy);
     if (!Prompter().OpenUrl(QUrl::fromLocalFile(m_mediaCopy)))
         ShowErrorMessage(QStringLiteral("%1 を開くアプリケーションがありません。").arg(mimeType));
+}
+
+void TBlobViewForm::WriteValueTo(const QString& fileName) const
+{
+    // A new file: the one replaced may still be mapped by a player or the viewer.
+    QFile::remove(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !WriteInSteps(file, m_value.Data(), m_value.Size()) ||
+        !file.flush())
+        throw EVgError(QStringLiteral("ファイル %1 を作成できません。").arg(fileName));
 }
 
 void TBlobViewForm::PrintActionExecute()

@@ -3,9 +3,11 @@
 // text, binary, Unicode, rich text, a picture (as BMP or JPEG), other media, a web page or a
 // hexadecimal dump. Owned by its query document; several may be open at once.
 //
-// The value and the copies made of it live in a folder of the viewer's own, readable by the
-// user alone, and go with the viewer, however it goes (closed, freed with its document, or
-// at the program's end).
+// The value is shown from memory, where the result holds it: a file of it is written only for
+// what needs one (the picture modes' copies, the desktop's player). Those files live in a folder
+// of the viewer's own, readable by the user alone, and go with the viewer, however it goes
+// (closed, freed with its document, or at the program's end).
+#include "Common/SharedBytes.h"
 #include "core/BaseFormM.h"
 
 #include <QTemporaryDir>
@@ -27,12 +29,11 @@ public:
     QAction* PrintAction = nullptr;
     TViewer* BlobViewer = nullptr;
 
-    // The viewer's own folder, and a new empty file "vqsXXXXXX.tmp" in it for a value.
     QString PrivateFolder() const { return m_folder.path(); }
-    QString NewTemporaryFileName() const;
 
-    // Shows the file (one in the private folder), detecting the mode, and shows the window.
-    void ShowFile(const QString& fileName);
+    // Shows the value, detecting the mode, and shows the window. The value keeps the name of a
+    // temporary file ("vqsXXXXXX.tmp" in the private folder), which the copies are named after.
+    void ShowValue(const TSharedBytes& value);
     void ModeComboBoxClick();
     void PrintActionExecute();
 
@@ -49,8 +50,11 @@ protected:
 private:
     void FormClose();
     void FocusShownValue();
-    void OpenMedia(const QString& fileName, const QString& mimeType);
+    void OpenMedia(const QString& mimeType);
+    // Writes the value to a file of the private folder, replacing it.
+    void WriteValueTo(const QString& fileName) const;
 
+    TSharedBytes m_value;
     QString FShowFile;
     QString FTempFile;
     QString FBmpFile;

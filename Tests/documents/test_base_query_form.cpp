@@ -9,6 +9,8 @@
 #include "documents/BlobViewFormM.h"
 #include "documents/DataSetExportDataM.h"
 #include "platform/viewer/Viewer.h"
+#include "platform/viewer/ViewerLines.h"
+#include "platform/viewer/ViewerTextView.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/DataNavigator.h"
 #include "platform/grid/ResultGrid.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -447,7 +450,7 @@ TEST_P(ResultPane, BlobsAreLoadedFromAndSavedToFiles)
     EXPECT_TRUE(prompter.AllAnswersUsed());
 }
 
-TEST_P(ResultPane, TheBlobViewerShowsTheFocusedValueFromItsOwnFile)
+TEST_P(ResultPane, TheBlobViewerShowsTheFocusedValueFromMemoryEvenAfterTheResultIsGone)
 {
     RunSelect();
     Focus(0, 5);
@@ -459,10 +462,18 @@ TEST_P(ResultPane, TheBlobViewerShowsTheFocusedValueFromItsOwnFile)
     ASSERT_EQ(viewers.size(), 2);
     QStringList folders;
     for (TBlobViewForm* viewer : viewers) {
-        EXPECT_EQ(ReadBytes(viewer->TemporaryFile()), QByteArray("\x01\x02", 2));
         EXPECT_EQ(viewer->BlobViewer->Mode(), vmodeBinary);
+        EXPECT_TRUE(QDir(viewer->PrivateFolder()).isEmpty()) << "no file written to show the value";
         folders << viewer->PrivateFolder();
     }
+    // Another query lets go of the rows the values came from: the viewers still show them.
+    Run(QStringLiteral("SELECT 1"));
+    for (TBlobViewForm* viewer : viewers) {
+        viewer->ModeComboBox->setCurrentIndex(8);
+        viewer->ModeComboBoxClick();
+        EXPECT_EQ(viewer->BlobViewer->TextView()->Lines()->Line(0).left(16), QStringLiteral("00000000  01 02 "));
+    }
+    RunSelect();
     Focus(0, 1);
     form->ActionListUpdate();
     EXPECT_FALSE(form->BlobShowViewerAction()->isEnabled());

@@ -36,6 +36,12 @@ QByteArray Jpeg()
     return bytes;
 }
 
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class BlobViewForm : public testing::Test {
 protected:
     void SetUp() override { SetPrompter(&prompter); }
@@ -45,12 +51,7 @@ protected:
     TBlobViewForm* Open(QWidget* owner, const QByteArray& bytes)
     {
         auto* viewer = new TBlobViewForm(owner);
-        const QString path = viewer->NewTemporaryFileName();
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        viewer->ShowFile(path);
+        viewer->ShowValue(TSharedBytes::Of(bytes));
         return viewer;
     }
     void Choose(TBlobViewForm* viewer, int item)
@@ -105,7 +106,7 @@ TEST_F(BlobViewForm, PictureModesWorkOnCopiesAndClosingDeletesEveryFile)
 
     Choose(viewer, 5);  // 画像(JPG)
     EXPECT_EQ(viewer->ShownFile(), viewer->JpegFile());
-    EXPECT_TRUE(QFile::exists(viewer->JpegFile()));
+    EXPECT_EQ(ReadBytes(viewer->JpegFile()), Jpeg());
     EXPECT_EQ(viewer->BlobViewer->Picture().size(), QSize(32, 16));
     Choose(viewer, 0);  // テキスト
     EXPECT_EQ(viewer->ShownFile(), temporary);
@@ -115,7 +116,7 @@ TEST_F(BlobViewForm, PictureModesWorkOnCopiesAndClosingDeletesEveryFile)
     Choose(viewer, 4);  // 画像(BMP), twice: a fresh copy each time
     QFile::remove(viewer->BmpFile());
     Choose(viewer, 4);
-    EXPECT_TRUE(QFile::exists(viewer->BmpFile()));
+    EXPECT_EQ(ReadBytes(viewer->BmpFile()), Jpeg());
     EXPECT_EQ(viewer->BlobViewer->Picture().size(), QSize(32, 16));
 
     const QString jpeg = viewer->JpegFile(), bmp = viewer->BmpFile();
@@ -136,7 +137,7 @@ TEST_F(BlobViewForm, TwoViewersKeepTheirOwnFilesAndGoWithTheirDocument)
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QFileInfo::exists(firstFolder));
-    ASSERT_TRUE(QFileInfo::exists(second->TemporaryFile()));
+    ASSERT_TRUE(QFileInfo::exists(secondFolder));
     // The document is closed first: the viewer and its files go with it.
     document.reset();
     EXPECT_TRUE(second.isNull());
@@ -155,6 +156,7 @@ TEST_F(BlobViewForm, OtherMediaGoToTheDesktopPlayerAsAPrivateCopy)
     EXPECT_EQ(copy, viewer->MediaCopy());
     EXPECT_EQ(QFileInfo(copy).path(), viewer->PrivateFolder());
     EXPECT_EQ(QFileInfo(copy).suffix(), "wav");
+    EXPECT_EQ(ReadBytes(copy), wave);
     Choose(viewer, 4);  // a picture mode never starts a player
     EXPECT_EQ(prompter.OpenedUrls().size(), 1);
     viewer->close();

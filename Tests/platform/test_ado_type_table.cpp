@@ -1,5 +1,6 @@
 // The layer's type table: declared type names to field types; dates stored as text; stored values
 // written out.
+#include "Common/SteppedWrite.h"
 #include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoTypeTable.h"
 
@@ -136,11 +137,11 @@ TEST(AdoCellValue, StoredDatesAndTimesReadAsTheRegionalText)
             << cases[row].text;
 }
 
-TEST(AdoCellValue, StoredBytesAreWrittenWholeAtEverySizeAndAFailedWriteIsReported)
+TEST(AdoCellValue, StoredBytesAreHandedOutUncopiedOutliveTheStoreAndAreWrittenWholeAtEverySize)
 {
-    // Sizes about the pieces the value is written in, so a lost or repeated tail shows.
+    // Sizes about the steps the value is written in, so a lost or repeated tail shows.
     const size_t sizes[] = {0, 1, size_t(256) << 10, (size_t(256) << 10) + 1, (size_t(600) << 10) + 3};
-    TAdoRowStore store(1);
+    auto store = std::make_shared<TAdoRowStore>(1);
     std::vector<QByteArray> values;
     std::mt19937 random(7);
     for (size_t size : sizes) {
@@ -148,18 +149,24 @@ TEST(AdoCellValue, StoredBytesAreWrittenWholeAtEverySizeAndAFailedWriteIsReporte
         for (char& byte : value)
             byte = char(random());
         values.push_back(value);
-        store.BeginRow();
-        store.SetBytes(0, TAdoCellKind::Blob, value.constData(), size);
-        store.EndRow();
+        store->BeginRow();
+        store->SetBytes(0, TAdoCellKind::Blob, value.constData(), size);
+        store->EndRow();
     }
-    store.Publish();
+    store->Publish();
+    std::vector<TSharedBytes> shared;
+    for (size_t row = 0; row < values.size(); ++row)
+        shared.push_back(AdoCellValue::SharedBytes(store, int64_t(row), 0, TAdoFieldType::Blob));
+    EXPECT_EQ(shared[4].Data(), store->Bytes(4, 0).first) << "no copy of a large value";
+    // The rowset lets go of its rows (a new query): the bytes handed out stay valid.
+    store.reset();
     for (size_t row = 0; row < values.size(); ++row) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(AdoCellValue::WriteBytes(store, int64_t(row), 0, TAdoFieldType::Blob, buffer)) << sizes[row];
+        EXPECT_TRUE(WriteInSteps(buffer, shared[row].Data(), shared[row].Size())) << sizes[row];
         EXPECT_EQ(buffer.data(), values[row]) << sizes[row];
     }
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(AdoCellValue::WriteBytes(store, 1, 0, TAdoFieldType::Blob, readOnly));
+    EXPECT_FALSE(WriteInSteps(readOnly, shared[1].Data(), shared[1].Size()));
 }

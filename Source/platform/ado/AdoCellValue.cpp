@@ -369,23 +369,14 @@ QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldTy
     return Text(store, row, column, type).toUtf8();
 }
 
-bool WriteBytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type, QIODevice& device)
+TSharedBytes SharedBytes(const std::shared_ptr<const TAdoRowStore>& store, int64_t row, int column,
+                         TAdoFieldType type)
 {
-    const TAdoCellKind kind = store.Kind(row, column);
+    const TAdoCellKind kind = store->Kind(row, column);
     if (kind != TAdoCellKind::Text && kind != TAdoCellKind::Blob)
-        return device.write(Bytes(store, row, column, type)) >= 0;
-    const auto bytes = store.Bytes(row, column);
-    // The kernel sizes the file's page-cache folios by the length of each write: writes of 2 MiB
-    // and more take huge folios, which come from the large free blocks a virtual machine's host
-    // has taken back, so every page of a large value is faulted in again on the host (200 MB:
-    // 0.4-0.6 s instead of 0.05 s). Writes of 256 KiB keep to small folios at no syscall cost.
-    constexpr size_t kChunk = size_t(256) << 10;
-    for (size_t done = 0; done < bytes.second; done += kChunk) {
-        const qint64 size = qint64(std::min(kChunk, bytes.second - done));
-        if (device.write(bytes.first + done, size) != size)
-            return false;
-    }
-    return true;
+        return TSharedBytes::Of(Bytes(*store, row, column, type));
+    const auto bytes = store->Bytes(row, column);
+    return TSharedBytes(store, bytes.first, qint64(bytes.second));
 }
 
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)

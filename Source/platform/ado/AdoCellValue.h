@@ -1,10 +1,10 @@
 #pragma once
 #include "Common/ExactValue.h"
+#include "Common/SharedBytes.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoTypes.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -18,9 +18,10 @@ QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType
 // Boolean when it is 1 or 0 and stays the integer it is otherwise.
 TExactValue Exact(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
 QByteArray Bytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type);
-// Writes the bytes of Bytes to the device straight from the store, without a copy of the value
-// (a BLOB may be hundreds of megabytes); false when a write failed.
-bool WriteBytes(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType type, QIODevice& device);
+// The bytes of Bytes without a copy of the value where the store holds them (a BLOB may be
+// hundreds of megabytes): they keep the store alive.
+TSharedBytes SharedBytes(const std::shared_ptr<const TAdoRowStore>& store, int64_t row, int column,
+                         TAdoFieldType type);
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column);
 
 // Date-times are wall-clock values, as the databases keep them: no zone, so that no gap or fold

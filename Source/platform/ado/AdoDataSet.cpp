@@ -586,7 +586,10 @@ QByteArray TAdoDataSet::BytesAt(qint64 row, int column) const
     return AdoCellValue::Bytes(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);
 }
 
-bool TAdoDataSet::WriteBytesAt(qint64 row, int column, QIODevice& device) const
+TSharedBytes TAdoDataSet::SharedBytesAt(qint64 row, int column) const
 {
-    return AdoCellValue::WriteBytes(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType, device);
+    // A forward-only cursor frees the rows it leaves behind, kept or not: only a copy is safe.
+    if (ForwardOnly())
+        return TSharedBytes::Of(BytesAt(row, column));
+    return AdoCellValue::SharedBytes(m_run->Store, row, column, m_fieldDefs[size_t(column)].DataType);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/SharedBytes.h"
 #include "platform/ado/AdoField.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoTypes.h"
@@ -179,7 +180,8 @@ public:
     QVariant ValueAt(qint64 row, int column) const;
     TExactValue ExactValueAt(qint64 row, int column) const;
     QByteArray BytesAt(qint64 row, int column) const;
-    bool WriteBytesAt(qint64 row, int column, QIODevice& device) const;
+    // BytesAt without a copy where it can: the rows stay in memory as long as the bytes are kept.
+    TSharedBytes SharedBytesAt(qint64 row, int column) const;
 
 signals:
     // A background fetch step finished: rows fetched so far. MaxProgress is the max-records

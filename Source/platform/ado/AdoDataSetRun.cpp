@@ -181,7 +181,7 @@ void TAdoOpenRun::ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, i
         // Asked before the first fetch: SQLite gives a column without a declared type the kind
         // of its first value.
         Defs = Statement->Columns();
-        Store = std::make_unique<TAdoRowStore>(int(Defs.size()));
+        Store = std::make_shared<TAdoRowStore>(int(Defs.size()));
         int want = firstRows;
         if (MaxRecords > 0 && want > MaxRecords)
             want = MaxRecords;

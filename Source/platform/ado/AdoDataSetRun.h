@@ -65,7 +65,9 @@ struct TAdoOpenRun {
     TAdoRunControl Control;
     std::unique_ptr<TAdoDriverStatement> Statement; // used under Session->DriverLock
     TAdoDataSet::TStatementSource StatementSource;  // empty: the driver's own statement
-    std::unique_ptr<TAdoRowStore> Store;
+    // Shared with the values handed out of it without a copy (the BLOB viewer's), which may
+    // outlive the run.
+    std::shared_ptr<TAdoRowStore> Store;
     std::vector<TAdoFieldDef> Defs;
     std::atomic<bool> EndReached{false};
     std::atomic<bool> ProgressPosted{false};

@@ -299,14 +299,14 @@ QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
     return TextOfValue(value, FieldDef(column).DataType).toUtf8();
 }
 
-bool TAdoRecordView::WriteBytes(qint64 row, int column, QIODevice& device) const
+TSharedBytes TAdoRecordView::SharedBytes(qint64 row, int column) const
 {
     if (!Editing(row)) {
         const qint64 source = SourceOf(row);
         if (source >= 0 && !m_changedRows.count(source))
-            return m_dataSet->WriteBytesAt(source, column, device);
+            return m_dataSet->SharedBytesAt(source, column);
     }
-    return device.write(Bytes(row, column)) >= 0;
+    return TSharedBytes::Of(Bytes(row, column));
 }
 
 void TAdoRecordView::SetCurrentQuiet(qint64 row)

@@ -64,9 +64,8 @@ public:
     TExactValue ExactValue(qint64 row, int column) const;
     QString Text(qint64 row, int column) const;   // the field's AsString form
     QByteArray Bytes(qint64 row, int column) const;
-    // The bytes of Bytes written to the device, straight from the stored row where it can be;
-    // false when a write failed.
-    bool WriteBytes(qint64 row, int column, QIODevice& device) const;
+    // The bytes of Bytes, straight from the stored row where it can be (no copy of the value).
+    TSharedBytes SharedBytes(qint64 row, int column) const;
     int FieldCount() const;
     const TAdoFieldDef& FieldDef(int column) const;
 

@@ -7,6 +7,7 @@
 #include "platform/viewer/ViewerPicture.h"
 #include "platform/viewer/ViewerTextView.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -50,6 +51,13 @@ QByteArray PictureFormat(QIODevice* device)
     return format;
 }
 
+// The buffer reads the bytes where they are (an array of raw data is not copied).
+void OpenForReading(QBuffer& buffer, const QByteArray& bytes)
+{
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 TSafeTextBrowser::TSafeTextBrowser(QWidget* parent) : QTextBrowser(parent)
@@ -80,20 +88,20 @@ TViewer::TViewer(QWidget* parent) : QStackedWidget(parent)
 
 TViewer::~TViewer() = default;
 
-TViewerMode TViewer::DetectMode(QFile& file)
+TViewerMode TViewer::DetectMode(QIODevice& device)
 {
     // A picture's header must read too: text that happens to start with "BM" is no bitmap.
-    if (const QByteArray format = PictureFormat(&file); IsShownPictureFormat(format)) {
-        QImageReader reader(&file, format);
+    if (const QByteArray format = PictureFormat(&device); IsShownPictureFormat(format)) {
+        QImageReader reader(&device, format);
         const bool header = reader.size().isValid() || format == "ico";
-        file.seek(0);
+        device.seek(0);
         if (header)
             return vmodeMedia;
     }
-    const qint64 position = file.pos();
-    file.seek(0);
-    const QByteArray head = file.read(64 * 1024);
-    file.seek(position);
+    const qint64 position = device.pos();
+    device.seek(0);
+    const QByteArray head = device.read(64 * 1024);
+    device.seek(position);
     if (head.startsWith("{\\rtf"))
         return vmodeRTF;
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
@@ -109,21 +117,36 @@ TViewerMode TViewer::DetectMode(QFile& file)
 bool TViewer::Open(const QString& fileName)
 {
     Close();
-    auto file = std::make_unique<QFile>(fileName);
+    // The mapping lasts as long as the file object, which the shown bytes keep.
+    auto file = std::make_shared<QFile>(fileName);
     if (!OpenRegularFileForReading(*file))
         return false;
-    m_size = file->size();
-    if (m_size > 0) {
-        m_data = file->map(0, m_size);
-        if (!m_data) {
-            m_size = 0;
+    const qint64 size = file->size();
+    const uchar* data = nullptr;
+    if (size > 0) {
+        data = file->map(0, size);
+        if (!data)
             return false;
-        }
     }
-    m_fileName = fileName;
-    m_file = std::move(file);
-    SetMode(ModeDetect ? DetectMode(*m_file) : m_mode);
+    OpenBytes(TSharedBytes(file, reinterpret_cast<const char*>(data), size), fileName);
     return true;
+}
+
+void TViewer::OpenBytes(const TSharedBytes& bytes, const QString& name)
+{
+    Close();
+    m_bytes = bytes;
+    m_data = reinterpret_cast<const uchar*>(bytes.Data());
+    m_size = bytes.Size();
+    m_fileName = name;
+    m_open = true;
+    TViewerMode mode = m_mode;
+    if (ModeDetect) {
+        QBuffer buffer;
+        OpenForReading(buffer, AllBytes());
+        mode = DetectMode(buffer);
+    }
+    SetMode(mode);
 }
 
 void TViewer::Close()
@@ -132,11 +155,8 @@ void TViewer::Close()
     m_picture->SetImage(QImage());
     m_webView->clear();
     m_message->clear();
-    if (m_file) {
-        if (m_data)
-            m_file->unmap(const_cast<uchar*>(m_data));
-        m_file.reset();
-    }
+    m_bytes = TSharedBytes();
+    m_open = false;
     m_data = nullptr;
     m_size = 0;
     m_fileName.clear();
@@ -184,9 +204,11 @@ void TViewer::SetMode(TViewerMode mode)
 void TViewer::ShowMedia()
 {
     m_picture->SetImage(QImage());
-    if (!m_file)
+    if (!m_open)
         return;
-    QImageReader reader(m_fileName);
+    QBuffer buffer;
+    OpenForReading(buffer, AllBytes());
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     QImage image;
     if (IsShownPictureFormat(reader.format()))
@@ -199,7 +221,7 @@ void TViewer::ShowMedia()
     // A file named as a picture (the BMP and JPEG copies) is meant to be one.
     static const QStringList pictureSuffixes{"bmp", "jpg", "jpeg", "png", "gif", "ico"};
     const bool pictureExpected = pictureSuffixes.contains(QFileInfo(m_fileName).suffix().toLower());
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(m_fileName, QMimeDatabase::MatchContent);
+    const QMimeType type = QMimeDatabase().mimeTypeForData(AllBytes());
     if (pictureExpected || !reader.format().isEmpty() || type.name().startsWith(QLatin1String("image/"))) {
         m_message->setText(QStringLiteral("画像として表示できません"));
         setCurrentWidget(m_message);

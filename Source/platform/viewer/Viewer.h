@@ -1,7 +1,10 @@
 #pragma once
-// The viewer of one file: text, binary, hexadecimal, Unicode, rich text (its text), pictures
-// and other media, and web pages (HTML without scripts, loading nothing). The file is mapped,
-// not read: the text modes paint only the lines in sight.
+// The viewer of one file or value: text, binary, hexadecimal, Unicode, rich text (its text),
+// pictures and other media, and web pages (HTML without scripts, loading nothing). A file is
+// mapped, not read, and a value is shown where it lies: the text modes paint only the lines in
+// sight.
+#include "Common/SharedBytes.h"
+
 #include <QImage>
 #include <QStackedWidget>
 #include <QString>
@@ -10,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QFile;
+class QIODevice;
 class QLabel;
 class QPrinter;
 class TViewerPicture;
@@ -44,10 +47,12 @@ public:
 
     // The mode the content calls for: a picture Qt decodes, "{\rtf", a UTF-16 byte-order
     // mark, text when the first 64 KiB hold no control byte but tab, CR, LF and FF, else binary.
-    static TViewerMode DetectMode(QFile& file);
+    static TViewerMode DetectMode(QIODevice& device);
 
     // Opens a regular file and shows it; false (nothing shown) when it cannot be opened.
     bool Open(const QString& fileName);
+    // Shows bytes held in memory as the file of that name (the name is only shown and handed on).
+    void OpenBytes(const TSharedBytes& bytes, const QString& name);
     void Close();
     QString FileName() const { return m_fileName; }
     TViewerMode Mode() const { return m_mode; }
@@ -56,7 +61,8 @@ public:
     // Prints what is shown: every page of the text modes, the picture fitted to one page.
     bool Print(QPrinter& printer);
 
-    // Other media (not a picture): the file and its MIME type, after the type and size are shown.
+    // Other media (not a picture): the file's name and its MIME type, after the type and size are
+    // shown.
     std::function<void(const QString& fileName, const QString& mimeType)> OnOpenMedia;
 
     // What is shown, for the window and its tests.
@@ -70,7 +76,8 @@ private:
     QByteArray AllBytes() const;
 
     QString m_fileName;
-    std::unique_ptr<QFile> m_file;
+    TSharedBytes m_bytes;
+    bool m_open = false;
     const uchar* m_data = nullptr;
     qint64 m_size = 0;
     TViewerMode m_mode = vmodeText;
