@@ -40,17 +40,18 @@ namespace {
 const QString kDefaultSchemaCaption = QStringLiteral("既定のスキーマ");
 const QString kNoNameCaption = QStringLiteral("名前なし");
 
-// The rows of a field of the shared rowset, in rowset order.
-QStringList ColumnOfRowset(const QString& fieldName)
+// Hands each value of a field of the shared rowset to visit, in rowset order, without a list of
+// them all (the all-tables fallback has a row per table); returns the rows visited.
+qint64 VisitRowset(const QString& fieldName, const std::function<void(const QString&)>& visit)
 {
     TAdoDataSet& rowset = *MainData->SchemaDataSet();
-    QStringList values;
     if (!rowset.Active())
-        return values;
+        return 0;
     TAdoField* field = rowset.FieldByName(fieldName);
-    for (rowset.First(); !rowset.Eof(); rowset.Next())
-        values << field->AsString();
-    return values;
+    qint64 rows = 0;
+    for (rowset.First(); !rowset.Eof(); rowset.Next(), ++rows)
+        visit(field->AsString());
+    return rows;
 }
 
 } // namespace
@@ -124,37 +125,32 @@ std::vector<TDBTreeData> TDatabaseExplorerForm::ReadSchemas()
     std::vector<TDBTreeData> schemas;
     QSet<QString> added;
     QSet<QString> seen;
-    auto addSchemas = [&](const QStringList& names) {
-        for (const QString& name : names) {
-            // The all-tables fallback repeats a schema once per table.
-            if (seen.contains(name))
-                continue;
-            seen.insert(name);
-            QString display = name.trimmed();
-            if (display.isEmpty())
-                display = kNoNameCaption;
-            QString folded = display.toCaseFolded();
-            if (added.contains(folded))
-                continue;
-            added.insert(std::move(folded));
-            schemas.push_back({name, display, ntSchema, QString()});
+    auto addSchema = [&](const QString& name) {
+        // The all-tables fallback repeats a schema once per table.
+        if (seen.contains(name))
+            return;
+        seen.insert(name);
+        QString display = name.trimmed();
+        if (display.isEmpty())
+            display = kNoNameCaption;
+        QString folded = display.toCaseFolded();
+        if (added.contains(folded))
+            return;
+        added.insert(std::move(folded));
+        schemas.push_back({name, display, ntSchema, QString()});
+    };
+    // A rowset that fails part way counts as none; what it gave stays (the names are unique).
+    auto visitSchemas = [&](const std::function<void()>& open, const QString& fieldName) -> qint64 {
+        try {
+            open();
+            return VisitRowset(fieldName, addSchema);
+        } catch (const std::exception&) {
+            return 0;
         }
     };
     try {
-        QStringList names;
-        try {
-            MainData->OpenSchemata();
-            names = ColumnOfRowset(QStringLiteral("SCHEMA_NAME"));
-        } catch (const std::exception&) {
-        }
-        if (names.isEmpty()) {
-            try {
-                MainData->OpenTables(QString());
-                names = ColumnOfRowset(QStringLiteral("TABLE_SCHEMA"));
-            } catch (const std::exception&) {
-            }
-        }
-        addSchemas(names);
+        if (visitSchemas([] { MainData->OpenSchemata(); }, QStringLiteral("SCHEMA_NAME")) == 0)
+            visitSchemas([] { MainData->OpenTables(QString()); }, QStringLiteral("TABLE_SCHEMA"));
         if (schemas.empty())
             schemas.push_back({QString(), kDefaultSchemaCaption, ntSchema, QString()});
     } catch (const std::exception&) {

@@ -48,12 +48,10 @@ public:
     int Fetch(TAdoRowStore& store, int maxRows) override
     {
         int fetched = 0;
-        const auto& rows = m_rowset.Rows();
-        for (; fetched < maxRows && m_next < rows.size(); ++fetched, ++m_next) {
+        for (; fetched < maxRows && m_next < m_rowset.RowCount(); ++fetched, ++m_next) {
             store.BeginRow();
-            const QVariantList& row = rows[m_next];
             for (int c = 0; c < store.ColumnCount(); ++c)
-                StoreValue(store, c, row[c]);
+                StoreValue(store, c, m_rowset.Value(m_next, c));
             store.EndRow();
         }
         return fetched;

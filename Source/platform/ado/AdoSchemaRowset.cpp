@@ -3,6 +3,7 @@
 #include "platform/ado/AdoError.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -244,13 +245,24 @@ TAdoSchemaRowset::TAdoSchemaRowset(TAdoSchema schema)
         def.Size = column.Type == T::WideString ? 128 : 0;
         m_defs.push_back(def);
     }
+    m_columns.resize(m_defs.size());
 }
 
 void TAdoSchemaRowset::AddRow()
 {
-    // Sized exactly: growing a list to its size leaves room for more, and a catalog of
-    // thousands of tables is thousands of rows.
-    m_rows.emplace_back(qsizetype(m_defs.size()));
+    ++m_rowCount;
+}
+
+const QVariant& TAdoSchemaRowset::ValueAdded(size_t row, int column) const
+{
+    static const QVariant null;
+    const std::vector<QVariant>& values = m_columns[size_t(column)];
+    return row < values.size() ? values[row] : null;
+}
+
+const QVariant& TAdoSchemaRowset::Value(size_t row, int column) const
+{
+    return ValueAdded(m_order.empty() ? row : m_order[row], column);
 }
 
 int TAdoSchemaRowset::ColumnIndex(const QString& name) const
@@ -273,9 +285,12 @@ void TAdoSchemaRowset::Set(const char* column, QVariant value)
         index = ColumnIndex(QLatin1String(column));
         m_setIndexes.emplace_back(column, index);
     }
-    Q_ASSERT(index >= 0 && !m_rows.empty());
+    Q_ASSERT(index >= 0 && m_rowCount > 0);
     Q_ASSERT(m_defs[size_t(index)].Name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0);
-    m_rows.back()[index] = std::move(value);
+    std::vector<QVariant>& values = m_columns[size_t(index)];
+    if (values.size() < m_rowCount)
+        values.resize(m_rowCount);
+    values[m_rowCount - 1] = std::move(value);
 }
 
 void TAdoSchemaRowset::SortBy(const QStringList& fields)
@@ -292,9 +307,9 @@ void TAdoSchemaRowset::SortBy(const QStringList& fields)
     }
     if (keys.empty())
         return;
-    const auto before = [&](const QVariantList& a, const QVariantList& b) {
+    const auto before = [&](size_t a, size_t b) {
         for (int key : keys) {
-            const int order = CompareValues(a[key], b[key]);
+            const int order = CompareValues(ValueAdded(a, key), ValueAdded(b, key));
             if (order != 0)
                 return order < 0;
         }
@@ -302,6 +317,10 @@ void TAdoSchemaRowset::SortBy(const QStringList& fields)
     };
     // Catalogs mostly arrive in this order already; one pass is cheaper than the sort, and the
     // stable sort of ordered rows would leave them as they are.
-    if (!std::is_sorted(m_rows.begin(), m_rows.end(), before))
-        std::stable_sort(m_rows.begin(), m_rows.end(), before);
+    std::vector<size_t> order(m_rowCount);
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::stable_sort(order.begin(), order.end(), before);
+        m_order = std::move(order);
+    }
 }

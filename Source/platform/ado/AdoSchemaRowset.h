@@ -56,7 +56,9 @@ public:
     explicit TAdoSchemaRowset(TAdoSchema schema);
 
     const std::vector<TAdoFieldDef>& Defs() const { return m_defs; }
-    const std::vector<QVariantList>& Rows() const { return m_rows; }
+    size_t RowCount() const { return m_rowCount; }
+    // A value of a row (in sorted order once sorted); NULL where none was set.
+    const QVariant& Value(size_t row, int column) const;
 
     // Appends a row of NULLs; Set fills the last row's column (by OLE DB name).
     void AddRow();
@@ -68,8 +70,15 @@ public:
 private:
     int ColumnIndex(const QString& name) const; // -1 when the rowset has no such column
 
+    const QVariant& ValueAdded(size_t row, int column) const; // by the order rows were added
+
     std::vector<TAdoFieldDef> m_defs;
-    std::vector<QVariantList> m_rows;
+    // Each column's values, only as long as the last row it was set in: a reader sets a few of
+    // its rowset's columns, and a catalog of thousands of tables would otherwise hold thousands
+    // of rows of NULLs (and fault in their memory anew at every read).
+    std::vector<std::vector<QVariant>> m_columns;
+    size_t m_rowCount = 0;
+    std::vector<size_t> m_order; // the rows in sorted order; empty while as added
     // The readers name columns by literals, so the same address always finds the same column:
     // a catalog of thousands of rows would otherwise compare names case-blind for every value.
     std::vector<std::pair<const char*, int>> m_setIndexes;
