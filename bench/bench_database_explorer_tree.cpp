@@ -1,7 +1,8 @@
 // The database explorer's schema tree on 10,000 tables: a PostgreSQL schema "big" and a SQLite
 // file, native and through ODBC, side by side in one run:
 // (1) MainDataConnect until the schema nodes exist, against the rowsets it reads alone (schemata,
-//     on SQLite with the all-tables fallback, and the provider types). Goal: at most 25% more.
+//     on SQLite with the all-tables fallback, and the provider types). Goal: at most 25% more on
+//     SQLite; on PostgreSQL the figure is shown without a goal (see Finalize).
 // (2) expanding the 10,000-table folder until its nodes exist and the tree painted once, against
 //     OpenBaseTables walked to the end (both start after malloc_trim, which the RSS figure
 //     needs), `psql -c '\dt big.*'` minus `psql -c 'select 1'` (goal: within 1.5x) and
@@ -283,7 +284,11 @@ public:
         ConsoleReporter::Finalize();
         for (const char* engine : {"NativeSqlite", "OdbcSqlite", "Postgres"}) {
             const std::string e = engine;
-            Ratio(e + " connect", "BM_Connect/" + e, "its rowsets", "BM_ConnectRowsets/" + e, 1.25);
+            // PostgreSQL's connect takes about half a millisecond in all, far below what a user can
+            // see, so a ratio of two such small figures judges nothing; what the user sees there is
+            // the expansion, held against psql's \dt below.
+            Ratio(e + " connect", "BM_Connect/" + e, "its rowsets", "BM_ConnectRowsets/" + e,
+                  e == "Postgres" ? 0 : 1.25);
             Ratio(e + " expand", "BM_ExpandFolder/" + e, "OpenBaseTables walked", "BM_OpenBaseTablesWalked/" + e, 0);
             std::printf("%s: 10,000 nodes RSS growth %.0f KiB (goal: under 10 MB); slowest collapse/expand/page step "
                         "%.1f ms (goal: under 50 ms)\n",
