@@ -164,8 +164,10 @@ std::optional<QString> DecodeJapaneseWithoutNul(const QByteArray& data, TTextEnc
                     code = DetectJapaneseCode(data, data.size());
             },
             [&] { text = DecodeJapanese(data, guess); });
-        if (!hasNul && EncodingOfJapaneseCode(code) != guess)
+        if (!hasNul && EncodingOfJapaneseCode(code) != guess) {
+            text.clear(); // the guess's text goes before the answer's is made
             text = DecodeJapanese(data, EncodingOfJapaneseCode(code));
+        }
     }
     if (hasNul)
         return std::nullopt;
