@@ -11,8 +11,9 @@
 //
 // Long lines: one screen of a line of 500,000 characters with find-hit marks, and of a
 // tab-separated line of 50,000 characters with tab marks, scrolled to the middle, repainted whole
-// and for the caret's blink on the row below, with the marks on and off; the marks may add at
-// most 20%.
+// and for the caret's blink on the row below (the area Qt updates for a blink, which reaches a
+// pixel into the long row), with the marks on and off; the marks may add at most 20%, and a blink
+// beside the 500,000-character line may take at most 5 ms.
 #include "BenchSupport.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
@@ -225,7 +226,7 @@ void BM_WholeText_Coloured(benchmark::State &state) {
 
 enum LongLineCase { kFindHits = 0, kTabs = 1 };
 constexpr const char *kLongLineNames[] = {"500,000 characters with find hits", "50,000 characters with tabs"};
-// Mean repaint times of the long-line cases: [case][whole screen or caret row][marks off / on].
+// Mean repaint times of the long-line cases: [case][whole screen or caret blink][marks off / on].
 double g_longLineMs[2][2][2] = {};
 
 QString LongLine(int longLineCase) {
@@ -239,10 +240,10 @@ QString LongLine(int longLineCase) {
   return line + QStringLiteral("\nshort line\n");
 }
 
-// Arguments: the case, whole screen (0) or the caret's row (1), marks off (0) or on (1).
+// Arguments: the case, whole screen (0) or the caret's blink (1), marks off (0) or on (1).
 void BM_LongLine_Repaint(benchmark::State &state) {
   const int longLineCase = int(state.range(0));
-  const bool caretRowOnly = state.range(1) != 0;
+  const bool blinkOnly = state.range(1) != 0;
   const bool marks = state.range(2) != 0;
   TVgEditor editor;
   editor.resize(1000, 700);
@@ -260,18 +261,20 @@ void BM_LongLine_Repaint(benchmark::State &state) {
   // The caret blinks on the short line below the long one.
   editor.SetCaretPos(1, 2);
   QApplication::processEvents();
-  const QRect caretRow(0, editor.YOfRow(1), editor.viewport()->width(), editor.RowHeight());
+  // What Qt updates when the caret blinks: the caret's rectangle widened by the direction
+  // markers (4 pixels each side) and by a pixel all round.
+  const QRect blink = editor.cursorRect().adjusted(-5, -1, 5, 1);
   double totalMs = 0;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
-    if (caretRowOnly) editor.viewport()->repaint(caretRow);
+    if (blinkOnly) editor.viewport()->repaint(blink);
     else editor.viewport()->repaint();
     const double ms = t.nsecsElapsed() / 1e6;
     state.SetIterationTime(ms / 1e3);
     totalMs += ms;
   }
-  g_longLineMs[longLineCase][caretRowOnly][marks] = totalMs / state.iterations();
+  g_longLineMs[longLineCase][blinkOnly][marks] = totalMs / state.iterations();
 }
 
 void PrintLongLineComparison() {
@@ -280,8 +283,12 @@ void PrintLongLineComparison() {
       const double off = g_longLineMs[c][part][0], on = g_longLineMs[c][part][1];
       if (off > 0 && on > 0)
         std::printf("long line, %s, %s: marks off %.1f ms, on %.1f ms, ratio %.2f (goal <= 1.20)\n",
-                    kLongLineNames[c], part ? "caret row" : "whole screen", off, on, on / off);
+                    kLongLineNames[c], part ? "caret blink" : "whole screen", off, on, on / off);
     }
+  const double blinkMs = std::max(g_longLineMs[kFindHits][1][0], g_longLineMs[kFindHits][1][1]);
+  if (blinkMs > 0)
+    std::printf("caret blink beside a 500,000-character line: %.2f ms (goal <= 5 ms): %s\n", blinkMs,
+                blinkMs <= 5 ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -291,7 +298,7 @@ BENCHMARK(BM_LongLine_Repaint)
     ->UseManualTime()
     ->Iterations(20)
     ->ArgsProduct({{kFindHits, kTabs}, {0, 1}, {0, 1}})
-    ->ArgNames({"case", "caret_row", "marks"});
+    ->ArgNames({"case", "blink", "marks"});
 BENCHMARK(BM_FirstScreen_BarePlainTextEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FirstScreen_VgEditorColoured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WholeText_Coloured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

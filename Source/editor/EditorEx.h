@@ -239,14 +239,15 @@ class TEditorEx : public TOleddEditor {
   QStringList FHitGroups;
 
  private:
-  // The hits of a painted row's logical line, kept while its text and the find stay the same.
+  // The hits of the long lines painted last, kept while their text and the find stay the same
+  // (a short line is searched again on every paint; several long lines on screen would push
+  // one another out of a single entry).
   struct TPaintHits {
-    bool Valid = false;
     QString Line;
-    QString FindText;
-    TExSearchOptions Options = 0;
     QList<TFindHit> Hits;
   };
+  static constexpr int kLongLinesWithHitsKept = 8;
+  QList<TFindHit> SearchLineForPainting(const QString &line) const;
   QColor RowBackground(const TRowPaint &row) const;
   const QList<TFindHit> &HitsForPainting(const TRowPaint &row);
   void DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown);
@@ -271,5 +272,8 @@ class TEditorEx : public TOleddEditor {
   int FCaretMoveCount = 0;
   QPainter *FCanvas = nullptr;
   int FRowHeightForDrawing = 0;
-  TPaintHits FPaintHits;
+  QList<TPaintHits> FPaintHits;
+  QString FPaintHitsFindText;
+  TExSearchOptions FPaintHitsOptions = 0;
+  QList<TFindHit> FShortLineHits;
 };

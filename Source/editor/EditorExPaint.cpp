@@ -55,25 +55,31 @@ void TEditorEx::DrawOverlay(QPainter &p) {
   WithCanvas(&p, [&] { DrawVerticalLines(); });
 }
 
+QList<TFindHit> TEditorEx::SearchLineForPainting(const QString &line) const {
+  if (!FOnigLoaded || FFindText.isEmpty() || IsMultiLineFind()) return {};
+  const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, false);
+  return EditorSearch::FindHitsInLine(pattern, line, EditorSearch::Has(FExSearchOptions, soWholeWord),
+                                      [this](const QString &text, int index) { return CharClass(text, index); });
+}
+
 const QList<TFindHit> &TEditorEx::HitsForPainting(const TRowPaint &row) {
   // Every paint of a row searches its whole logical line; a long line is searched again only
   // when its text or the find changed.
   const QString line = row.Pos.Block.text();
-  TPaintHits &cache = FPaintHits;
-  if (!cache.Valid || cache.FindText != FFindText || cache.Options != FExSearchOptions || cache.Line != line) {
-    cache.Valid = false;
-    cache.Hits.clear();
-    cache.Line = line;
-    cache.FindText = FFindText;
-    cache.Options = FExSearchOptions;
-    if (FOnigLoaded && !FFindText.isEmpty() && !IsMultiLineFind()) {
-      const TOnigRegex &pattern = EditorSearch::CachedFindPattern(FFindText, FExSearchOptions, false);
-      cache.Hits = EditorSearch::FindHitsInLine(pattern, line, EditorSearch::Has(FExSearchOptions, soWholeWord),
-                                                [this](const QString &text, int index) { return CharClass(text, index); });
-    }
-    cache.Valid = true;
+  if (FPaintHitsFindText != FFindText || FPaintHitsOptions != FExSearchOptions) {
+    FPaintHits.clear();
+    FPaintHitsFindText = FFindText;
+    FPaintHitsOptions = FExSearchOptions;
   }
-  return cache.Hits;
+  if (line.size() <= kLongLineLength) {
+    FShortLineHits = SearchLineForPainting(line);
+    return FShortLineHits;
+  }
+  for (const TPaintHits &kept : FPaintHits)
+    if (kept.Line == line) return kept.Hits;
+  if (FPaintHits.size() >= kLongLinesWithHitsKept) FPaintHits.removeFirst();
+  FPaintHits.append({line, SearchLineForPainting(line)});
+  return FPaintHits.last().Hits;
 }
 
 void TEditorEx::DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown) {

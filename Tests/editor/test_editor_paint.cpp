@@ -1,7 +1,11 @@
 // What the editor draws, checked at known pixels of an offscreen grab.
 #include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "EditorFixture.h"
 
@@ -191,4 +195,112 @@ TEST(EditorPaint, APartialUpdateDrawsOnlyTheRowsItReaches) {
   drawn.clear();
   e->viewport()->repaint();
   EXPECT_EQ(drawn, QList<int>({0, 1, 2, 3, 4}));
+}
+
+namespace {
+
+// A long row of tabs, wide characters, blanks, brackets and find hits, with short rows below,
+// scrolled to its middle.
+std::unique_ptr<TVgEditor> EditorBesideALongRow() {
+  QString line;
+  while (line.size() < 30000) line += QStringLiteral("値\tx (old)　y ");
+  auto e = MakeEditor(line + "\nshort row\n\tlast");
+  e->horizontalScrollBar()->setValue(e->horizontalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  return e;
+}
+
+// The viewport drawn into an image, only inside area when one is given (elsewhere the image
+// keeps a colour no drawing uses).
+QImage Render(TVgEditor &e, const QRect &area = QRect()) {
+  QImage img(e.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(QColor(1, 2, 3));
+  if (area.isValid()) e.viewport()->render(&img, area.topLeft(), QRegion(area));
+  else e.viewport()->render(&img);
+  return img;
+}
+
+// The first pixel of area where two images differ, as text; empty when none does.
+QString FirstDifference(const QImage &a, const QImage &b, const QRect &area) {
+  const QRect r = area.intersected(a.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        return QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y).arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16);
+  return QString();
+}
+
+}  // namespace
+
+// A partial update beside a long row (the caret's blink reaches a pixel into it) draws the
+// same pixels as the whole view's paint, marks, selection and caret included.
+TEST(EditorPaint, APartialRepaintBesideALongRowMatchesTheWholePaint) {
+  auto e = EditorBesideALongRow();
+  TEditorExMarks *m = e->ExMarks();
+  const QList<std::pair<TEditorMark *, QColor>> marks = {
+      {m->TabMark(), QColor(255, 0, 255)},   {m->SpaceMark(), QColor(0, 0, 255)},
+      {m->DBSpaceMark(), QColor(0, 160, 160)}, {m->FindMark(), QColor(0, 200, 0)},
+      {m->ParenMark(), QColor(135, 206, 235)}, {m->CurrentLine(), QColor(250, 240, 200)}};
+  for (const auto &[mark, color] : marks) {
+    mark->SetColor(color);
+    mark->SetVisible(true);
+  }
+  e->Marks()->EofMark()->SetVisible(true);
+  e->SetFindText("old");
+  e->VerticalLines()->Add()->SetPosition(1);
+  e->horizontalScrollBar()->setValue(e->horizontalScrollBar()->maximum() / 2);
+
+  struct Case {
+    const char *name;
+    std::function<void()> setUp;
+    std::function<QRect()> area;
+  };
+  const int width = e->viewport()->width();
+  const Case cases[] = {
+      {"caret blink on the row below", [&] { e->SetCaretPos(1, 3); },
+       [&] { return e->cursorRect().adjusted(-5, -1, 5, 1); }},
+      {"lower edge of the long row", [&] { e->SetCaretPos(1, 3); },
+       [&] { return QRect(0, e->YOfRow(1) - 3, width, 6); }},
+      {"middle of the long row, caret in it", [&] { e->SetCaretPos(0, e->ColToCharIndex(0, 15000)); },
+       [&] { return QRect(width / 3, e->YOfRow(0), width / 4, e->RowHeight()); }},
+      {"selection across the long row", [&] {
+         QTextCursor c = e->textCursor();
+         c.setPosition(10);
+         c.setPosition(e->document()->firstBlock().next().position() + 4, QTextCursor::KeepAnchor);
+         e->setTextCursor(c);
+         e->horizontalScrollBar()->setValue(e->XOfIndex(0, 28000) - e->TextLeft() + e->HorzOffset());
+       },
+       [&] { return QRect(0, e->YOfRow(0) + 2, width, e->RowHeight()); }},
+      {"caret blink below the selected long row", [&] { e->horizontalScrollBar()->setValue(0); },
+       [&] { return e->cursorRect().adjusted(-5, -1, 5, 1); }},
+  };
+  for (const Case &c : cases) {
+    c.setUp();
+    QApplication::processEvents();
+    const QRect area = c.area();
+    ASSERT_TRUE(area.intersects(QRect(0, e->YOfRow(0), width, e->RowHeight()))) << c.name;
+    const QImage whole = Render(*e);
+    const QImage part = Render(*e, area);
+    EXPECT_EQ(FirstDifference(whole, part, area).toStdString(), "") << c.name;
+  }
+}
+
+// The long row is drawn from the piece of it that the view shows: that piece must look exactly
+// as the row's own layout draws it (tabs, wide characters and the baseline included).
+TEST(EditorPaint, TheShownPieceOfALongRowLooksAsTheWholeRow) {
+  auto e = EditorBesideALongRow();
+  e->SetCaretPos(1, 0);
+  const QImage mine = Render(*e);
+
+  QImage reference(e->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  reference.fill(e->viewport()->palette().color(QPalette::Base));
+  {
+    QPainter p(&reference);
+    p.setPen(e->viewport()->palette().color(QPalette::Text));
+    // Where the view puts the first block: scrolled left by the scroll bar, its top row at the top.
+    const QPointF offset(-e->horizontalScrollBar()->value(), e->YOfRow(0));
+    e->document()->firstBlock().layout()->draw(&p, offset);
+  }
+  const QRect row(0, e->YOfRow(0), e->viewport()->width(), e->RowHeight());
+  EXPECT_EQ(FirstDifference(mine, reference, row).toStdString(), "");
 }

@@ -4,10 +4,12 @@
 // Row model: a QTextBlock is a logical line; a line of its QTextLayout is a row. Without word
 // wrap, row n is block n. Positions inside a row are UTF-16 indexes; columns are display
 // columns (tabs expanded, East-Asian-wide characters two columns).
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
@@ -61,6 +63,10 @@ struct TShownRowPositions {
 class TOleddEditor : public QPlainTextEdit, public ITextView {
   Q_OBJECT
  public:
+  // A row of more characters than this is drawn only where the view shows it, and keeps its
+  // shaped glyphs between paints.
+  static constexpr int kLongLineLength = 2000;
+
   explicit TOleddEditor(QWidget *parent = nullptr);
   ~TOleddEditor() override;
 
@@ -208,6 +214,18 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // Calls f for every row that the viewport shows, top to bottom; with an area, only for the
   // rows that reach into it (a partial update such as the caret's blink repaints one row).
   void ForEachShownRow(const std::function<void(TRowPaint &)> &f, const QRect &area = QRect()) const;
+  using PaintContext = QAbstractTextDocumentLayout::PaintContext;
+  // --- text drawing (OleddEditorText.cpp): the text, selections and caret of the rows that
+  // reach into the area, as QPlainTextEdit draws them.
+  void DrawTextArea(QPainter &painter, const QRect &area);
+  // A long line as the piece of it that the view shows; text: the block's text.
+  void DrawShownPartOfLine(QPainter &painter, const QTextBlock &block, const QString &text, const QTextLine &line,
+                           const QPointF &offset, const QList<QTextLayout::FormatRange> &selections,
+                           const QRect &clip);
+  static bool HasLongLine(const QTextBlock &block);
+  QList<QTextLayout::FormatRange> SelectionsOfBlock(const QTextBlock &block, const PaintContext &context) const;
+  bool CaretIn(const QTextBlock &block, const PaintContext &context) const;
+  bool CaretDrawnAsLine(const QTextBlock &block, const PaintContext &context) const;
 
   TEditorSettings FSettings;
   TEditorMarks FMarks;

@@ -67,7 +67,12 @@ void TOleddEditor::paintEvent(QPaintEvent *e) {
         },
         e->rect());
   }
-  QPlainTextEdit::paintEvent(e);
+  if (document()->isEmpty() && !placeholderText().isEmpty()) {
+    QPlainTextEdit::paintEvent(e);
+  } else {
+    QPainter p(viewport());
+    DrawTextArea(p, e->rect());
+  }
   QPainter p(viewport());
   ForEachShownRow(
       [&](TRowPaint &r) {
@@ -134,16 +139,19 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
 void TOleddEditor::DrawTextRow(const TRowPaint &row) {
   emit DrawLine(row);
   QPainter &p = *row.Canvas;
+  const bool retMark = FMarks.RetMark()->Visible(), eofMark = FMarks.EofMark()->Visible();
   const TRowAttribute attribute = RowAttribute(row.Row);
-  const int endX = XOfIndex(row.Row, row.Pos.Length);
-  if (FMarks.RetMark()->Visible() && attribute == raCrlf) {
+  // The end of a long row is far out of view: its x is asked for only when a mark needs it.
+  const bool endMarked = (retMark && attribute == raCrlf) || (eofMark && attribute == raEof);
+  const int endX = endMarked ? XOfIndex(row.Row, row.Pos.Length) : 0;
+  if (retMark && attribute == raCrlf) {
     p.setPen(FMarks.RetMark()->Color().isValid() ? FMarks.RetMark()->Color() : FontColor());
     p.setFont(font());
     p.drawText(QRect(endX, row.Y, CharWidth() * 2, row.Rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("\u21B5"));
   }
   if (FMarks.Underline()->Visible() && row.Row == CaretRow()) DrawUnderline(row);
-  if (FMarks.EofMark()->Visible() && attribute == raEof) DrawEof(p, endX, row.Y);
+  if (eofMark && attribute == raEof) DrawEof(p, endX, row.Y);
 }
 
 void TOleddEditor::DrawUnderline(const TRowPaint &row) {
