@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "documents/ExportRows.h"
 #include "documents/ExportTextFile.h"
+#include "documents/ExportWriters.h"
 #include "platform/ado/AdoRowWriter.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
@@ -58,8 +59,11 @@ public:
     void WriteValue(int row, int column)
     {
         const QVariant value = m_rows.Value(column);
-        if (value.isNull())
+        if (value.isNull()) {
+            if (m_rows.IsUnreadable(column))
+                ++m_outcome.UnreadableValues;
             return;
+        }
         const TAdoFieldDef& def = m_rows.FieldDef(column);
         switch (AdoFieldClassOf(def.DataType)) {
         case TAdoFieldClass::Blob:
@@ -217,4 +221,5 @@ void ReportExcelLimits(const TExcelOutcome& outcome)
         kinds << VgFormat(QStringLiteral("バイナリ値 %.0n個（空欄にしました）"), {double(outcome.BinaryValues)});
     if (!kinds.isEmpty())
         ShowWarningMessage(QStringLiteral("Excelの制限により出力できなかった値があります: ") + kinds.join(QStringLiteral("、")));
+    ReportUnreadableValues(outcome.UnreadableValues);
 }

@@ -9,6 +9,7 @@ struct TExcelOutcome {
     qint64 CutStrings = 0;    // texts cut to Excel's 32,767 characters
     qint64 RowsLeftOut = 0;   // rows past Excel's last row
     qint64 BinaryValues = 0;  // binary values, left empty
+    qint64 UnreadableValues = 0; // values the driver could not give, left empty
 };
 
 // Writes the rows into a new workbook of one sheet: the field names in row 1, then one row per
@@ -19,5 +20,6 @@ struct TExcelOutcome {
 // new one gets the mode the umask gives a new file. Raises EVgError naming the file.
 TExcelOutcome WriteExcelFile(TExportRows& rows, const QString& path, const QString& sheetName);
 
-// After an export that Excel's limits cut: one message naming each kind and how many.
+// After an export that Excel's limits cut: one message naming each kind and how many; then the
+// values the driver could not give, when there are any.
 void ReportExcelLimits(const TExcelOutcome& outcome);

@@ -33,6 +33,11 @@ bool TRecordViewRows::IsNull(int column) const
     return m_view.IsNull(m_row, column);
 }
 
+bool TRecordViewRows::IsUnreadable(int column) const
+{
+    return m_view.IsUnreadable(m_row, column);
+}
+
 QString TRecordViewRows::Text(int column) const
 {
     return m_view.Text(m_row, column);
@@ -87,6 +92,11 @@ bool TDataSetRows::Next()
 bool TDataSetRows::IsNull(int column) const
 {
     return m_dataSet.Fields(column)->IsNull();
+}
+
+bool TDataSetRows::IsUnreadable(int column) const
+{
+    return m_dataSet.Fields(column)->IsUnreadable();
 }
 
 QString TDataSetRows::Text(int column) const

@@ -18,6 +18,8 @@ public:
     // Moves to the next row (the first one on the first call); false past the last.
     virtual bool Next() = 0;
     virtual bool IsNull(int column) const = 0;
+    // A NULL that stands for a value the driver could not give.
+    virtual bool IsUnreadable(int column) const = 0;
     virtual QString Text(int column) const = 0;
     virtual QByteArray Bytes(int column) const = 0;
     // The value in its own type (a number, a Boolean, a date ...); a null QVariant for NULL.
@@ -38,6 +40,7 @@ public:
     const TAdoFieldDef& FieldDef(int column) const override;
     bool Next() override;
     bool IsNull(int column) const override;
+    bool IsUnreadable(int column) const override;
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
     QVariant Value(int column) const override;
@@ -58,6 +61,7 @@ public:
     const TAdoFieldDef& FieldDef(int column) const override;
     bool Next() override;
     bool IsNull(int column) const override;
+    bool IsUnreadable(int column) const override;
     QString Text(int column) const override;
     QByteArray Bytes(int column) const override;
     QVariant Value(int column) const override;

@@ -12,8 +12,9 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
+// The row loop; writeRow writes the current row and counts the values it could not write.
 TExportOutcome RunRows(TExportRows& rows, TExportTextFile& file, TExportProgress* progress,
-                       const std::function<void()>& writeRow)
+                       const std::function<void(TExportOutcome&)>& writeRow)
 {
     TExportOutcome outcome;
     for (;;) {
@@ -23,7 +24,7 @@ TExportOutcome RunRows(TExportRows& rows, TExportTextFile& file, TExportProgress
         }
         if (!rows.Next())
             break;
-        writeRow();
+        writeRow(outcome);
         ++outcome.Rows;
     }
     if (progress)
@@ -51,12 +52,14 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
     }
     QByteArray line;
     QString value;
-    return RunRows(rows, file, progress, [&] {
+    return RunRows(rows, file, progress, [&](TExportOutcome& outcome) {
         line.resize(0);
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += ',';
             const bool isNull = rows.IsNull(c);
+            if (isNull && rows.IsUnreadable(c))
+                ++outcome.UnreadableValues;
             const bool quoteClass = quoting.QuotesClass(classes[size_t(c)]);
             // BLOB bytes go in as they are; everything else is text in CP932.
             if (classes[size_t(c)] == TAdoFieldClass::Blob) {
@@ -86,14 +89,17 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
     prefixText += QStringLiteral("VALUES (");
     const QByteArray prefix = file.Encode(prefixText);
     QByteArray line;
-    return RunRows(rows, file, progress, [&] {
+    return RunRows(rows, file, progress, [&](TExportOutcome& outcome) {
         line = prefix;
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += ',';
+            const bool isNull = rows.IsNull(c);
+            if (isNull && rows.IsUnreadable(c))
+                ++outcome.UnreadableValues;
             // Typed by what the value holds, not by its column: SQLite's number columns may
             // hold text, which goes in quoted like any other.
-            file.AppendEncoded(line, rows.IsNull(c) ? QStringLiteral("NULL") : SqlExactLiteral(rows.Exact(c), dbmsName));
+            file.AppendEncoded(line, isNull ? QStringLiteral("NULL") : SqlExactLiteral(rows.Exact(c), dbmsName));
         }
         line += ");";
         line += kLineEnd;
@@ -105,9 +111,18 @@ void ReportExportOutcome(const TExportOutcome& outcome)
 {
     if (outcome.Cancelled)
         ShowInfoMessage(VgFormat(QStringLiteral("エクスポートを中止しました。%.0n行を出力しました。"), {double(outcome.Rows)}));
-    else
+    else if (outcome.UnreadableValues == 0)
         ShowInfoMessage(QStringLiteral("エクスポートが完了しました。"));
+    ReportUnreadableValues(outcome.UnreadableValues);
     if (outcome.UnmappableValues > 0)
         ShowInfoMessage(VgFormat(QStringLiteral("Shift_JISで表せない文字を含む値が%.0n個あり、「?」で出力しました。"),
                                  {double(outcome.UnmappableValues)}));
+}
+
+void ReportUnreadableValues(qint64 count)
+{
+    if (count > 0)
+        ShowWarningMessage(VgFormat(QStringLiteral("ドライバーから読み取れなかった値が%.0n個あり、NULL（空欄）で出力しました。"
+                                                   "出力したファイルは元のデータと一致しません。"),
+                                    {double(count)}));
 }

@@ -6,12 +6,14 @@
 class TExportProgress;
 class TExportRows;
 
-// What an export did: rows written, whether the user stopped it, and how many values held a
-// character that CP932 cannot hold (written as "?").
+// What an export did: rows written, whether the user stopped it, how many values held a
+// character that CP932 cannot hold (written as "?"), and how many the driver could not give
+// (written as NULL).
 struct TExportOutcome {
     qint64 Rows = 0;
     bool Cancelled = false;
     qint64 UnmappableValues = 0;
+    qint64 UnreadableValues = 0;
 };
 
 // The row loops of the exports. Each streams the rows into the file (never the whole file in
@@ -26,5 +28,8 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
                                      bool withColumnNames, const QString& dbmsName, TExportProgress* progress);
 
 // The message after an export: completion, or how many rows a cancelled export wrote; then,
-// when values were written with "?", how many.
+// when values were written with "?", how many. An export that lacks values the driver could not
+// give is not complete: it says how many instead of reporting completion.
 void ReportExportOutcome(const TExportOutcome& outcome);
+// The warning for values the driver could not give, when there are any (every kind of export).
+void ReportUnreadableValues(qint64 count);

@@ -26,12 +26,12 @@ inline constexpr const char* kSqliteOdbcRoundsDoubles = "the SQLite ODBC driver 
 
 inline const TExactValueCase kExactValueCases[] = {
     // SQLite keeps text in a column of any declared type: it must stay text, and never run.
-    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'"},
-    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'"},
-    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'"},
-    {"text in DATE", "DATE", "'2024-02-30''); DROP TABLE victim; --'"},
+    {"text in INTEGER", "INTEGER", "'0); DROP TABLE victim; --'", nullptr, nullptr},
+    {"text in REAL", "REAL", "'1); DROP TABLE victim; --'", nullptr, nullptr},
+    {"text in BOOLEAN", "BOOLEAN", "'TRUE); DROP TABLE victim; --'", nullptr, nullptr},
+    {"text in DATE", "DATE", "'2024-02-30''); DROP TABLE victim; --'", nullptr, nullptr},
     // A real in an INTEGER column stays a real.
-    {"real in INTEGER", "INTEGER", "1.5"},
+    {"real in INTEGER", "INTEGER", "1.5", nullptr, nullptr},
     {"NaN", nullptr, nullptr, "DOUBLE PRECISION", "'NaN'"},
     {"Infinity", "REAL", "9e999", "DOUBLE PRECISION", "'Infinity'"},
     {"-Infinity", "REAL", "-9e999", "DOUBLE PRECISION", "'-Infinity'"},
@@ -49,6 +49,10 @@ inline const TExactValueCase kExactValueCases[] = {
     {"milliseconds", "TIMESTAMP", "'2024-01-05 10:20:30.250'", "TIMESTAMP", "TIMESTAMP '2024-01-05 10:20:30.25'"},
     {"microseconds", "TIMESTAMP", "'2024-01-05 10:20:30.123456'", "TIMESTAMP",
      "TIMESTAMP '2024-01-05 10:20:30.123456'"},
+    // A time's fraction, which ODBC's time structure has no room for.
+    {"time fraction", "TIME", "'10:20:30.123456'", "TIME", "TIME '10:20:30.123456'"},
+    {"end of day", nullptr, nullptr, "TIME", "TIME '24:00:00'"},
+    {"time with zone", "TIME WITH TIME ZONE", "'10:20:30.25+09'", "TIME WITH TIME ZONE", "TIMETZ '10:20:30.25+09'"},
     {"Japanese", "VARCHAR(40)", "'日本語のテキスト①㈱髙'", "VARCHAR(40)", "'日本語のテキスト①㈱髙'"},
 };
 

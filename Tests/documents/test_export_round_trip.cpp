@@ -139,6 +139,43 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
 }
 
+// A value the driver cannot give is no value to copy: every export leaves it NULL, counts it,
+// and says so instead of reporting completion.
+TEST_P(ExportRoundTrip, ValuesTheDriverCannotGiveAreCountedAndNoCompletionIsReported)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "psqlODBC's dates";
+    // psqlODBC cannot convert PostgreSQL's infinite date or a year past 9999: it writes
+    // "0000-00-00" as their text, and gives the current date as a DATE structure, without a word.
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, d DATE, t TIMESTAMP)").arg(source));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'infinity', '12345-06-07 08:00'), "
+                                       "(2, '2024-01-15', '2024-01-15 10:20:30.5')")
+                            .arg(source));
+    const QString csv = dir + "/copy.csv";
+    const QString sql = dir + "/copy.sql";
+    // The rows of a result pane, then of a table read forward by its export.
+    TRecordViewRows viewRows(SourceResult());
+    const TExportOutcome fromView = WriteCsvFile(viewRows, csv, false, TCsvQuoting(), nullptr);
+    EXPECT_EQ(fromView.UnreadableValues, 2);
+    EXPECT_EQ(ReadAll(csv), "\"1\",\"\",\"\"\r\n\"2\",\"2024-01-15\",\"2024-01-15 10:20:30.500\"\r\n");
+    TAdoDataSet table;
+    table.SetConnection(connection.get());
+    table.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(source));
+    table.Open();
+    TDataSetRows tableRows(table, -1);
+    const TExportOutcome script = WriteInsertScriptFile(tableRows, sql, "t", false, dbms, nullptr);
+    EXPECT_EQ(script.UnreadableValues, 2);
+    EXPECT_TRUE(DecodeCp932(ReadAll(sql)).startsWith("INSERT INTO t VALUES (1,NULL,NULL);\r\n"));
+    TRecordViewRows workbookRows(SourceResult());
+    EXPECT_EQ(WriteExcelFile(workbookRows, dir + "/copy.xlsx", "copy").UnreadableValues, 2);
+
+    ReportExportOutcome(fromView);
+    ASSERT_EQ(prompter.Messages().size(), 1);
+    EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompter.Messages()[0].text,
+              "ドライバーから読み取れなかった値が2個あり、NULL（空欄）で出力しました。出力したファイルは元のデータと一致しません。");
+}
+
 TEST_P(ExportRoundTrip, AWorkbookHoldsEveryDoubleToItsLastDigit)
 {
     CreateTables();

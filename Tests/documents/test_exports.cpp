@@ -66,6 +66,7 @@ public:
         return true;
     }
     bool IsNull(int) const override { return false; }
+    bool IsUnreadable(int) const override { return false; }
     QString Text(int column) const override { return QStringLiteral("r%1c%2").arg(m_row).arg(column); }
     QByteArray Bytes(int column) const override { return Text(column).toUtf8(); }
     QVariant Value(int column) const override { return Text(column); }

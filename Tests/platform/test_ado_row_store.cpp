@@ -1,4 +1,6 @@
-// The row store: one thread appends rows while another reads the rows already published.
+// The row store: one thread appends rows while another reads the rows already published; and
+// the date-time text of ODBC drivers as it is stored there.
+#include "platform/ado/AdoDateTimeText.h"
 #include "platform/ado/AdoRowStore.h"
 
 #include <gtest/gtest.h>
@@ -38,4 +40,55 @@ TEST(AdoRowStore, AReaderSeesEveryPublishedRowWhileTheWriterGrowsAndForgetsWhatW
     writer.join();
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(store.FirstKeptRow(), (kRows - 1) / 1024 * 1024);
+}
+
+TEST(AdoDateTimeText, FractionsAreKeptOtherFormsStayTextAndAZeroDateIsUnreadable)
+{
+    struct Case {
+        TAdoCellKind kind;
+        std::string text;
+        std::string stored; // "y-m-d h:m:s.micro", "text:..." or "unreadable"
+    };
+    const Case cases[] = {
+        {TAdoCellKind::Time, "10:20:30.123456", "0-0-0 10:20:30.123456"},
+        {TAdoCellKind::Time, "10:20:30.5", "0-0-0 10:20:30.500000"},
+        {TAdoCellKind::Time, "23:59:59", "0-0-0 23:59:59.000000"},
+        {TAdoCellKind::Time, "10:20:30.123456700", "text:10:20:30.123456700"}, // finer than the store
+        {TAdoCellKind::Time, "10:20:30.123456000", "0-0-0 10:20:30.123456"},
+        {TAdoCellKind::Time, "24:00:00", "text:24:00:00"},
+        {TAdoCellKind::Date, "2024-02-29", "2024-2-29 0:0:0.000000"},
+        {TAdoCellKind::Date, "2023-02-29", "text:2023-02-29"},
+        {TAdoCellKind::Date, "2024-01-05 10:00:00", "text:2024-01-05 10:00:00"},
+        {TAdoCellKind::Date, "0000-00-00", "unreadable"},
+        {TAdoCellKind::DateTime, "2024-01-05 10:20:30.25", "2024-1-5 10:20:30.250000"},
+        {TAdoCellKind::DateTime, "2024-01-05", "2024-1-5 0:0:0.000000"},
+        {TAdoCellKind::DateTime, "0000-00-00 00:00:00", "unreadable"},
+        {TAdoCellKind::DateTime, "2024-01-05T10:20:30", "text:2024-01-05T10:20:30"},
+    };
+    TAdoRowStore store(1);
+    for (const Case& c : cases) {
+        store.BeginRow();
+        AdoDateTimeText::Store(store, 0, c.kind, c.text.data(), c.text.size());
+        store.EndRow();
+    }
+    store.Publish();
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const Case& c = cases[row];
+        std::string stored;
+        if (store.IsUnreadable(int64_t(row), 0)) {
+            EXPECT_EQ(store.Kind(int64_t(row), 0), TAdoCellKind::Null);
+            stored = "unreadable";
+        } else if (store.Kind(int64_t(row), 0) == TAdoCellKind::Text) {
+            const auto [bytes, size] = store.Bytes(int64_t(row), 0);
+            stored = "text:" + std::string(bytes, size);
+        } else {
+            EXPECT_EQ(store.Kind(int64_t(row), 0), c.kind) << c.text;
+            int y, mo, d, h, mi, s, micro;
+            TAdoPackedDateTime::Unpack(store.Packed(int64_t(row), 0), y, mo, d, h, mi, s, micro);
+            char text[64];
+            snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%06d", y, mo, d, h, mi, s, micro);
+            stored = text;
+        }
+        EXPECT_EQ(stored, c.stored) << c.text;
+    }
 }

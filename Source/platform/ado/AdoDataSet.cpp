@@ -566,6 +566,11 @@ bool TAdoDataSet::IsNullAt(qint64 row, int column) const
     return m_run->Rows().Kind(row, column) == TAdoCellKind::Null;
 }
 
+bool TAdoDataSet::IsUnreadableAt(qint64 row, int column) const
+{
+    return m_run->Rows().IsUnreadable(row, column);
+}
+
 QString TAdoDataSet::TextAt(qint64 row, int column) const
 {
     return AdoCellValue::Text(m_run->Rows(), row, column, m_fieldDefs[size_t(column)].DataType);

@@ -176,6 +176,8 @@ public:
     qint64 FetchedRowCount() const;
     bool EnsureFetched(qint64 row);
     bool IsNullAt(qint64 row, int column) const;
+    // A NULL that stands for a value the driver could not give (TAdoRowStore::SetUnreadable).
+    bool IsUnreadableAt(qint64 row, int column) const;
     QString TextAt(qint64 row, int column) const;      // the field's AsString
     QVariant ValueAt(qint64 row, int column) const;
     TExactValue ExactValueAt(qint64 row, int column) const;

@@ -68,6 +68,12 @@ QByteArray TAdoField::AsBytes() const
     return m_dataSet->BytesAt(m_dataSet->CurrentRow(), m_index);
 }
 
+bool TAdoField::IsUnreadable() const
+{
+    m_dataSet->RequireCurrentRecord();
+    return m_dataSet->IsUnreadableAt(m_dataSet->CurrentRow(), m_index);
+}
+
 QVariant TAdoField::Value() const
 {
     m_dataSet->RequireCurrentRecord();

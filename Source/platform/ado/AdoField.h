@@ -44,6 +44,8 @@ public:
 
     // Values of the current record. Reading with no current record raises EVgError.
     bool IsNull() const;
+    // A NULL that stands for a value the driver could not give.
+    bool IsUnreadable() const;
     QString AsString() const;
     QString DisplayText() const;
     qint64 AsLargeInt() const;   // text is converted; NULL gives 0

@@ -4,6 +4,7 @@
 // unchanged; values are kept in the row store in compact form.
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoDateTimeText.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoOdbcCancel.h"
@@ -214,9 +215,10 @@ bool IsCredentialsRefusal(const TAdoErrorInfo& error)
            || text.contains(QLatin1String("authentication")) || text.contains(QLatin1String("login failed"));
 }
 
-// ODBC C type used to fetch each kind of column. Held: a SQLite value read as the UTF-8 text the
-// driver keeps and stored by what it holds (AdoSqliteText).
-enum class TFetchAs { Int, Real, Bit, Date, Time, Timestamp, Text, Binary, Held };
+// ODBC C type used to fetch each kind of column. DateTimeText: a date, time or date-time read as
+// ODBC's text form, which holds the whole fraction (AdoDateTimeText). Held: a SQLite value read
+// as the UTF-8 text the driver keeps and stored by what it holds (AdoSqliteText).
+enum class TFetchAs { Int, Real, Bit, DateTimeText, Text, Binary, Held };
 
 struct TOdbcColumn {
     TAdoFieldDef Def;
@@ -280,15 +282,15 @@ void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
         break;
     case SQL_TYPE_DATE:
     case SQL_DATE:
-        as(TAdoFieldType::Date, TFetchAs::Date);
+        as(TAdoFieldType::Date, TFetchAs::DateTimeText);
         break;
     case SQL_TYPE_TIME:
     case SQL_TIME:
-        as(TAdoFieldType::Time, TFetchAs::Time);
+        as(TAdoFieldType::Time, TFetchAs::DateTimeText);
         break;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
-        as(TAdoFieldType::DateTime, TFetchAs::Timestamp);
+        as(TAdoFieldType::DateTime, TFetchAs::DateTimeText);
         break;
     case SQL_BINARY:
         sized(TAdoFieldType::Bytes, TFetchAs::Binary);
@@ -317,9 +319,7 @@ void HoldSqliteValues(TOdbcColumn& column, TDriverFamily family)
     case TFetchAs::Int:
     case TFetchAs::Real:
     case TFetchAs::Bit:
-    case TFetchAs::Date:
-    case TFetchAs::Time:
-    case TFetchAs::Timestamp:
+    case TFetchAs::DateTimeText:
         column.FetchAs = TFetchAs::Held;
         break;
     case TFetchAs::Text:
@@ -467,7 +467,7 @@ public:
             Check(rc);
             store.BeginRow();
             for (int c = 0; c < int(m_columns.size()); ++c)
-                ReadColumn(store, c);
+                ReadCell(store, c);
             store.EndRow();
             ++fetched;
         }
@@ -718,9 +718,6 @@ private:
             case TFetchAs::Int: bound.ElementBytes = sizeof(SQLBIGINT); break;
             case TFetchAs::Real: bound.ElementBytes = sizeof(double); break;
             case TFetchAs::Bit: bound.ElementBytes = sizeof(unsigned char); break;
-            case TFetchAs::Date: bound.ElementBytes = sizeof(SQL_DATE_STRUCT); break;
-            case TFetchAs::Time: bound.ElementBytes = sizeof(SQL_TIME_STRUCT); break;
-            case TFetchAs::Timestamp: bound.ElementBytes = sizeof(SQL_TIMESTAMP_STRUCT); break;
             case TFetchAs::Text: {
                 const int size = column.Def.Size;
                 const SQLLEN units = size > 0 && size <= 512 ? size : 256;
@@ -728,9 +725,10 @@ private:
                 bound.ElementBytes = m_api.Utf8Values ? units * 3 + 1 : (units + 1) * SQLLEN(sizeof(SQLWCHAR));
                 break;
             }
+            case TFetchAs::DateTimeText:
             case TFetchAs::Held:
-                // Numbers and dates in SQLite's text, with room for a timestamp's fraction;
-                // anything longer is read again whole.
+                // Numbers and dates as text, with room for a timestamp's fraction; anything
+                // longer is read again whole.
                 bound.ElementBytes = kHeldTextBytes + 1;
                 break;
             case TFetchAs::Binary:
@@ -771,9 +769,7 @@ private:
         case TFetchAs::Int: return SQL_C_SBIGINT;
         case TFetchAs::Real: return SQL_C_DOUBLE;
         case TFetchAs::Bit: return SQL_C_BIT;
-        case TFetchAs::Date: return SQL_C_TYPE_DATE;
-        case TFetchAs::Time: return SQL_C_TYPE_TIME;
-        case TFetchAs::Timestamp: return SQL_C_TYPE_TIMESTAMP;
+        case TFetchAs::DateTimeText: return SQL_C_CHAR;
         case TFetchAs::Text: return TextCType();
         case TFetchAs::Binary: return SQL_C_BINARY;
         case TFetchAs::Held: return SQL_C_CHAR;
@@ -803,11 +799,17 @@ private:
             }
             TBlock& block = *m_block;
             const SQLULEN row = block.Next++;
-            if (block.Status[row] == SQL_ROW_ERROR)
-                ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
             store.BeginRow();
-            for (int c = 0; c < int(m_columns.size()); ++c)
-                StoreBound(store, c, row);
+            if (block.Status[row] == SQL_ROW_ERROR) {
+                // A value of the row that the driver could not convert: the row's values one
+                // by one, to find which.
+                Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                for (int c = 0; c < int(m_columns.size()); ++c)
+                    ReadCell(store, c);
+            } else {
+                for (int c = 0; c < int(m_columns.size()); ++c)
+                    StoreBound(store, c, row);
+            }
             store.EndRow();
             ++fetched;
         }
@@ -826,12 +828,12 @@ private:
         const TFetchAs as = m_columns[size_t(c)].FetchAs;
         if (as == TFetchAs::Binary)
             return; // never bound
-        if (as == TFetchAs::Held) {
+        if (IsShortText(as)) {
             if (indicator == SQL_NO_TOTAL || indicator > kHeldTextBytes) {
                 Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
-                ReadHeld(store, c, SQLUSMALLINT(c + 1));
+                ReadCell(store, c);
             } else {
-                AdoSqliteText::Store(store, c, at, size_t(indicator), IsRealColumn(c));
+                StoreShortText(store, c, at, size_t(indicator));
             }
             return;
         }
@@ -855,6 +857,45 @@ private:
         store.CommitBytes(c, TAdoCellKind::Text, Utf16ToUtf8(reinterpret_cast<const char16_t*>(at), units, target));
     }
 
+    // A value the driver cannot give (a conversion it cannot do, a value out of range of its
+    // type) leaves its cell unreadable, and the rows go on; a failure of the statement or the
+    // connection ends the fetch.
+    void ReadCell(TAdoRowStore& store, int c)
+    {
+        try {
+            ReadColumn(store, c);
+        } catch (const EAdoError& error) {
+            if (!IsValueError(error.Info().SqlState))
+                throw;
+            store.SetUnreadable(c);
+        }
+    }
+
+    // SQLSTATE classes of one value: data exceptions (22...: out of range, invalid text for
+    // the type, invalid date-time) and a type the driver cannot convert to (07006).
+    static bool IsValueError(const QString& state)
+    {
+        return state.startsWith(QLatin1String("22")) || state == QLatin1String("07006");
+    }
+
+    static bool IsShortText(TFetchAs as) { return as == TFetchAs::Held || as == TFetchAs::DateTimeText; }
+
+    void StoreShortText(TAdoRowStore& store, int c, const char* text, size_t size)
+    {
+        const TOdbcColumn& column = m_columns[size_t(c)];
+        if (column.FetchAs == TFetchAs::Held)
+            AdoSqliteText::Store(store, c, text, size, IsRealColumn(c));
+        else
+            AdoDateTimeText::Store(store, c, DateTimeKindOf(column.Def.DataType), text, size);
+    }
+
+    static TAdoCellKind DateTimeKindOf(TAdoFieldType type)
+    {
+        return type == TAdoFieldType::Date ? TAdoCellKind::Date
+               : type == TAdoFieldType::Time ? TAdoCellKind::Time
+                                             : TAdoCellKind::DateTime;
+    }
+
     void ReadColumn(TAdoRowStore& store, int c)
     {
         const SQLUSMALLINT number = SQLUSMALLINT(c + 1);
@@ -867,15 +908,18 @@ private:
             ReadBinary(store, c, number);
             return;
         }
-        if (as == TFetchAs::Held) {
-            ReadHeld(store, c, number);
+        if (IsShortText(as)) {
+            ReadShortText(store, c, number);
             return;
         }
         TFixedValue value = {};
         SQLLEN indicator = 0;
-        Check(SQLGetData(m_stmt, number, CTypeOf(as), &value, 0, &indicator));
+        const SQLRETURN rc = SQLGetData(m_stmt, number, CTypeOf(as), &value, 0, &indicator);
+        Check(rc);
         if (indicator == SQL_NULL_DATA)
             store.SetNull(c);
+        else if (rc == SQL_SUCCESS_WITH_INFO) // a number cut to fit its type
+            store.SetUnreadable(c);
         else
             StoreFixedValue(store, c, as, reinterpret_cast<const char*>(&value));
     }
@@ -885,9 +929,6 @@ private:
         SQLBIGINT Int;
         double Real;
         unsigned char Bit;
-        SQL_DATE_STRUCT Date;
-        SQL_TIME_STRUCT Time;
-        SQL_TIMESTAMP_STRUCT Timestamp;
     };
 
     // A fixed-size value, as the driver wrote it for its C type (CTypeOf), into the store.
@@ -909,27 +950,7 @@ private:
         case TFetchAs::Bit:
             store.SetBool(c, *at != 0);
             return;
-        case TFetchAs::Date: {
-            SQL_DATE_STRUCT v;
-            memcpy(&v, at, sizeof v);
-            store.SetDateTime(c, TAdoPackedDateTime::Pack(v.year, v.month, v.day, 0, 0, 0, 0), TAdoCellKind::Date);
-            return;
-        }
-        case TFetchAs::Time: {
-            SQL_TIME_STRUCT v;
-            memcpy(&v, at, sizeof v);
-            store.SetDateTime(c, TAdoPackedDateTime::Pack(0, 0, 0, v.hour, v.minute, v.second, 0), TAdoCellKind::Time);
-            return;
-        }
-        case TFetchAs::Timestamp: {
-            SQL_TIMESTAMP_STRUCT v;
-            memcpy(&v, at, sizeof v);
-            store.SetDateTime(c,
-                              TAdoPackedDateTime::Pack(v.year, v.month, v.day, v.hour, v.minute, v.second,
-                                                       int(v.fraction / 1000)),
-                              TAdoCellKind::DateTime);
-            return;
-        }
+        case TFetchAs::DateTimeText:
         case TFetchAs::Text:
         case TFetchAs::Binary:
         case TFetchAs::Held:
@@ -1022,14 +1043,14 @@ private:
 
     bool IsRealColumn(int c) const { return m_columns[size_t(c)].Def.DataType == TAdoFieldType::Float; }
 
-    void ReadHeld(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    void ReadShortText(TAdoRowStore& store, int c, SQLUSMALLINT number)
     {
         m_bytes.clear();
         const bool present = ReadPieces(number, SQL_C_CHAR, 1, [&](const char* data, size_t bytes, bool) {
             m_bytes.append(data, qsizetype(bytes));
         });
         if (present)
-            AdoSqliteText::Store(store, c, m_bytes.constData(), size_t(m_bytes.size()), IsRealColumn(c));
+            StoreShortText(store, c, m_bytes.constData(), size_t(m_bytes.size()));
         else
             store.SetNull(c);
     }

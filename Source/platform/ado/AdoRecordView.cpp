@@ -261,6 +261,14 @@ bool TAdoRecordView::IsNull(qint64 row, int column) const
     return SourceValue(source, column).isNull();
 }
 
+bool TAdoRecordView::IsUnreadable(qint64 row, int column) const
+{
+    if (Editing(row))
+        return false;
+    const qint64 source = SourceOf(row);
+    return source >= 0 && !m_changedRows.count(source) && m_dataSet->IsUnreadableAt(source, column);
+}
+
 QVariant TAdoRecordView::Value(qint64 row, int column) const
 {
     return Editing(row) ? m_buffer.value(column) : SourceValue(SourceOf(row), column);

@@ -59,6 +59,9 @@ public:
 
     // Values of a record as the grid shows them (the edit buffer for the record being edited).
     bool IsNull(qint64 row, int column) const;
+    // A NULL read from the dataset that stands for a value the driver could not give; an edited
+    // record holds what the user gave it.
+    bool IsUnreadable(qint64 row, int column) const;
     QVariant Value(qint64 row, int column) const; // null QVariant for NULL
     // The value without loss (a row read from the dataset keeps its microseconds).
     TExactValue ExactValue(qint64 row, int column) const;

@@ -1,6 +1,7 @@
 #include "platform/ado/AdoRowStore.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstring>
 
 // A block holds kBlockRows rows of every column: the kinds of a column side by side, then the
@@ -154,6 +155,22 @@ void TAdoRowStore::SetBytes(int column, TAdoCellKind kind, const char* data, siz
 void TAdoRowStore::EndRow()
 {
     ++m_written;
+}
+
+void TAdoRowStore::SetUnreadable(int column)
+{
+    SetNull(column);
+    std::lock_guard lock(m_mutex);
+    m_unreadable.push_back(m_written * m_columns + column);
+    m_anyUnreadable.store(true, std::memory_order_release);
+}
+
+bool TAdoRowStore::IsUnreadable(int64_t row, int column) const
+{
+    if (!m_anyUnreadable.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard lock(m_mutex);
+    return std::binary_search(m_unreadable.begin(), m_unreadable.end(), row * m_columns + column);
 }
 
 TAdoRowStore::Block* TAdoRowStore::BlockOf(int64_t row) const

@@ -49,6 +49,9 @@ public:
     char* ReserveBytes(size_t maxSize);
     void CommitBytes(int column, TAdoCellKind kind, size_t size);
     void EndRow();
+    // A cell whose value the driver could not give (a conversion it cannot do, a value cut to
+    // fit): NULL in the rowset, and remembered, so that a copy of the rows can say what it lacks.
+    void SetUnreadable(int column);
     int64_t WrittenRows() const { return m_written; }
     void Publish()
     {
@@ -66,6 +69,8 @@ public:
     uint64_t Packed(int64_t row, int column) const;
     // Text (UTF-8) or binary bytes, unowned: valid as long as the store.
     std::pair<const char*, size_t> Bytes(int64_t row, int column) const;
+    // Whether the cell was set with SetUnreadable (it reads as NULL).
+    bool IsUnreadable(int64_t row, int column) const;
 
     // Frees the rows before `row` (whole blocks, and the byte chunks only they used), for a
     // cursor that only moves forward: those rows must never be read again. Safe beside the writer.
@@ -121,4 +126,8 @@ private:
     size_t m_chunkSize = 0;
     uint32_t m_chunkIndex = 0;
     size_t m_reserved = 0;
+    // The cells set unreadable, as row * columns + column in the order written; rare, so kept
+    // apart from the cells, under the lock, and looked up only where a NULL is read.
+    std::vector<int64_t> m_unreadable;
+    std::atomic<bool> m_anyUnreadable{false};
 };

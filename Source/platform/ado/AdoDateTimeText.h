@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/ado/AdoRowStore.h"
+
+#include <cstddef>
+
+// A date, time or date-time that an ODBC driver gave as text ("2024-01-05", "10:20:30.123456",
+// "2024-01-05 10:20:30.25"), stored as the value of its kind with its whole fraction: the
+// driver's TIME structure has no fraction at all. A text of another form that a server writes
+// for a real value (PostgreSQL's "24:00:00") is kept as the text it is. A date of month or day
+// zero is no value: psqlODBC writes "0000-00-00" for a date it cannot convert (PostgreSQL's
+// 'infinity' date, a year past 9999), and gives the current date when asked for a DATE
+// structure; such a cell is set unreadable.
+namespace AdoDateTimeText {
+
+// kind: the column's, Date, Time or DateTime.
+void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text, size_t size);
+
+} // namespace AdoDateTimeText
