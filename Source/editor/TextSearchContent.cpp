@@ -166,10 +166,14 @@ std::optional<TTextSearchContent::TResult> TTextSearchContent::SearchBytes(QFile
         const qsizetype size = m_buffer.size();
         const qsizetype to = atEnd ? size : std::max(from, size - kHitContext);
         for (qsizetype at = from; (at = phrase.Find(m_buffer.constData(), at, to, size)) >= 0; ++at) {
-            switch (DecodeAround(phrase, encoding, at, atStart, atEnd)) {
+            qsizetype decodedEnd = 0;
+            switch (DecodeAround(phrase, encoding, at, atStart, atEnd, decodedEnd)) {
             case THit::Phrase:
                 return TResult::Match;
             case THit::NotPhrase:
+                // No phrase lies within what was decoded: a later candidate whose phrase would
+                // end there is none, and bytes are decoded about once however many hits they hold.
+                at = std::max(at, decodedEnd - phrase.RunSize() - phrase.BytesAfter());
                 break;
             case THit::Unsure:
                 return std::nullopt;
@@ -184,13 +188,16 @@ std::optional<TTextSearchContent::TResult> TTextSearchContent::SearchBytes(QFile
         atStart = atStart && kept == size;
         if (const auto end = ReadPieces(file, kReadPiece, stop, m_buffer, atEnd))
             return end;
-        BlankNulBytes(m_buffer, kept);
+        // The detection has seen its blanks; later a NUL matters only to a run holding a blank
+        // (the decoding around a hit reads it as one itself).
+        if (phrase.HoldsBlank())
+            BlankNulBytes(m_buffer, kept);
     }
 }
 
 TTextSearchContent::THit TTextSearchContent::DecodeAround(const TPhraseBytes& phrase, TTextEncoding encoding,
-                                                          qsizetype at, bool bufferStartsFile,
-                                                          bool bufferEndsFile) const
+                                                          qsizetype at, bool bufferStartsFile, bool bufferEndsFile,
+                                                          qsizetype& decodedEnd) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.constData());
     const qsizetype size = m_buffer.size();
@@ -204,6 +211,7 @@ TTextSearchContent::THit TTextSearchContent::DecodeAround(const TPhraseBytes& ph
         ++end;
     if (end == size && !bufferEndsFile)
         return THit::Unsure;
+    decodedEnd = end;
     const QString text = DecodeTextBytes(QByteArray(m_buffer.constData() + begin, end - begin), encoding, true);
     return TextMatches(text) ? THit::Phrase : THit::NotPhrase;
 }

@@ -63,8 +63,10 @@ private:
     // `atEnd`), the rest is read on. Empty when the bytes cannot tell, and the text must be
     // decoded.
     std::optional<TResult> SearchBytes(QFile& file, const std::atomic<bool>* stop, bool atEnd);
+    // Whether the text decoded around a candidate holds the phrase; `decodedEnd` is where the
+    // bytes decoded end.
     THit DecodeAround(const TPhraseBytes& phrase, TTextEncoding encoding, qsizetype at, bool bufferStartsFile,
-                      bool bufferEndsFile) const;
+                      bool bufferEndsFile, qsizetype& decodedEnd) const;
 
     QString m_phrase;
     bool m_ignoreCase = true;

@@ -30,6 +30,7 @@ public:
     // wholly inside [from, end); the bytes up to `end` must be readable.
     qsizetype Find(const char* data, qsizetype from, qsizetype to, qsizetype end) const;
     qsizetype RunSize() const { return m_run.size(); }
+    bool HoldsBlank() const { return m_run.contains(' '); }
     // How far the phrase may reach before a candidate's start and after its run's end.
     qsizetype BytesBefore() const { return m_bytesBefore; }
     qsizetype BytesAfter() const { return m_bytesAfter; }

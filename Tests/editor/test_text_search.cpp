@@ -533,6 +533,7 @@ TEST(TextSearchContentBytes, AHitCountsOnlyWhereTheDecodedTextHoldsThePhrase)
     } cases[] = {
         {"Shift_JIS trail byte as a letter", sjis, QStringLiteral("A"), false, false},
         {"... with case ignored", sjis, QStringLiteral("a"), true, false},
+        {"a letter right after a trail byte like it", EncodeCp932(QStringLiteral("漢字のアA\r\n")), QStringLiteral("A"), false, true},
         {"Shift_JIS trail byte as a backslash", sjis, QStringLiteral("\\"), false, false},
         {"Shift_JIS character across two", sjis, misaligned, false, false},
         {"Shift_JIS letters of their own", sjis, QStringLiteral("select"), true, true},
