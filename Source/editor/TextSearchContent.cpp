@@ -57,6 +57,21 @@ void BlankNulBytes(QByteArray& data, qsizetype from)
         *byte = *byte == '\0' ? ' ' : *byte;
 }
 
+// Where the end of a block carried into the next begins: `overlap` bytes from its end, moved
+// back to a character's start where the encoding shows one, so that the next text does not
+// begin with a character's second byte read as a character of its own.
+qsizetype TailStart(const QByteArray& block, qint64 overlap, TTextEncoding encoding)
+{
+    const qsizetype start = std::max<qsizetype>(0, block.size() - overlap);
+    if (!TPhraseBytes::Searchable(encoding))
+        return start;
+    const qsizetype limit = std::max<qsizetype>(0, start - TTextSearchContent::kHitContext);
+    for (qsizetype at = start; at >= limit; --at)
+        if (TPhraseBytes::StartsCharacterIn(static_cast<unsigned char>(block[at]), encoding))
+            return at;
+    return start;
+}
+
 } // namespace
 
 TTextSearchContent::TTextSearchContent() = default;
@@ -248,8 +263,8 @@ TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const 
             return TResult::NoMatch;
         if (!tail.isEmpty())
             block.prepend(tail);
-        tail = block.right(qMin<qint64>(overlap, block.size()));
         if (TextMatches(DecodeTextBytes(block, encoding, true)))
             return TResult::Match;
+        tail = block.mid(TailStart(block, overlap, encoding));
     }
 }

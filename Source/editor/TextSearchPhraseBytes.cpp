@@ -176,9 +176,7 @@ TPhraseBytes::TPhraseBytes(const QString& phrase, bool ignoreCase, TTextEncoding
         std::transform(m_run.begin(), m_run.end(), m_run.begin(), [](char c) { return char(AsciiLower(c)); });
     m_bytesBefore = bestStart * MostBytesOfOneUnit(encoding);
     m_bytesAfter = (phrase.size() - bestEnd) * MostBytesOfOneUnit(encoding);
-    // Shift_JIS takes bytes from 0x40 on as a character's second byte; the others never take
-    // an ASCII byte into a character.
-    m_syncBelow = encoding == teShiftJIS ? 0x40 : 0x80;
+    m_syncBelow = SyncBelow(encoding);
     const qsizetype last = m_run.size() - 1;
     m_skip.fill(static_cast<unsigned char>(std::min<qsizetype>(m_run.size(), 255)));
     for (qsizetype i = 0; i < last; ++i) {

@@ -19,6 +19,9 @@ public:
     // The encodings whose text can be searched so: a character's bytes decode alike wherever
     // they stand, once the character before has ended.
     static bool Searchable(TTextEncoding encoding);
+    // Whether, in a searchable encoding, a character starts at a byte of this value whatever
+    // bytes come before it.
+    static bool StartsCharacterIn(unsigned char byte, TTextEncoding encoding) { return byte < SyncBelow(encoding); }
 
     TPhraseBytes() = default;
     // Usable() is false when the encoding is not searchable or no character of the phrase has
@@ -38,6 +41,10 @@ public:
     bool StartsCharacter(unsigned char byte) const { return byte < m_syncBelow; }
 
 private:
+    // Shift_JIS takes bytes from 0x40 on as a character's second byte; the others never take
+    // an ASCII byte into a character.
+    static unsigned char SyncBelow(TTextEncoding encoding) { return encoding == teShiftJIS ? 0x40 : 0x80; }
+
     QByteArray m_run;          // in lower case when m_foldAscii
     bool m_foldAscii = false;
     qsizetype m_bytesBefore = 0;

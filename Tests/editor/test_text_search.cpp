@@ -501,11 +501,11 @@ TEST(TextSearchContentStop, AStoppedTestEndsBeforeItsNextPiece)
 
 using TResult = TTextSearchContent::TResult;
 
-TResult TestPhrase(const TFindFileEntry& entry, const QString& phrase, bool ignoreCase)
+TResult TestPhrase(const TFindFileEntry& entry, const QString& phrase, bool ignoreCase, bool regExp = false)
 {
     TTextSearchContent content;
     QString error;
-    EXPECT_TRUE(content.Prepare(phrase, ignoreCase, false, error));
+    EXPECT_TRUE(content.Prepare(phrase, ignoreCase, regExp, error));
     return content.Test(entry);
 }
 
@@ -567,7 +567,7 @@ TEST(TextSearchContentBytes, AHitCountsOnlyWhereTheDecodedTextHoldsThePhrase)
 
 // A large file is read on in pieces: a phrase is found whichever edge of a piece it lies across
 // or near, and a Shift_JIS character's second byte never counts as a letter, wherever a piece
-// starts.
+// or a decoded block starts.
 TEST(TextSearchContentBytes, ALargeFileIsSearchedAcrossEveryPieceEdge)
 {
     QByteArray data;
@@ -600,6 +600,7 @@ TEST(TextSearchContentBytes, ALargeFileIsSearchedAcrossEveryPieceEdge)
         EXPECT_EQ(TestPhrase(entry, QString::fromLatin1(w.word).toUpper(), true), TResult::Match) << w.word;
     }
     EXPECT_EQ(TestPhrase(entry, QStringLiteral("A"), false), TResult::NoMatch);
+    EXPECT_EQ(TestPhrase(entry, QStringLiteral("A"), false, true), TResult::NoMatch) << "regular expression";
     EXPECT_EQ(TestPhrase(entry, QStringLiteral("ア"), false), TResult::Match);
     EXPECT_EQ(TestPhrase(entry, QStringLiteral("hotel"), true), TResult::NoMatch);
 }
