@@ -37,7 +37,7 @@ void TEditorEx::DrawRowUnderText(const TRowPaint &row) {
   if (!FExMarks->Indicated() || row.Selected) return;
   const QColor color = RowBackground(row);
   if (!color.isValid()) return;
-  WithCanvas(row.Canvas, [&] { DrawLineBackground(row.Rect, row.X, color, row.Row, row.Text, row.Y); });
+  WithCanvas(row.Canvas, [&] { DrawLineBackground(row.Rect, row.X, color, row.Row, row.Text(), row.Y); });
 }
 
 void TEditorEx::DrawTextRow(const TRowPaint &row) {

@@ -45,9 +45,12 @@ struct TRowPaint {
   int X = 0;         // x of the row's column 0 (text left minus the horizontal offset)
   int Y = 0;         // top of the row
   int Row = 0;
-  QString Text;      // the row's text with tabs expanded to blanks
+  int TabWidth = 8;  // columns from one tab stop to the next
   bool Selected = false;  // the selection touches the row
   TRowPos Pos;
+  // The row's text with tabs expanded to blanks; made only when asked for, since a row of
+  // hundreds of thousands of characters is painted on every blink of the caret beside it.
+  QString Text() const;
 };
 
 // x positions of the characters of a painted row that the text area shows, computed once per

@@ -12,6 +12,10 @@
 
 // --- painting -----------------------------------------------------------------------------
 
+QString TRowPaint::Text() const {
+  return DisplayColumns::ExpandTabs(QStringView(Pos.Block.text()).mid(Pos.Start, Pos.Length), TabWidth);
+}
+
 void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, const QRect &area) const {
   QTextBlock block = firstVisibleBlock();
   if (!block.isValid()) return;
@@ -27,7 +31,7 @@ void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, co
     const qreal blockHeight = blockBoundingRect(block).height();
     QTextLayout *layout = block.layout();
     const int lines = std::max(1, layout->lineCount());
-    const QString blockText = block.text();
+    const int blockLength = block.length() - 1;  // without the line break
     for (int i = 0; i < lines; ++i, ++row) {
       const QTextLine line = layout->lineAt(i);
       TRowPaint r;
@@ -35,8 +39,7 @@ void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, co
       r.Pos.Block = block;
       r.Pos.Line = i;
       r.Pos.Start = line.isValid() ? line.textStart() : 0;
-      r.Pos.Length = line.isValid() ? std::min(line.textLength(), int(blockText.size()) - r.Pos.Start)
-                                    : int(blockText.size());
+      r.Pos.Length = line.isValid() ? std::min(line.textLength(), blockLength - r.Pos.Start) : blockLength;
       const int y = qRound(top + (line.isValid() ? line.y() : 0));
       const int h = line.isValid() ? qRound(line.height()) : qRound(blockHeight);
       if (y >= height || (area.isValid() && y > area.bottom())) break;
@@ -44,8 +47,7 @@ void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, co
       r.Y = y;
       r.Rect = QRect(0, y, width, h);
       r.X = FTextLeft - HorzOffset();
-      r.Text = DisplayColumns::ExpandTabs(QStringView(blockText).mid(r.Pos.Start, r.Pos.Length),
-                                          FSettings.TabSpaceCount);
+      r.TabWidth = FSettings.TabSpaceCount;
       const int rowStart = block.position() + r.Pos.Start;
       r.Selected = selStart != selEnd && selStart <= rowStart + r.Pos.Length && selEnd > rowStart;
       f(r);
