@@ -658,15 +658,17 @@ TEST_P(AdoStatements, ACancelAroundTheStatementsStartEndsItPromptly)
         SCOPED_TRACE(delayUs);
         const size_t before = log.Events.size();
         command.Execute();
-        while (!connection->IsExecuting()) {
-        }
+        // A run can end before this thread sees it executing: waiting for the executing state
+        // alone would wait for good.
+        while (!connection->IsExecuting() && log.Events.size() == before)
+            QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         while (timer.nsecsElapsed() < delayUs * 1000) {
         }
         command.Cancel();
         ASSERT_TRUE(WaitUntil([&] { return log.Events.size() > before; }));
-        EXPECT_EQ(log.Events.back().Status, TAdoEventStatus::Cancelled);
+        EXPECT_EQ(log.Events.back().Status, TAdoEventStatus::Cancelled) << log.Events.back().Error.Description.toStdString();
     }
     EXPECT_EQ(Scalar(*connection, "SELECT 6"), "6");
 }
