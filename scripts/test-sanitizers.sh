@@ -10,6 +10,7 @@ export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_us
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The CSV import's PostgreSQL cases pass, but at their exit GCC 12's leak tracer crashes while
 # walking psqlODBC's thread-local block (a fault of the tracer, not a leak): those processes run
-# without the leak check, every other one with it.
-export QUILLET_TESTS_WITHOUT_LEAK_CHECK='CsvImport\..*/OdbcPostgres$'
+# without the leak check, every other one with it. ctest names a parameterised case with its
+# parameter after a blank ("…/OdbcPostgres  # GetParam() = …"), hence the blank in the pattern.
+export QUILLET_TESTS_WITHOUT_LEAK_CHECK='CsvImport\..*/OdbcPostgres( |$)'
 exec bash "$root/scripts/test.sh" "$@"

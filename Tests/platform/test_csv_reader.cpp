@@ -207,6 +207,12 @@ TEST(CsvReader, ALineLongerThanAPieceReadsAsAWholeLineDoes)
 // `budget` bytes: the messages of the steps, or what stopped the child.
 QStringList ReadInBoundedMemory(qsizetype budget, const std::function<QStringList()>& steps)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow and quarantine make an address-space limit meaningless, and its
+    // allocator dies rather than fail an allocation: the outcome is checked, the bound is not.
+    (void)budget;
+    return steps();
+#endif
     int fds[2];
     if (pipe(fds) != 0)
         return {"no pipe"};
