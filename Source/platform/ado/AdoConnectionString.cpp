@@ -141,9 +141,9 @@ bool HasOuterBlank(const QString& value)
 
 // A value the ADO reader would take apart or strip is quoted: ';' ends it, a leading quote or
 // brace starts a quoted value, outer blanks are trimmed.
-QString QuoteAdoValue(const QString& value)
+QString QuoteAdoValue(const QString& value, bool always = false)
 {
-    const bool needs = value.contains(u';') || value.contains(u'"') || value.contains(u'\'')
+    const bool needs = always || value.contains(u';') || value.contains(u'"') || value.contains(u'\'')
                        || value.startsWith(u'{') || HasOuterBlank(value);
     if (!needs)
         return value;
@@ -271,9 +271,16 @@ TAdoConnectionString TAdoConnectionString::FromPairs(TConnectionPairs pairs)
 
 QString TAdoConnectionString::ToString() const
 {
+    // An unquoted "File Name" runs on to the next ";" that starts a key the reader knows as one;
+    // before any other key it is quoted, so that the pair after it stays a pair of its own.
+    static const QRegularExpression readableKey(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9 _]*$"));
     QStringList parts;
-    for (const auto& [key, value] : m_pairs)
-        parts << key + u'=' + QuoteAdoValue(value);
+    for (qsizetype i = 0; i < m_pairs.size(); ++i) {
+        const auto& [key, value] = m_pairs[i];
+        const bool beforeUnreadableKey = SameKey(key, QLatin1String("File Name")) && i + 1 < m_pairs.size()
+                                         && !readableKey.match(m_pairs[i + 1].first).hasMatch();
+        parts << key + u'=' + QuoteAdoValue(value, beforeUnreadableKey);
+    }
     return parts.join(u';');
 }
 
