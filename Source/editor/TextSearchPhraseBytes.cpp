@@ -67,9 +67,13 @@ TByteForms LearnByteForms(TTextEncoding encoding)
 
 const TByteForms& ByteForms(TTextEncoding encoding)
 {
+    // Each learnt at its first use: a search meets one of the two far more often than both.
+    if (encoding == teEUC) {
+        static const TByteForms euc = LearnByteForms(teEUC);
+        return euc;
+    }
     static const TByteForms shiftJis = LearnByteForms(teShiftJIS);
-    static const TByteForms euc = LearnByteForms(teEUC);
-    return encoding == teEUC ? euc : shiftJis;
+    return shiftJis;
 }
 
 // The byte forms of one unit: none, one, or (as two) more than one.

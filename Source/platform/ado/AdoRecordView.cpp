@@ -251,6 +251,14 @@ QVariantList TAdoRecordView::SourceValues(qint64 source) const
     return values;
 }
 
+qint64 TAdoRecordView::StoredSource(qint64 row) const
+{
+    if (Editing(row))
+        return -1;
+    const qint64 source = SourceOf(row);
+    return source >= 0 && !m_changedRows.count(source) ? source : -1;
+}
+
 bool TAdoRecordView::IsNull(qint64 row, int column) const
 {
     if (Editing(row))
@@ -263,10 +271,8 @@ bool TAdoRecordView::IsNull(qint64 row, int column) const
 
 bool TAdoRecordView::IsUnreadable(qint64 row, int column) const
 {
-    if (Editing(row))
-        return false;
-    const qint64 source = SourceOf(row);
-    return source >= 0 && !m_changedRows.count(source) && m_dataSet->IsUnreadableAt(source, column);
+    const qint64 source = StoredSource(row);
+    return source >= 0 && m_dataSet->IsUnreadableAt(source, column);
 }
 
 QVariant TAdoRecordView::Value(qint64 row, int column) const
@@ -276,31 +282,22 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
 
 TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
 {
-    if (!Editing(row)) {
-        const qint64 source = SourceOf(row);
-        if (source >= 0 && !m_changedRows.count(source))
-            return m_dataSet->ExactValueAt(source, column);
-    }
+    if (const qint64 source = StoredSource(row); source >= 0)
+        return m_dataSet->ExactValueAt(source, column);
     return TExactValue::FromVariant(Value(row, column));
 }
 
 QString TAdoRecordView::Text(qint64 row, int column) const
 {
-    if (!Editing(row)) {
-        const qint64 source = SourceOf(row);
-        if (source >= 0 && !m_changedRows.count(source))
-            return m_dataSet->TextAt(source, column);
-    }
+    if (const qint64 source = StoredSource(row); source >= 0)
+        return m_dataSet->TextAt(source, column);
     return TextOfValue(Value(row, column), FieldDef(column).DataType);
 }
 
 QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 {
-    if (!Editing(row)) {
-        const qint64 source = SourceOf(row);
-        if (source >= 0 && !m_changedRows.count(source))
-            return m_dataSet->BytesAt(source, column);
-    }
+    if (const qint64 source = StoredSource(row); source >= 0)
+        return m_dataSet->BytesAt(source, column);
     const QVariant value = Value(row, column);
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray();
@@ -309,11 +306,8 @@ QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 
 TSharedBytes TAdoRecordView::SharedBytes(qint64 row, int column) const
 {
-    if (!Editing(row)) {
-        const qint64 source = SourceOf(row);
-        if (source >= 0 && !m_changedRows.count(source))
-            return m_dataSet->SharedBytesAt(source, column);
-    }
+    if (const qint64 source = StoredSource(row); source >= 0)
+        return m_dataSet->SharedBytesAt(source, column);
     return TSharedBytes::Of(Bytes(row, column));
 }
 

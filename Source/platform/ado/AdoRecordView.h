@@ -117,6 +117,8 @@ private:
     };
     // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
     qint64 SourceOf(qint64 row) const;
+    // The dataset row whose stored value the row shows (not being edited, not changed); -1 when none.
+    qint64 StoredSource(qint64 row) const;
     bool Indexed() const { return m_index.has_value(); }
     void BuildIndex();
     void Synchronise();
