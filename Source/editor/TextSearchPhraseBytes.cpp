@@ -42,7 +42,9 @@ TByteForms LearnByteForms(TTextEncoding encoding)
     for (const QByteArray& bytes : strings)
         joined += bytes + '\n';
     TTextEncoding as = encoding;
-    const QList<QStringView> decoded = QStringView(DecodeTextBytes(joined, as, false)).split(u'\n');
+    // The views below point into this text: it must outlive them.
+    const QString text = DecodeTextBytes(joined, as, false);
+    const QList<QStringView> decoded = QStringView(text).split(u'\n');
     TByteForms forms;
     forms.Count[u'\n'] = 1;
     forms.First[u'\n'] = QByteArray(1, '\n');
