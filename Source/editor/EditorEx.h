@@ -245,11 +245,13 @@ class TEditorEx : public TOleddEditor {
   struct TPaintHits {
     QString Line;
     QList<TFindHit> Hits;
+    int Block = -1;             // the block that had this text
+    quint64 TextChanges = 0;    // the editor's count of text changes when it had it
   };
   static constexpr int kLongLinesWithHitsKept = 8;
   QList<TFindHit> SearchLineForPainting(const QString &line) const;
   QColor RowBackground(const TRowPaint &row) const;
-  const QList<TFindHit> &HitsForPainting(const TRowPaint &row);
+  const QList<TFindHit> &HitsForPainting(const TRowPaint &row, const QString &line);
   void DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown);
   void DrawCharacterMarks(const TRowPaint &row, const TShownRowPositions &shown);
   void RepaintParenRows();

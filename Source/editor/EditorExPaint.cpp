@@ -62,10 +62,9 @@ QList<TFindHit> TEditorEx::SearchLineForPainting(const QString &line) const {
                                       [this](const QString &text, int index) { return CharClass(text, index); });
 }
 
-const QList<TFindHit> &TEditorEx::HitsForPainting(const TRowPaint &row) {
+const QList<TFindHit> &TEditorEx::HitsForPainting(const TRowPaint &row, const QString &line) {
   // Every paint of a row searches its whole logical line; a long line is searched again only
-  // when its text or the find changed.
-  const QString line = row.Pos.Block.text();
+  // when its text or the find changed, and its text is compared only after an edit.
   if (FPaintHitsFindText != FFindText || FPaintHitsOptions != FExSearchOptions) {
     FPaintHits.clear();
     FPaintHitsFindText = FFindText;
@@ -75,17 +74,25 @@ const QList<TFindHit> &TEditorEx::HitsForPainting(const TRowPaint &row) {
     FShortLineHits = SearchLineForPainting(line);
     return FShortLineHits;
   }
-  for (const TPaintHits &kept : FPaintHits)
-    if (kept.Line == line) return kept.Hits;
+  const int block = row.Pos.Block.blockNumber();
+  for (TPaintHits &kept : FPaintHits) {
+    if (kept.TextChanges == TextChanges() && kept.Block == block) return kept.Hits;
+  }
+  for (TPaintHits &kept : FPaintHits) {
+    if (kept.Line != line) continue;
+    kept.Block = block;
+    kept.TextChanges = TextChanges();
+    return kept.Hits;
+  }
   if (FPaintHits.size() >= kLongLinesWithHitsKept) FPaintHits.removeFirst();
-  FPaintHits.append({line, SearchLineForPainting(line)});
+  FPaintHits.append({line, SearchLineForPainting(line), block, TextChanges()});
   return FPaintHits.last().Hits;
 }
 
 void TEditorEx::DrawFindHits(const TRowPaint &row, const TShownRowPositions &shown) {
   if (!FExMarks->FindMark()->Visible()) return;
   try {
-    const QList<TFindHit> &hits = HitsForPainting(row);
+    const QList<TFindHit> &hits = HitsForPainting(row, shown.LineText);
     // Hit starts are 1-based in the logical line; only the shown part of the row is drawn.
     const int s = row.Pos.Start + 1 + shown.First;
     const int e = row.Pos.Start + 1 + shown.End;
@@ -105,7 +112,7 @@ void TEditorEx::DrawFindHits(const TRowPaint &row, const TShownRowPositions &sho
       if (x1 <= limit && limit < x2) x2 = limit;
       if (x1 < left || x2 > limit) continue;
       if (!row.Selected)
-        DrawHit(QRect(x1, row.Y, x2 - x1, row.Rect.height()), x1, row.Pos.Block.text().mid(from - 1, to - from));
+        DrawHit(QRect(x1, row.Y, x2 - x1, row.Rect.height()), x1, shown.LineText.mid(from - 1, to - from));
       DrawFindMark(x1, x2, row.Y);
     }
   } catch (...) {
@@ -115,8 +122,7 @@ void TEditorEx::DrawFindHits(const TRowPaint &row, const TShownRowPositions &sho
 
 void TEditorEx::DrawCharacterMarks(const TRowPaint &row, const TShownRowPositions &shown) {
   const TEditorExMarks *m = FExMarks;
-  const QString lineText = row.Pos.Block.text();
-  const QStringView text = QStringView(lineText).mid(row.Pos.Start, row.Pos.Length);
+  const QStringView text = QStringView(shown.LineText).mid(row.Pos.Start, row.Pos.Length);
   const int left = row.Rect.left();
   const int limit = row.Rect.right() + 1;
   const int cw = CharWidth();

@@ -307,3 +307,31 @@ TEST(EditorFind, HitListOfAPaintedRow) {
   EXPECT_FALSE(editor->OnigVersion().isEmpty());
   EXPECT_FALSE(editor->OnigNotice().isEmpty());
 }
+
+// The hits of a long row are kept from one paint to the next: after an edit of the row, or a
+// line added above it, the marks still show the hits of the text as it stands.
+TEST(EditorFind, HitMarksOfLongRowsFollowEdits) {
+  QString line;
+  while (line.size() < 5000) line += QStringLiteral("abc old ");
+  auto editor = MakeEditor(line + "\n" + line);
+  Find(*editor, "old");
+  editor->ExMarks()->FindMark()->SetColor(Qt::red);
+  editor->ExMarks()->FindMark()->SetVisible(true);
+  const auto markedRows = [&] {
+    const QImage img = editor->viewport()->grab().toImage();
+    QList<int> rows;
+    for (int row = 0; row < 3; ++row)
+      if (img.pixelColor(editor->XOfIndex(row, 4) + 2, editor->YOfRow(row) + editor->RowHeight() - 1) == QColor(Qt::red))
+        rows << row;
+    return rows;
+  };
+  EXPECT_EQ(markedRows(), QList<int>({0, 1}));
+  QTextCursor c(editor->document());
+  c.setPosition(4);
+  c.setPosition(7, QTextCursor::KeepAnchor);
+  c.insertText("new");
+  EXPECT_EQ(markedRows(), QList<int>({1}));
+  c.setPosition(0);
+  c.insertText("top\n");
+  EXPECT_EQ(markedRows(), QList<int>({2}));
+}

@@ -286,21 +286,79 @@ TEST(EditorPaint, APartialRepaintBesideALongRowMatchesTheWholePaint) {
 }
 
 // The long row is drawn from the piece of it that the view shows: that piece must look exactly
-// as the row's own layout draws it (tabs, wide characters and the baseline included).
+// as the row's own layout draws it (tabs, wide characters and the baseline included), wherever
+// the view cuts the row (a piece starting between two tab stops still keeps the row's stops).
 TEST(EditorPaint, TheShownPieceOfALongRowLooksAsTheWholeRow) {
-  auto e = EditorBesideALongRow();
-  e->SetCaretPos(1, 0);
-  const QImage mine = Render(*e);
-
-  QImage reference(e->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  reference.fill(e->viewport()->palette().color(QPalette::Base));
-  {
-    QPainter p(&reference);
-    p.setPen(e->viewport()->palette().color(QPalette::Text));
-    // Where the view puts the first block: scrolled left by the scroll bar, its top row at the top.
-    const QPointF offset(-e->horizontalScrollBar()->value(), e->YOfRow(0));
-    e->document()->firstBlock().layout()->draw(&p, offset);
+  for (const QString &unit : {QStringLiteral("値\tx (old)　y "), QStringLiteral("abc\t12\t")}) {
+    QString line;
+    while (line.size() < 30000) line += unit;
+    auto e = MakeEditor(line + "\nshort row");
+    e->SetCaretPos(1, 0);
+    QScrollBar *bar = e->horizontalScrollBar();
+    for (int step = 0; step < 12; ++step) {
+      bar->setValue(bar->maximum() / 2 + step * 13);
+      QApplication::processEvents();
+      const QImage mine = Render(*e);
+      QImage reference(e->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+      reference.fill(e->viewport()->palette().color(QPalette::Base));
+      {
+        QPainter p(&reference);
+        p.setPen(e->viewport()->palette().color(QPalette::Text));
+        // Where the view puts the first block: scrolled left by the scroll bar, its top row at the top.
+        const QPointF offset(-bar->value(), e->YOfRow(0));
+        e->document()->firstBlock().layout()->draw(&p, offset);
+      }
+      const QRect row(0, e->YOfRow(0), e->viewport()->width(), e->RowHeight());
+      EXPECT_EQ(FirstDifference(mine, reference, row).toStdString(), "") << unit.toStdString() << ", step " << step;
+    }
   }
-  const QRect row(0, e->YOfRow(0), e->viewport()->width(), e->RowHeight());
-  EXPECT_EQ(FirstDifference(mine, reference, row).toStdString(), "");
+}
+
+// Text and marks of a long row are placed from the piece the view shows: they must land on the
+// very pixels that the same characters get in a short row, which the layout draws whole.
+TEST(EditorPaint, MarksOfALongRowMatchTheSameTextInAShortRow) {
+  auto showMarks = [](TVgEditor &e) {
+    TEditorExMarks *m = e.ExMarks();
+    const QList<std::pair<TEditorMark *, QColor>> marks = {{m->TabMark(), QColor(255, 0, 255)},
+                                                           {m->SpaceMark(), QColor(0, 0, 255)},
+                                                           {m->DBSpaceMark(), QColor(0, 160, 160)},
+                                                           {m->FindMark(), QColor(0, 200, 0)}};
+    for (const auto &[mark, color] : marks) {
+      mark->SetColor(color);
+      mark->SetVisible(true);
+    }
+    e.SetFindText("old");
+    e.SetCaretPos(1, 0);
+  };
+  for (const QString &unit : {QStringLiteral("値\tx (old)　y "), QStringLiteral("abc\t12\told ")}) {
+    QString line;
+    while (line.size() < 30000) line += unit;
+    auto longRow = MakeEditor(line + "\nshort row");
+    showMarks(*longRow);
+    QScrollBar *longBar = longRow->horizontalScrollBar();
+    for (int step = 0; step < 6; ++step) {
+      longBar->setValue(longBar->maximum() / 2 + step * 29);
+      QApplication::processEvents();
+      // The short row starts just after a tab some way left of the view: on a tab stop, so its
+      // own stops fall where the long row's do.
+      int shown = 0, past = int(line.size());
+      while (shown < past) {
+        const int middle = (shown + past) / 2;
+        if (longRow->XOfIndex(0, middle) < 0) shown = middle + 1;
+        else past = middle;
+      }
+      const int start = int(line.lastIndexOf(u'\t', shown - 300)) + 1;
+      const QString piece = line.mid(start, 1500);
+      const int shift = longRow->XOfIndex(0, start) - longRow->XOfIndex(0, 0);
+      auto shortRow = MakeEditor(piece + "\nshort row");
+      showMarks(*shortRow);
+      shortRow->horizontalScrollBar()->setValue(longBar->value() - shift);
+      ASSERT_EQ(shortRow->horizontalScrollBar()->value(), longBar->value() - shift);
+      QApplication::processEvents();
+      ASSERT_EQ(shortRow->XOfIndex(0, 0), longRow->XOfIndex(0, start));
+      const QRect row(0, longRow->YOfRow(0), longRow->viewport()->width(), longRow->RowHeight());
+      EXPECT_EQ(FirstDifference(Render(*longRow), Render(*shortRow), row).toStdString(), "")
+          << unit.toStdString() << ", step " << step;
+    }
+  }
 }

@@ -65,6 +65,7 @@ void TOleddEditor::DetachFromBuffer() {
 }
 
 void TOleddEditor::ConnectBuffer() {
+  ++FTextChanges;
   disconnect(FBufferConnection);
   FBufferConnection = connect(document(), &QTextDocument::contentsChange, this, &TOleddEditor::OnContentsChange);
 }
@@ -78,6 +79,7 @@ bool TOleddEditor::OtherViewHasFocus() const {
 
 void TOleddEditor::OnContentsChange(int, int removed, int added) {
   if (FHighlighter && FHighlighter->IsApplying()) return;
+  ++FTextChanges;
   FRowsLaidOut = false;
   if (hasFocus() || !OtherViewHasFocus()) FModified = true;
   DoChange();

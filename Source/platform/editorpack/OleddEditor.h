@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,28 @@ struct TRowPaint {
   QString Text() const;
 };
 
+// The piece of a row of a long line that the view shows, laid out once per paint: the text is
+// drawn from it and the marks placed by it, so that neither walks the whole line again.
+struct TShownPiece {
+  QString LineText;   // the block's text
+  int ViewFirst = 0;  // block index at the view's left edge
+  int ViewEnd = 0;    // block index at the view's right edge
+  int From = 0;       // the piece: block indexes [From, To)
+  int To = 0;
+  qreal OriginX = 0;  // x where the row starts, in the block layout's coordinates
+  qreal FromX = 0;    // x of From, likewise
+  std::shared_ptr<QTextLayout> Layout;  // the piece, laid out where the row draws it
+  QList<QTextLayout::FormatRange> Formats;  // the block's formats within the piece
+  QTextLine Line() const { return Layout->lineAt(0); }
+};
+
 // x positions of the characters of a painted row that the text area shows, computed once per
 // row: marks on a row of hundreds of thousands of characters then cost only what is visible.
 struct TShownRowPositions {
   int First = 0;         // the first row index with a visible part (0-based in the row)
   int End = 0;           // one past the last
   std::vector<int> Xs;   // x of the indexes First .. End
+  QString LineText;      // the text of the row's block (shared with the paint's own copy)
   // x of an index, clamped into First .. End.
   int X(int index) const { return Xs.empty() ? 0 : Xs[size_t(std::clamp(index, First, End) - First)]; }
 };
@@ -159,6 +176,9 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // modified flag stay this editor's own.
   void AttachTo(TOleddEditor *master);
   bool Modified() const { return FModified; }
+  // Counts the changes of the shown text (edits, another buffer): what was worked out from a
+  // block's text holds while the count stays.
+  quint64 TextChanges() const { return FTextChanges; }
   void SetModified(bool on);
 
   std::pair<int, int> VisibleBlockRange() const override;
@@ -221,14 +241,28 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // --- text drawing (OleddEditorText.cpp): the text, selections and caret of the rows that
   // reach into the area, as QPlainTextEdit draws them.
   void DrawTextArea(QPainter &painter, const QRect &area);
-  // A long line as the piece of it that the view shows; text: the block's text.
-  void DrawShownPartOfLine(QPainter &painter, const QTextBlock &block, const QString &text, const QTextLine &line,
+  // A long line as the piece of it that the view shows.
+  void DrawShownPartOfLine(QPainter &painter, const QTextBlock &block, const TShownPiece &piece, const QTextLine &line,
                            const QPointF &offset, const QList<QTextLayout::FormatRange> &selections,
                            const QRect &clip);
   static bool HasLongLine(const QTextBlock &block);
+  // The shown piece of a line of a block; null when the block is drawn whole. Within a paint
+  // each piece is made once.
+  std::shared_ptr<const TShownPiece> ShownPiece(const QTextBlock &block, int lineIndex) const;
+  std::shared_ptr<const TShownPiece> MakeShownPiece(const QTextBlock &block, const QString &text,
+                                                    const QTextLine &line) const;
   QList<QTextLayout::FormatRange> SelectionsOfBlock(const QTextBlock &block, const PaintContext &context) const;
   bool CaretIn(const QTextBlock &block, const PaintContext &context) const;
   bool CaretDrawnAsLine(const QTextBlock &block, const PaintContext &context) const;
+
+  // What the paint in progress has made of the blocks it shows (OleddEditorText.cpp).
+  struct TPaintedBlock {
+    int Number = -1;
+    QString Text;        // empty when the block is drawn whole
+    std::vector<std::shared_ptr<const TShownPiece>> Pieces;  // by line
+  };
+  mutable std::vector<TPaintedBlock> FPaintedBlocks;
+  bool FPainting = false;
 
   TEditorSettings FSettings;
   TEditorMarks FMarks;
@@ -241,5 +275,6 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   int FUnderlinedRow = -1;
   int FWrapMargin = 0;  // right viewport margin that narrows wrapping to WrapByte columns
   bool FModified = false;
+  quint64 FTextChanges = 0;
   mutable bool FRowsLaidOut = false;
 };

@@ -2,6 +2,7 @@
 #include "platform/editorpack/OleddEditor.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -60,6 +61,13 @@ void TOleddEditor::ForEachShownRow(const std::function<void(TRowPaint &)> &f, co
 void TOleddEditor::paintEvent(QPaintEvent *e) {
   // Colour what is about to be shown, so the first paint of a large file is already coloured.
   if (FHighlighter) FHighlighter->ColourVisible();
+  // The pieces of long rows are made once for the text and the marks of this paint.
+  FPaintedBlocks.clear();
+  FPainting = true;
+  const auto paintEnds = qScopeGuard([this] {
+    FPainting = false;
+    FPaintedBlocks.clear();
+  });
   {
     QPainter p(viewport());
     ForEachShownRow(
@@ -91,35 +99,46 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
   const QTextLine line = row.Pos.Block.isValid() ? row.Pos.Block.layout()->lineAt(row.Pos.Line) : QTextLine();
   if (!line.isValid()) {
     // Not laid out yet: columns of the font's digit width, as XOfIndex measures them.
-    const QString text = row.Pos.Block.text().mid(row.Pos.Start, length);
+    shown.LineText = row.Pos.Block.text();
+    const QStringView text = QStringView(shown.LineText).mid(row.Pos.Start, length);
     shown.First = 0;
     shown.End = length;
     int column = 0;
     shown.Xs.push_back(row.X);
     for (int i = 0; i < length; ++i) {
-      column += DisplayColumns::Width(QStringView(text).mid(i, 1), FSettings.TabSpaceCount, column);
+      column += DisplayColumns::Width(text.mid(i, 1), FSettings.TabSpaceCount, column);
       shown.Xs.push_back(row.X + qRound(CharWidthF() * column));
     }
     return shown;
   }
-  // A character partly shown at either edge counts, so one index of margin on each side.
+  // A character partly shown at either edge counts, so one index of margin on each side. The
+  // paint's piece of a long row knows the view's edges and where it starts: the whole line is
+  // then not walked again.
+  const std::shared_ptr<const TShownPiece> piece = ShownPiece(row.Pos.Block, row.Pos.Line);
+  const bool wholeView = piece && left == 0 && right == viewport()->width();
   const qreal offset = contentOffset().x();
-  const int first = line.xToCursor(left - offset, QTextLine::CursorBetweenCharacters) - row.Pos.Start - 1;
-  const int end = line.xToCursor(right - offset, QTextLine::CursorBetweenCharacters) - row.Pos.Start + 1;
-  shown.First = std::clamp(first, 0, length);
-  shown.End = std::clamp(end, shown.First, length);
+  const int leftIndex = wholeView ? piece->ViewFirst : line.xToCursor(left - offset, QTextLine::CursorBetweenCharacters);
+  const int rightIndex = wholeView ? piece->ViewEnd : line.xToCursor(right - offset, QTextLine::CursorBetweenCharacters);
+  shown.First = std::clamp(leftIndex - row.Pos.Start - 1, 0, length);
+  shown.End = std::clamp(rightIndex - row.Pos.Start + 1, shown.First, length);
+  shown.LineText = piece ? piece->LineText : row.Pos.Block.text();
   shown.Xs.reserve(size_t(shown.End - shown.First + 1));
-  // Each position the layout is asked for walks the whole line, so the positions are added up
-  // from the characters' advances and tab stops, and the layout's own end position checks the
-  // sum; the layout is asked for every position only when they disagree.
-  const QString blockText = row.Pos.Block.text();
-  const QStringView text = QStringView(blockText).mid(row.Pos.Start, length);
-  const qreal origin = line.cursorToX(row.Pos.Start);
+  // Positions asked of the layout walk the whole line, so they are added up from the
+  // characters' advances and tab stops, from the start of the piece when there is one, and
+  // checked against the layout's own position at the end; the layout is asked for every
+  // position only when they disagree.
+  const bool fromPiece = piece && piece->From <= row.Pos.Start + shown.First && row.Pos.Start + shown.End <= piece->To;
+  auto layoutX = [&](int index) {
+    return fromPiece ? piece->Line().cursorToX(row.Pos.Start + index - piece->From) : line.cursorToX(row.Pos.Start + index);
+  };
+  const QStringView text = QStringView(shown.LineText).mid(row.Pos.Start, length);
+  const qreal origin = fromPiece ? piece->OriginX : line.cursorToX(row.Pos.Start);
   const qreal tabStop = tabStopDistance();
   const QFontMetricsF metrics(font());
-  qreal x = line.cursorToX(row.Pos.Start + shown.First);
-  for (int i = shown.First; i <= shown.End; ++i) {
-    shown.Xs.push_back(qRound(offset + x));
+  const int begin = fromPiece ? piece->From - row.Pos.Start : shown.First;
+  qreal x = fromPiece ? piece->FromX : line.cursorToX(row.Pos.Start + shown.First);
+  for (int i = begin; i <= shown.End; ++i) {
+    if (i >= shown.First) shown.Xs.push_back(qRound(offset + x));
     if (i == shown.End) break;
     const QChar c = text[i];
     if (c == u'\t' && tabStop > 0) {
@@ -131,9 +150,8 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
     }
   }
   // Kerning and the layout's fixed-point rounding leave a pixel or two over a screen's width.
-  if (std::abs(x - line.cursorToX(row.Pos.Start + shown.End)) > CharWidthF() / 2) {
-    for (int i = shown.First; i <= shown.End; ++i)
-      shown.Xs[size_t(i - shown.First)] = qRound(offset + line.cursorToX(row.Pos.Start + i));
+  if (std::abs(x - layoutX(shown.End)) > CharWidthF() / 2) {
+    for (int i = shown.First; i <= shown.End; ++i) shown.Xs[size_t(i - shown.First)] = qRound(offset + layoutX(i));
   }
   return shown;
 }

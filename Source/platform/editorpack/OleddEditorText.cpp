@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,24 @@ bool HasRightToLeft(QStringView text) {
     }
   }
   return false;
+}
+
+// x where a line starts, in its layout's coordinates. Asking the layout walks the whole line;
+// left-aligned left-to-right text starts where the line was placed.
+qreal LineStartX(const QTextLayout &layout, const QTextLine &line) {
+  const QTextOption &option = layout.textOption();
+  const bool placedAsIs = option.textDirection() != Qt::RightToLeft &&
+                          !(option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+  return placedAsIs ? line.x() : line.cursorToX(line.textStart());
+}
+
+// Tab stops that carry on the row's grid (every distance from the row's start) in a piece that
+// starts phase beyond a stop of it: the default stops would count from the piece's own start.
+QList<QTextOption::Tab> RowGridStops(qreal phase, qreal distance, int count) {
+  QList<QTextOption::Tab> stops;
+  stops.reserve(count);
+  for (int k = 1; k <= count; ++k) stops.append(QTextOption::Tab(k * distance - phase, QTextOption::LeftTab));
+  return stops;
 }
 
 }  // namespace
@@ -144,20 +163,16 @@ void TOleddEditor::DrawTextArea(QPainter &painter, const QRect &area) {
         painter.restore();
       }
       const TFormatRanges selections = SelectionsOfBlock(block, context);
-      const QString text = HasLongLine(block) ? block.text() : QString();
-      if (!text.isEmpty() && layout->preeditAreaText().isEmpty() && !HasRightToLeft(text)) {
-        // Keeps the shaped glyphs: positions in the row are then found without shaping it
-        // again on every paint.
-        layout->setCacheEnabled(true);
-        for (int i = 0; i < layout->lineCount(); ++i) {
-          const QTextLine line = layout->lineAt(i);
-          const qreal top = offset.y() + line.y();
-          if (top + line.height() > er.top() && top <= er.bottom())
-            DrawShownPartOfLine(painter, block, text, line, offset, selections, er);
-        }
-      } else {
-        layout->draw(&painter, offset, selections, er);
+      bool drawWhole = !HasLongLine(block);
+      for (int i = 0; !drawWhole && i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal top = offset.y() + line.y();
+        if (top + line.height() <= er.top() || top > er.bottom()) continue;
+        const std::shared_ptr<const TShownPiece> piece = ShownPiece(block, i);
+        if (piece) DrawShownPartOfLine(painter, block, *piece, line, offset, selections, er);
+        else drawWhole = true;
       }
+      if (drawWhole) layout->draw(&painter, offset, selections, er);
       if (CaretDrawnAsLine(block, context)) {
         int cpos = context.cursorPosition;
         if (cpos < -1) cpos = layout->preeditAreaPosition() - (cpos + 2);
@@ -174,42 +189,99 @@ void TOleddEditor::DrawTextArea(QPainter &painter, const QRect &area) {
     painter.fillRect(QRect(QPoint(er.left(), int(offset.y())), er.bottomRight()), palette().window());
 }
 
-void TOleddEditor::DrawShownPartOfLine(QPainter &painter, const QTextBlock &block, const QString &text,
-                                       const QTextLine &line, const QPointF &offset, const TFormatRanges &selections,
-                                       const QRect &clip) {
+std::shared_ptr<const TShownPiece> TOleddEditor::ShownPiece(const QTextBlock &block, int lineIndex) const {
+  if (!HasLongLine(block)) return nullptr;
+  QTextLayout *layout = block.layout();
+  if (lineIndex < 0 || lineIndex >= layout->lineCount()) return nullptr;
+  const int number = block.blockNumber();
+  auto painted = std::find_if(FPaintedBlocks.begin(), FPaintedBlocks.end(),
+                              [&](const TPaintedBlock &b) { return b.Number == number; });
+  if (painted == FPaintedBlocks.end() || !FPainting) {
+    TPaintedBlock b;
+    b.Number = number;
+    const QString text = block.text();
+    // Right-to-left text reorders what a row shows, and text being composed is drawn by the
+    // layout: such a block is drawn whole.
+    if (layout->preeditAreaText().isEmpty() && !HasRightToLeft(text)) {
+      b.Text = text;
+      b.Pieces.resize(size_t(layout->lineCount()));
+      // Keeps the shaped glyphs: positions in the row are then found without shaping it
+      // again on every paint.
+      layout->setCacheEnabled(true);
+    }
+    if (!FPainting) return b.Text.isEmpty() ? nullptr : MakeShownPiece(block, b.Text, layout->lineAt(lineIndex));
+    FPaintedBlocks.push_back(std::move(b));
+    painted = FPaintedBlocks.end() - 1;
+  }
+  if (painted->Text.isEmpty()) return nullptr;
+  std::shared_ptr<const TShownPiece> &piece = painted->Pieces[size_t(lineIndex)];
+  if (!piece) piece = MakeShownPiece(block, painted->Text, layout->lineAt(lineIndex));
+  return piece;
+}
+
+std::shared_ptr<const TShownPiece> TOleddEditor::MakeShownPiece(const QTextBlock &block, const QString &text,
+                                                                const QTextLine &line) const {
   // The piece is chosen by the view, not by the update: a partial update draws exactly what
   // the whole view's paint draws there.
+  auto piece = std::make_shared<TShownPiece>();
+  piece->LineText = text;
+  const qreal offsetX = contentOffset().x();
   const int lineStart = line.textStart();
   const int lineEnd = lineStart + line.textLength();
-  int from = line.xToCursor(-offset.x(), QTextLine::CursorBetweenCharacters) - kSliceMargin;
-  int to = line.xToCursor(viewport()->width() - offset.x(), QTextLine::CursorBetweenCharacters) + kSliceMargin;
-  from = std::clamp(from, lineStart, lineEnd);
-  to = std::clamp(to, from, lineEnd);
+  piece->ViewFirst = line.xToCursor(-offsetX, QTextLine::CursorBetweenCharacters);
+  piece->ViewEnd = line.xToCursor(viewport()->width() - offsetX, QTextLine::CursorBetweenCharacters);
+  int from = std::clamp(piece->ViewFirst - kSliceMargin, lineStart, lineEnd);
+  int to = std::clamp(piece->ViewEnd + kSliceMargin, from, lineEnd);
   if (from > lineStart && text[from].isLowSurrogate()) --from;
   if (to < lineEnd && to > from && text[to].isLowSurrogate()) ++to;
+  piece->From = from;
+  piece->To = to;
+  piece->OriginX = LineStartX(*block.layout(), line);
+  piece->FromX = line.cursorToX(from);
 
-  QTextLayout piece(text.mid(from, to - from), document()->defaultFont(), viewport());
+  const QStringView shown = QStringView(text).mid(from, to - from);
   QTextOption option = document()->defaultTextOption();
   option.setWrapMode(QTextOption::NoWrap);
-  piece.setTextOption(option);
-  const TFormatRanges formats = RangesWithin(block.layout()->formats(), from, to);
-  piece.setFormats(formats);
-  piece.beginLayout();
-  QTextLine pieceLine = piece.createLine();
-  pieceLine.setLeadingIncluded(line.leadingIncluded());
-  pieceLine.setNumColumns(to - from);
-  // The row's own glyph positions and baseline, so the piece lands where the row would draw it.
-  pieceLine.setPosition(QPointF(line.cursorToX(from), line.y() + BaselineOffset(line) - BaselineOffset(pieceLine)));
-  piece.endLayout();
+  const qreal tabDistance = option.tabStopDistance() > 0 ? option.tabStopDistance() : 80;
+  const bool ownStops = option.tabs().isEmpty() && shown.contains(u'\t');
+  const qreal phase = std::fmod(piece->FromX - piece->OriginX, tabDistance);
+  // Enough stops for the view's width and the characters beyond its edges; should the piece
+  // reach beyond them after all, it is laid out again with more.
+  int stops = int(std::ceil((viewport()->width() + 2 * (2 * kSliceMargin + 2) * std::max(tabDistance, 2 * CharWidthF())) /
+                            tabDistance)) + 1;
+  piece->Formats = RangesWithin(block.layout()->formats(), from, to);
+  for (;;) {
+    if (ownStops) option.setTabs(RowGridStops(phase, tabDistance, stops));
+    piece->Layout = std::make_shared<QTextLayout>(shown.toString(), document()->defaultFont(), viewport());
+    QTextLayout &layout = *piece->Layout;
+    layout.setTextOption(option);
+    layout.setFormats(piece->Formats);
+    layout.beginLayout();
+    QTextLine pieceLine = layout.createLine();
+    pieceLine.setLeadingIncluded(line.leadingIncluded());
+    pieceLine.setNumColumns(to - from);
+    // The row's own glyph positions and baseline, so the piece lands where the row would draw it.
+    pieceLine.setPosition(QPointF(piece->FromX, line.y() + BaselineOffset(line) - BaselineOffset(pieceLine)));
+    layout.endLayout();
+    if (!ownStops || pieceLine.naturalTextWidth() < stops * tabDistance - phase) break;
+    stops *= 2;
+  }
+  return piece;
+}
 
+void TOleddEditor::DrawShownPartOfLine(QPainter &painter, const QTextBlock &block, const TShownPiece &piece,
+                                       const QTextLine &line, const QPointF &offset, const TFormatRanges &selections,
+                                       const QRect &clip) {
+  const QTextLine pieceLine = piece.Line();
   // A selection or a background colour fills the row's height; a piece whose characters make
   // the row no taller or shorter than the row fills it alike. Otherwise the row is drawn whole.
   // The block's line break counts with its last line: a selection running over it is drawn on.
-  const bool lineBreakShown = to == lineEnd && line.lineNumber() == block.layout()->lineCount() - 1;
-  const TFormatRanges shownSelections = RangesWithin(selections, from, lineBreakShown ? to + 1 : to);
-  if (!SameHeight(line, pieceLine) && (!shownSelections.isEmpty() || AnyBackground(formats))) {
+  const bool lineBreakShown =
+      piece.To == line.textStart() + line.textLength() && line.lineNumber() == block.layout()->lineCount() - 1;
+  const TFormatRanges shownSelections = RangesWithin(selections, piece.From, lineBreakShown ? piece.To + 1 : piece.To);
+  if (!SameHeight(line, pieceLine) && (!shownSelections.isEmpty() || AnyBackground(piece.Formats))) {
     block.layout()->draw(&painter, offset, selections, clip);
     return;
   }
-  piece.draw(&painter, offset, shownSelections, clip);
+  piece.Layout->draw(&painter, offset, shownSelections, clip);
 }
