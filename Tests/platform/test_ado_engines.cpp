@@ -645,7 +645,8 @@ TEST_P(AdoStatements, ACancelBeforeTheStatementStartsStopsIt)
 
 // A cancel that comes at any moment of a statement's start, up to the engine's own execution,
 // ends the run promptly as cancelled: the cancels are swept over the first few hundred
-// microseconds after the connection reports the run.
+// microseconds after the connection reports the run. Each leaves the connection working (a
+// repeated cancel can also stop what the driver itself sends after the failed statement).
 TEST_P(AdoStatements, ACancelAroundTheStatementsStartEndsItPromptly)
 {
     auto connection = Connect();
@@ -669,8 +670,8 @@ TEST_P(AdoStatements, ACancelAroundTheStatementsStartEndsItPromptly)
         command.Cancel();
         ASSERT_TRUE(WaitUntil([&] { return log.Events.size() > before; }));
         EXPECT_EQ(log.Events.back().Status, TAdoEventStatus::Cancelled) << log.Events.back().Error.Description.toStdString();
+        ASSERT_EQ(Scalar(*connection, "SELECT 6"), "6");
     }
-    EXPECT_EQ(Scalar(*connection, "SELECT 6"), "6");
 }
 
 TEST_P(AdoStatements, CommandTimeoutIsEnforced)

@@ -27,6 +27,8 @@ public:
     void Cancel();
     // A new run begins on the statement.
     void Forget();
+    // A cancel has come since the last Forget.
+    bool Requested() const { return m_flag.Raised(); }
 
 private:
     void Repeat();

@@ -509,8 +509,51 @@ private:
     {
         if (!m_cancel.BeginExecution())
             throw EAdoError(AdoCancelledError(m_source));
-        const TAdoOdbcExecution execution(m_cancel);
-        return call();
+        SQLRETURN rc = SQL_ERROR;
+        {
+            const TAdoOdbcExecution execution(m_cancel);
+            rc = call();
+        }
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && m_cancel.Requested())
+            EndTransactionLeftByCancel();
+        return rc;
+    }
+
+    // psqlODBC streams a result through a cursor in a transaction of its own, and when the
+    // statement fails it rolls that back (or back to a savepoint of its own, when the transaction
+    // already holds another statement's cursor). The cancel is repeated until the execution
+    // returns, so a repeat can land on that rollback too: the server then stays in an aborted
+    // transaction and fails every later statement of the connection. In autocommit that
+    // transaction is the driver's, and a cursor in it is lost already; so a cancelled run that
+    // finds the connection so ends it. A sound transaction is left alone: another view may still
+    // be reading from its cursor.
+    void EndTransactionLeftByCancel()
+    {
+        if (m_family != TDriverFamily::Postgres)
+            return;
+        SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))
+            || autoCommit != SQL_AUTOCOMMIT_ON)
+            return;
+        static const QString kInFailedTransaction = QStringLiteral("25P02");
+        if (ExecuteOnOwnHandle("SELECT 1") == kInFailedTransaction)
+            ExecuteOnOwnHandle("ROLLBACK");
+    }
+
+    // Runs sql on a handle of its own, which no cancel reaches; the SQLSTATE of its failure, or
+    // an empty text.
+    QString ExecuteOnOwnHandle(const char* sql)
+    {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle)))
+            return QString();
+        const SQLRETURN rc =
+            SQLExecDirect(handle, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(sql)), SQL_NTS);
+        QString state;
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            state = Diagnostics(SQL_HANDLE_STMT, handle, m_source, m_api).SqlState;
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return state;
     }
 
     // A statement function taking the SQL text, through the wide or the narrow (UTF-8) API of the driver.
