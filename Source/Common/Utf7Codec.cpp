@@ -107,3 +107,11 @@ QString DecodeUtf7(const QByteArray& data)
     }
     return text;
 }
+
+void ResumeUtf7Run(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && Utf7Base64Value(static_cast<unsigned char>(bytes[0])) >= 0)
+        bytes.prepend('+');
+    else if (bytes.startsWith('-'))
+        bytes.remove(0, 1);
+}

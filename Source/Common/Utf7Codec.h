@@ -10,6 +10,9 @@ QByteArray EncodeUtf7(const QString& text);
 // Decodes leniently: the optional direct characters are taken as they are, leftover bits of a
 // base64 run are dropped, and a byte above 0x7F (never part of UTF-7) becomes U+FFFD.
 QString DecodeUtf7(const QByteArray& data);
+// Bytes that go on with a base64 run cut short before them (after whole groups of eight
+// characters), made to decode alone: the run is opened again, or its closing "-" dropped.
+void ResumeUtf7Run(QByteArray& bytes);
 
 // The base64 alphabet of UTF-7, and whether a byte is directly encodable; shared with the
 // detector, which must agree with the codec on what a well-formed run is.

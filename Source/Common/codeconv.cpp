@@ -633,6 +633,23 @@ void JisToWide(const QByteArray& data, QString& text, TJisShift& shift)
     shift = mode;
 }
 
+QByteArray JisShiftSequence(TJisShift shift)
+{
+    switch (shift) {
+    case TJisShift::Ascii:
+        break;
+    case TJisShift::ShiftOut:
+        return QByteArray(1, '\x0E');
+    case TJisShift::Katakana:
+        return QByteArrayLiteral("\x1B(I");
+    case TJisShift::X0208:
+        return QByteArrayLiteral("\x1B$B");
+    case TJisShift::X0212:
+        return QByteArrayLiteral("\x1B$(D");
+    }
+    return QByteArray();
+}
+
 namespace {
 
 // Half-width katakana become full-width ones (ISO-2022-JP has no place for them), a kana with

@@ -39,6 +39,9 @@ void JisToWide(const QByteArray& data, QString& text);
 // so a text read in pieces decodes as it does whole when each piece goes on from the last.
 enum class TJisShift { Ascii, ShiftOut, Katakana, X0208, X0212 };
 void JisToWide(const QByteArray& data, QString& text, TJisShift& shift);
+// The bytes that put a text read from its start into `shift` (none for ASCII), so that a piece
+// read on its own decodes as it does after the pieces before it.
+QByteArray JisShiftSequence(TJisShift shift);
 // Writes ESC $ B ... ESC ( B runs, half-width katakana as their full-width forms (a voiced pair
 // as one character), user-defined characters in rows 95 to 114. Characters it cannot hold
 // (ESC, SO and SI included: they would switch the character set) become "?" and are counted in

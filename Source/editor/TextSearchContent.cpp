@@ -1,7 +1,9 @@
 #include "editor/TextSearchContent.h"
 
 #include "Common/RegularFile.h"
+#include "Common/TextCharBoundary.h"
 #include "Common/TextFileEncoding.h"
+#include "Common/Utf7Codec.h"
 #include "Common/codeconv.h"
 #include "platform/findfile/FindFile.h"
 #include "platform/oniguruma/OnigLibrary.h"
@@ -57,19 +59,22 @@ void BlankNulBytes(QByteArray& data, qsizetype from)
         *byte = *byte == '\0' ? ' ' : *byte;
 }
 
-// Where the end of a block carried into the next begins: `overlap` bytes from its end, moved
-// back to a character's start where the encoding shows one, so that the next text does not
-// begin with a character's second byte read as a character of its own.
-qsizetype TailStart(const QByteArray& block, qint64 overlap, TTextEncoding encoding)
+// The end of a block carried into the next: at least `overlap` bytes, from a character's start,
+// made to decode alone as it does after the bytes before it (the ISO-2022-JP shift in force there
+// selected again, a UTF-7 base64 run cut short opened again), so that the next text goes on as
+// the whole file's text does. `block` decodes alone itself.
+QByteArray CarriedTail(const QByteArray& block, qint64 overlap, TTextEncoding encoding)
 {
-    const qsizetype start = std::max<qsizetype>(0, block.size() - overlap);
-    if (!TPhraseBytes::Searchable(encoding))
-        return start;
-    const qsizetype limit = std::max<qsizetype>(0, start - TTextSearchContent::kHitContext);
-    for (qsizetype at = start; at >= limit; --at)
-        if (TPhraseBytes::StartsCharacterIn(static_cast<unsigned char>(block[at]), encoding))
-            return at;
-    return start;
+    if (block.size() <= overlap)
+        return block;
+    TJisShift shift = TJisShift::Ascii;
+    bool utf7RunOpen = false;
+    QByteArray tail = block.mid(WholeCharsEnd(encoding, block.constData(), block.size() - overlap, shift, utf7RunOpen));
+    if (encoding == teJIS)
+        tail.prepend(JisShiftSequence(shift));
+    if (encoding == teUTF7 && utf7RunOpen)
+        ResumeUtf7Run(tail);
+    return tail;
 }
 
 } // namespace
@@ -248,9 +253,10 @@ QString TTextSearchContent::SearchText(const QByteArray& data)
 TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const std::atomic<bool>* stop) const
 {
     // Each block is decoded together with the end of the one before it, long enough for the
-    // phrase in any of the encodings (up to four bytes a character) and even, so UTF-16 stays
-    // aligned. The encoding is the one detected in the first block.
-    const qint64 overlap = (qint64(m_phrase.size()) * 4 + 16) & ~qint64(1);
+    // phrase in any of the encodings (up to six bytes a character: an ISO-2022-JP character may
+    // come with an escape sequence of its own) and even, so UTF-16 stays aligned. The encoding
+    // is the one detected in the first block.
+    const qint64 overlap = (qint64(m_phrase.size()) * 6 + 16) & ~qint64(1);
     TTextEncoding encoding = teAutoDetect;
     QByteArray tail;
     QByteArray block;
@@ -265,6 +271,6 @@ TTextSearchContent::TResult TTextSearchContent::TestInBlocks(QFile& file, const 
             block.prepend(tail);
         if (TextMatches(DecodeTextBytes(block, encoding, true)))
             return TResult::Match;
-        tail = block.mid(TailStart(block, overlap, encoding));
+        tail = CarriedTail(block, overlap, encoding);
     }
 }

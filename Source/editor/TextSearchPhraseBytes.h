@@ -19,9 +19,6 @@ public:
     // The encodings whose text can be searched so: a character's bytes decode alike wherever
     // they stand, once the character before has ended.
     static bool Searchable(TTextEncoding encoding);
-    // Whether, in a searchable encoding, a character starts at a byte of this value whatever
-    // bytes come before it.
-    static bool StartsCharacterIn(unsigned char byte, TTextEncoding encoding) { return byte < SyncBelow(encoding); }
 
     TPhraseBytes() = default;
     // Usable() is false when the encoding is not searchable or no character of the phrase has

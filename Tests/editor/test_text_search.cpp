@@ -7,6 +7,7 @@
 
 #include "Common/Cp932Codec.h"
 #include "Common/TextFileEncoding.h"
+#include "Common/Utf7Codec.h"
 #include "Common/codeconv.h"
 #include "core/AppOption.h"
 #include "core/MainFormIntf.h"
@@ -654,3 +655,78 @@ TEST_F(TextSearch, DoubleClickOpensTheHitAndFindsThePhrase)
 }
 
 } // namespace
+
+// ISO-2022-JP and UTF-7 are read with a state an earlier byte set: a large file's block goes on
+// in the shift or base64 run the block before ended in, so its text is the whole file's text,
+// whether a phrase lies across a block's edge or further on in text whose escape came before.
+TEST(TextSearchContentBlocks, StatefulEncodingsReadOnFromTheBlockBefore)
+{
+    const qint64 block = TTextSearchContent::kBlockSize, fileSize = TTextSearchContent::kWholeFileLimit + 1024;
+    const QByteArray filler = "filler line\n";
+    const auto jisOf = [](const QString& text) {
+        QByteArray bytes;
+        WideToJis(text, bytes);
+        return bytes;
+    };
+    const auto kanjiPairs = [&](const QString& text) { return jisOf(text).chopped(3).mid(3); };
+
+    // One double-byte run from the start into the second half of the second block; its pairs
+    // stand at odd offsets, so a block's edge falls between the two bytes of one.
+    QByteArray jis = "JIS\n\x1B$B";
+    while (jis.size() < 2 * block - 1000)
+        jis += "0!";
+    jis += "\x1B(B";
+    while (jis.size() < fileSize)
+        jis += filler;
+    jis.replace(block + 1024 * 1024 + 1, 4, kanjiPairs(QStringLiteral("漢字")));
+    jis.replace(block - 3, 6, kanjiPairs(QStringLiteral("文字列")));
+    jis.replace(2 * block - 3, 6, "needle");
+    // A phrase whose every other character brings its escape sequences: over four bytes each.
+    const QString alternating = QStringLiteral("漢a").repeated(40);
+    const QByteArray alternatingBytes = jisOf(alternating);
+    jis.replace(3 * block - alternatingBytes.size() + 2, alternatingBytes.size(), alternatingBytes);
+
+    // One base64 run from before the first block's edge to after the second's.
+    QByteArray utf7 = EncodeUtf7(QStringLiteral("UTF-7 日本語\n"));
+    while (utf7.size() < block - 30000)
+        utf7 += filler;
+    const qint64 runAt = utf7.size();
+    QString run = QStringLiteral("亜").repeated((block + 40000) * 6 / 16 / 3 * 3);
+    // The character whose base64 begins a few bytes before `offset`.
+    const auto charNear = [runAt](qint64 offset) { return (offset - 4 - runAt - 1) * 6 / 16; };
+    run.replace(charNear(block), 3, QStringLiteral("文字列"));
+    run.replace(charNear(block + 8000), 2, QStringLiteral("漢字"));
+    run.replace(charNear(2 * block), 4, QStringLiteral("終端記号"));
+    utf7 += EncodeUtf7(run);
+    run.clear();
+    ASSERT_GT(utf7.size(), 2 * block + 1000);
+    while (utf7.size() < fileSize)
+        utf7 += filler;
+    utf7.replace(3 * block - 3, 6, "needle");
+    const QString base64AfterTheEdge = QString::fromLatin1(utf7.mid(block + 20000, 8));
+
+    const QString folder = TestEnv::NewTempDir();
+    const TFindFileEntry jisFile = FileEntry(folder, QStringLiteral("jis.txt"), jis);
+    const TFindFileEntry utf7File = FileEntry(folder, QStringLiteral("utf7.txt"), utf7);
+    jis.clear();
+    utf7.clear();
+    const struct {
+        const char* what;
+        const TFindFileEntry& file;
+        QString phrase;
+        bool found;
+    } cases[] = {
+        {"JIS kanji whose escape is in the block before", jisFile, QStringLiteral("漢字"), true},
+        {"... their bytes are no letters", jisFile, QStringLiteral("4A;z"), false},
+        {"JIS kanji across a block's edge", jisFile, QStringLiteral("文字列"), true},
+        {"JIS letters after the shift back", jisFile, QStringLiteral("needle"), true},
+        {"JIS phrase with an escape at every character", jisFile, alternating, true},
+        {"UTF-7 run across a block's edge", utf7File, QStringLiteral("文字列"), true},
+        {"UTF-7 run going on in the next block", utf7File, QStringLiteral("漢字"), true},
+        {"... its base64 is no letters", utf7File, base64AfterTheEdge, false},
+        {"UTF-7 run longer than a block", utf7File, QStringLiteral("終端記号"), true},
+        {"UTF-7 letters after the run", utf7File, QStringLiteral("needle"), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestPhrase(c.file, c.phrase, false), c.found ? TResult::Match : TResult::NoMatch) << c.what;
+}

@@ -3,11 +3,11 @@
 #include "Common/Cp1252Codec.h"
 #include "Common/Cp932Codec.h"
 #include "Common/RegularFile.h"
+#include "Common/TextCharBoundary.h"
 #include "Common/Utf7Codec.h"
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
 #include "Common/codeconv.h"
-#include "platform/csv/CsvCharBoundary.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -127,7 +127,8 @@ bool TCsvTextSource::Next(QString& text, qsizetype& undecodable)
             // A line longer than a piece goes on in the next one: memory stays bounded whatever
             // the line's length.
             m_utf7RunOpen = utf7RunGoesOn;
-            cut = WholeCharsEnd(m_encoding, m_pending.constData(), within, m_jisShift, m_utf7RunOpen);
+            TJisShift shiftAtCut = m_jisShift; // the decoding carries m_jisShift on itself
+            cut = WholeCharsEnd(m_encoding, m_pending.constData(), within, shiftAtCut, m_utf7RunOpen);
         }
     }
     text = Decode(QByteArray(m_pending.constData(), cut), utf7RunGoesOn, undecodable);
@@ -166,13 +167,8 @@ QString TCsvTextSource::Decode(QByteArray bytes, bool utf7RunGoesOn, qsizetype& 
         return text;
     }
     case teUTF7: {
-        if (utf7RunGoesOn) {
-            // The run the last piece ended in: it goes on with base64, or ends with its "-".
-            if (!bytes.isEmpty() && Utf7Base64Value(uchar(bytes[0])) >= 0)
-                bytes.prepend('+');
-            else if (bytes.startsWith('-'))
-                bytes.remove(0, 1);
-        }
+        if (utf7RunGoesOn)
+            ResumeUtf7Run(bytes);
         // A byte above 0x7F is never UTF-7; it also ends any run, so the bytes before it decode alone.
         const auto eightBit = std::find_if(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) > 0x7F; });
         if (eightBit != bytes.cend())

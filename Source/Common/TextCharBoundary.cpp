@@ -1,4 +1,4 @@
-#include "platform/csv/CsvCharBoundary.h"
+#include "Common/TextCharBoundary.h"
 
 #include "Common/Cp932Table.h"
 #include "Common/Utf7Codec.h"
@@ -62,8 +62,8 @@ qsizetype EucEnd(const uchar* p, qsizetype limit)
 }
 
 // ISO-2022-JP: an escape sequence switches the shift; in the two-byte shifts a pair of bytes in
-// range is one character, any other byte one of its own.
-qsizetype JisEnd(const uchar* p, qsizetype limit, TJisShift shift)
+// range is one character, any other byte one of its own. `shift` ends as the shift at the end.
+qsizetype JisEnd(const uchar* p, qsizetype limit, TJisShift& shift)
 {
     using TMode = TJisShift;
     const auto escape = [&](qsizetype i, std::initializer_list<uchar> rest) {
@@ -135,7 +135,7 @@ qsizetype Utf7End(const uchar* p, qsizetype limit, bool& runOpen)
 
 } // namespace
 
-qsizetype WholeCharsEnd(TTextEncoding encoding, const char* data, qsizetype limit, TJisShift jisShift,
+qsizetype WholeCharsEnd(TTextEncoding encoding, const char* data, qsizetype limit, TJisShift& jisShift,
                         bool& utf7RunOpen)
 {
     const auto* p = reinterpret_cast<const uchar*>(data);
