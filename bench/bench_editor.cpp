@@ -12,8 +12,9 @@
 // Long lines: one screen of a line of 500,000 characters with find-hit marks, and of a
 // tab-separated line of 50,000 characters with tab marks, scrolled to the middle, repainted whole
 // and for the caret's blink on the row below (the area Qt updates for a blink, which reaches a
-// pixel into the long row), with the marks on and off; the marks may add at most 20%, and a blink
-// beside the 500,000-character line may take at most 5 ms.
+// pixel into the long row), with the marks off, on, and with every mark the query document shows
+// (the long row carrying a bookmark); the marks may add at most 20%, and a blink beside the
+// 500,000-character line may take at most 5 ms.
 #include "BenchSupport.h"
 #include "editor/SQLFountain.h"
 #include "editor/VgEditor.h"
@@ -226,8 +227,9 @@ void BM_WholeText_Coloured(benchmark::State &state) {
 
 enum LongLineCase { kFindHits = 0, kTabs = 1 };
 constexpr const char *kLongLineNames[] = {"500,000 characters with find hits", "50,000 characters with tabs"};
-// Mean repaint times of the long-line cases: [case][whole screen or caret blink][marks off / on].
-double g_longLineMs[2][2][2] = {};
+enum LongLineMarks { kMarksOff = 0, kMarksOfTheCase = 1, kQueryDocumentMarks = 2 };
+// Mean repaint times of the long-line cases: [case][whole screen or caret blink][LongLineMarks].
+double g_longLineMs[2][2][3] = {};
 
 QString LongLine(int longLineCase) {
   const QString unit = longLineCase == kFindHits ? QStringLiteral("select old_name, 値 from t; ")
@@ -240,20 +242,32 @@ QString LongLine(int longLineCase) {
   return line + QStringLiteral("\nshort line\n");
 }
 
-// Arguments: the case, whole screen (0) or the caret's blink (1), marks off (0) or on (1).
+// Every mark the query document shows with its edit marks and find highlighting on, and a
+// bookmark on the long row.
+void ShowQueryDocumentMarks(TVgEditor &editor) {
+  for (TEditorMark *mark : {editor.Marks()->RetMark(), editor.Marks()->EofMark(), editor.Marks()->Underline(),
+                            editor.ExMarks()->TabMark(), editor.ExMarks()->DBSpaceMark(), editor.ExMarks()->DigitLine(),
+                            editor.ExMarks()->ParenMark(), editor.ExMarks()->FindMark()})
+    mark->SetVisible(true);
+  editor.SetRowMarks(0, 1 << 3);
+}
+
+// Arguments: the case, whole screen (0) or the caret's blink (1), the marks (LongLineMarks).
 void BM_LongLine_Repaint(benchmark::State &state) {
   const int longLineCase = int(state.range(0));
   const bool blinkOnly = state.range(1) != 0;
-  const bool marks = state.range(2) != 0;
+  const int marks = int(state.range(2));
   TVgEditor editor;
   editor.resize(1000, 700);
   editor.setPlainText(LongLine(longLineCase));
   editor.show();
   QApplication::processEvents();
   editor.SetFindText(QStringLiteral("old"));
-  if (marks) {
+  if (marks == kMarksOfTheCase) {
     if (longLineCase == kFindHits) editor.ExMarks()->FindMark()->SetVisible(true);
     else editor.ExMarks()->TabMark()->SetVisible(true);
+  } else if (marks == kQueryDocumentMarks) {
+    ShowQueryDocumentMarks(editor);
   }
   // The middle of the line, where every position is far from both ends.
   editor.horizontalScrollBar()->setValue(editor.horizontalScrollBar()->maximum() / 2);
@@ -280,12 +294,16 @@ void BM_LongLine_Repaint(benchmark::State &state) {
 void PrintLongLineComparison() {
   for (int c : {kFindHits, kTabs})
     for (int part : {0, 1}) {
-      const double off = g_longLineMs[c][part][0], on = g_longLineMs[c][part][1];
-      if (off > 0 && on > 0)
-        std::printf("long line, %s, %s: marks off %.1f ms, on %.1f ms, ratio %.2f (goal <= 1.20)\n",
-                    kLongLineNames[c], part ? "caret blink" : "whole screen", off, on, on / off);
+      const double off = g_longLineMs[c][part][kMarksOff];
+      for (int marks : {kMarksOfTheCase, kQueryDocumentMarks}) {
+        const double on = g_longLineMs[c][part][marks];
+        if (off > 0 && on > 0)
+          std::printf("long line, %s, %s: marks off %.1f ms, %s %.1f ms, ratio %.2f (goal <= 1.20)\n",
+                      kLongLineNames[c], part ? "caret blink" : "whole screen", off,
+                      marks == kMarksOfTheCase ? "on" : "all the query document's", on, on / off);
+      }
     }
-  const double blinkMs = std::max(g_longLineMs[kFindHits][1][0], g_longLineMs[kFindHits][1][1]);
+  const double blinkMs = *std::max_element(std::begin(g_longLineMs[kFindHits][1]), std::end(g_longLineMs[kFindHits][1]));
   if (blinkMs > 0)
     std::printf("caret blink beside a 500,000-character line: %.2f ms (goal <= 5 ms): %s\n", blinkMs,
                 blinkMs <= 5 ? "met" : "NOT MET");
@@ -297,7 +315,7 @@ BENCHMARK(BM_LongLine_Repaint)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20)
-    ->ArgsProduct({{kFindHits, kTabs}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kFindHits, kTabs}, {0, 1}, {kMarksOff, kMarksOfTheCase, kQueryDocumentMarks}})
     ->ArgNames({"case", "blink", "marks"});
 BENCHMARK(BM_FirstScreen_BarePlainTextEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FirstScreen_VgEditorColoured)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -217,8 +217,9 @@ class TEditorEx : public TOleddEditor {
   virtual void DrawFindMark(int x1, int x2, int y);
   virtual void DrawHit(const QRect &rect, int x, const QString &text);
   virtual void DrawParenMark(int x, int y, const QString &text, int width);
-  virtual void DrawLineBackground(const QRect &rect, int x, const QColor &color, int row, const QString &rowText,
-                                  int y);
+  // The row's text is drawn over the background afterwards: the background needs none of it
+  // (a long row's text would be made on every paint beside it).
+  virtual void DrawLineBackground(const QRect &rect, int x, const QColor &color, int row, int y);
   virtual void DrawVerticalLine(int index);
   virtual void DrawVerticalLines();
   virtual TEditorExMarks *CreateExMarks();

@@ -37,7 +37,7 @@ void TEditorEx::DrawRowUnderText(const TRowPaint &row) {
   if (!FExMarks->Indicated() || row.Selected) return;
   const QColor color = RowBackground(row);
   if (!color.isValid()) return;
-  WithCanvas(row.Canvas, [&] { DrawLineBackground(row.Rect, row.X, color, row.Row, row.Text(), row.Y); });
+  WithCanvas(row.Canvas, [&] { DrawLineBackground(row.Rect, row.X, color, row.Row, row.Y); });
 }
 
 void TEditorEx::DrawTextRow(const TRowPaint &row) {
@@ -222,8 +222,7 @@ void TEditorEx::DrawParenMark(int x, int y, const QString &text, int width) {
   FCanvas->setClipping(false);
 }
 
-void TEditorEx::DrawLineBackground(const QRect &rect, int x, const QColor &color, int row, const QString &rowText,
-                                   int y) {
+void TEditorEx::DrawLineBackground(const QRect &rect, int x, const QColor &color, int row, int y) {
   if (!FCanvas) return;
   FCanvas->fillRect(rect, color);
 }

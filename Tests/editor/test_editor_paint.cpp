@@ -322,11 +322,14 @@ TEST(EditorPaint, MarksOfALongRowMatchTheSameTextInAShortRow) {
     const QList<std::pair<TEditorMark *, QColor>> marks = {{m->TabMark(), QColor(255, 0, 255)},
                                                            {m->SpaceMark(), QColor(0, 0, 255)},
                                                            {m->DBSpaceMark(), QColor(0, 160, 160)},
-                                                           {m->FindMark(), QColor(0, 200, 0)}};
+                                                           {m->FindMark(), QColor(0, 200, 0)},
+                                                           {m->DigitLine(), QColor(250, 240, 200)},
+                                                           {e.Marks()->RetMark(), QColor(200, 0, 0)}};
     for (const auto &[mark, color] : marks) {
       mark->SetColor(color);
       mark->SetVisible(true);
     }
+    e.SetRowMarks(0, 1 << 3);
     e.SetFindText("old");
     e.SetCaretPos(1, 0);
   };
@@ -336,8 +339,9 @@ TEST(EditorPaint, MarksOfALongRowMatchTheSameTextInAShortRow) {
     auto longRow = MakeEditor(line + "\nshort row");
     showMarks(*longRow);
     QScrollBar *longBar = longRow->horizontalScrollBar();
+    // The middle of the row, and its end (with the line break's mark) in view.
     for (int step = 0; step < 6; ++step) {
-      longBar->setValue(longBar->maximum() / 2 + step * 29);
+      longBar->setValue(step < 5 ? longBar->maximum() / 2 + step * 29 : longBar->maximum());
       QApplication::processEvents();
       // The short row starts just after a tab some way left of the view: on a tab stop, so its
       // own stops fall where the long row's do.

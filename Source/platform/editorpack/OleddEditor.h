@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,9 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   int YOfRow(int row) const;  // top of a shown row, or -1
   // The positions of the characters of a painted row between x = left and x = right.
   TShownRowPositions ShownPositions(const TRowPaint &row, int left, int right) const;
+  // x of index of a painted row as XOfIndex gives it, found in the row's shown piece when it
+  // has one; none when the index lies beyond the view's right edge.
+  std::optional<int> ShownXOfIndex(const TRowPaint &row, int index) const;
 
   // --- repaint
   void InvalidateRow(int row);

@@ -156,22 +156,37 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
   return shown;
 }
 
+std::optional<int> TOleddEditor::ShownXOfIndex(const TRowPaint &row, int index) const {
+  const std::shared_ptr<const TShownPiece> piece = ShownPiece(row.Pos.Block, row.Pos.Line);
+  if (!piece) return XOfIndex(row.Row, index);
+  const qreal offset = contentOffset().x();
+  const int inBlock = row.Pos.Start + std::clamp(index, 0, row.Pos.Length);
+  if (inBlock >= piece->From && inBlock <= piece->To)
+    return qRound(offset + piece->Line().cursorToX(inBlock - piece->From));
+  // Positions grow to the right: beyond a piece that reaches past the view's right edge, the
+  // index is out of view.
+  if (inBlock > piece->To && offset + piece->Line().cursorToX(piece->To - piece->From) >= viewport()->width())
+    return std::nullopt;
+  return XOfIndex(row.Row, index);
+}
+
 void TOleddEditor::DrawTextRow(const TRowPaint &row) {
   emit DrawLine(row);
   QPainter &p = *row.Canvas;
   const bool retMark = FMarks.RetMark()->Visible(), eofMark = FMarks.EofMark()->Visible();
   const TRowAttribute attribute = RowAttribute(row.Row);
-  // The end of a long row is far out of view: its x is asked for only when a mark needs it.
+  // The end of a long row is far out of view: its x is asked for only when a mark needs it,
+  // and the marks are left out when it lies beyond the view's right edge.
   const bool endMarked = (retMark && attribute == raCrlf) || (eofMark && attribute == raEof);
-  const int endX = endMarked ? XOfIndex(row.Row, row.Pos.Length) : 0;
-  if (retMark && attribute == raCrlf) {
+  const std::optional<int> endX = endMarked ? ShownXOfIndex(row, row.Pos.Length) : std::nullopt;
+  if (endX && retMark && attribute == raCrlf) {
     p.setPen(FMarks.RetMark()->Color().isValid() ? FMarks.RetMark()->Color() : FontColor());
     p.setFont(font());
-    p.drawText(QRect(endX, row.Y, CharWidth() * 2, row.Rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(*endX, row.Y, CharWidth() * 2, row.Rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("\u21B5"));
   }
   if (FMarks.Underline()->Visible() && row.Row == CaretRow()) DrawUnderline(row);
-  if (eofMark && attribute == raEof) DrawEof(p, endX, row.Y);
+  if (endX && eofMark && attribute == raEof) DrawEof(p, *endX, row.Y);
 }
 
 void TOleddEditor::DrawUnderline(const TRowPaint &row) {
