@@ -366,3 +366,27 @@ TEST(EditorPaint, MarksOfALongRowMatchTheSameTextInAShortRow) {
     }
   }
 }
+
+// Wrapped rows that end in a tab, which the layout squeezes into the row's width: positions
+// added up along such a row still put every tab's mark where the layout put the tab.
+TEST(EditorPaint, TabMarksOfWrappedRowsLandOnTheirTabs) {
+  QString line;
+  while (line.size() < 3000) line += QStringLiteral("abc\t12\t");
+  auto e = MakeEditor(line);
+  e->SetWordWrap(true);
+  e->ExMarks()->TabMark()->SetVisible(true);
+  e->ExMarks()->TabMark()->SetColor(QColor(255, 0, 255));
+  const QImage img = Grab(*e);
+  int trailingTabs = 0;
+  for (int row = 0; row < 4; ++row) {
+    const QString text = e->RowText(row);
+    ASSERT_FALSE(text.isEmpty());
+    if (text.endsWith(u'\t')) ++trailingTabs;
+    const int ym = e->YOfRow(row) + e->RowHeight() / 2;
+    for (int i = 0; i < text.size(); ++i)
+      if (text[i] == u'\t')
+        EXPECT_EQ(img.pixelColor(e->XOfIndex(row, i) + e->CharWidth() / 2, ym), QColor(255, 0, 255))
+            << "row " << row << ", index " << i;
+  }
+  EXPECT_GT(trailingTabs, 0);
+}

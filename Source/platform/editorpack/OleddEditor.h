@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -253,20 +254,27 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   // The shown piece of a line of a block; null when the block is drawn whole. Within a paint
   // each piece is made once.
   std::shared_ptr<const TShownPiece> ShownPiece(const QTextBlock &block, int lineIndex) const;
+  // The block's text; a long block's is made once per paint for all its rows.
+  QString TextOfPaintedBlock(const QTextBlock &block) const;
   std::shared_ptr<const TShownPiece> MakeShownPiece(const QTextBlock &block, const QString &text,
                                                     const QTextLine &line) const;
   QList<QTextLayout::FormatRange> SelectionsOfBlock(const QTextBlock &block, const PaintContext &context) const;
   bool CaretIn(const QTextBlock &block, const PaintContext &context) const;
   bool CaretDrawnAsLine(const QTextBlock &block, const PaintContext &context) const;
 
-  // What the paint in progress has made of the blocks it shows (OleddEditorText.cpp).
+  // What the paint in progress has made of the long blocks it shows (OleddEditorText.cpp).
   struct TPaintedBlock {
     int Number = -1;
-    QString Text;        // empty when the block is drawn whole
+    QString Text;
+    bool InPieces = false;  // its rows are drawn as the pieces the view shows
     std::vector<std::shared_ptr<const TShownPiece>> Pieces;  // by line
   };
-  mutable std::vector<TPaintedBlock> FPaintedBlocks;
+  TPaintedBlock MakePaintedBlock(const QTextBlock &block) const;
+  TPaintedBlock &PaintedBlock(const QTextBlock &block) const;
+  mutable std::deque<TPaintedBlock> FPaintedBlocks;  // references stay valid as it grows
+  mutable int FPaintRowHeight = 0;  // RowHeight, once asked during the paint
   bool FPainting = false;
+  int MeasuredRowHeight() const;
 
   TEditorSettings FSettings;
   TEditorMarks FMarks;

@@ -63,6 +63,7 @@ void TOleddEditor::paintEvent(QPaintEvent *e) {
   if (FHighlighter) FHighlighter->ColourVisible();
   // The pieces of long rows are made once for the text and the marks of this paint.
   FPaintedBlocks.clear();
+  FPaintRowHeight = 0;
   FPainting = true;
   const auto paintEnds = qScopeGuard([this] {
     FPainting = false;
@@ -99,7 +100,7 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
   const QTextLine line = row.Pos.Block.isValid() ? row.Pos.Block.layout()->lineAt(row.Pos.Line) : QTextLine();
   if (!line.isValid()) {
     // Not laid out yet: columns of the font's digit width, as XOfIndex measures them.
-    shown.LineText = row.Pos.Block.text();
+    shown.LineText = TextOfPaintedBlock(row.Pos.Block);
     const QStringView text = QStringView(shown.LineText).mid(row.Pos.Start, length);
     shown.First = 0;
     shown.End = length;
@@ -121,7 +122,7 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
   const int rightIndex = wholeView ? piece->ViewEnd : line.xToCursor(right - offset, QTextLine::CursorBetweenCharacters);
   shown.First = std::clamp(leftIndex - row.Pos.Start - 1, 0, length);
   shown.End = std::clamp(rightIndex - row.Pos.Start + 1, shown.First, length);
-  shown.LineText = piece ? piece->LineText : row.Pos.Block.text();
+  shown.LineText = piece ? piece->LineText : TextOfPaintedBlock(row.Pos.Block);
   shown.Xs.reserve(size_t(shown.End - shown.First + 1));
   // Positions asked of the layout walk the whole line, so they are added up from the
   // characters' advances and tab stops, from the start of the piece when there is one, and
@@ -135,9 +136,16 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
   const qreal origin = fromPiece ? piece->OriginX : line.cursorToX(row.Pos.Start);
   const qreal tabStop = tabStopDistance();
   const QFontMetricsF metrics(font());
+  // The layout squeezes the blanks and tabs that end a wrapped row into the row's width: the
+  // sum is checked before them, and their positions are the layout's.
+  int checked = shown.End;
+  while (shown.End == length && checked > shown.First && (text[checked - 1] == u' ' || text[checked - 1] == u'\t'))
+    --checked;
+  qreal xChecked = 0;
   const int begin = fromPiece ? piece->From - row.Pos.Start : shown.First;
   qreal x = fromPiece ? piece->FromX : line.cursorToX(row.Pos.Start + shown.First);
   for (int i = begin; i <= shown.End; ++i) {
+    if (i == checked) xChecked = x;
     if (i >= shown.First) shown.Xs.push_back(qRound(offset + x));
     if (i == shown.End) break;
     const QChar c = text[i];
@@ -150,9 +158,9 @@ TShownRowPositions TOleddEditor::ShownPositions(const TRowPaint &row, int left, 
     }
   }
   // Kerning and the layout's fixed-point rounding leave a pixel or two over a screen's width.
-  if (std::abs(x - layoutX(shown.End)) > CharWidthF() / 2) {
-    for (int i = shown.First; i <= shown.End; ++i) shown.Xs[size_t(i - shown.First)] = qRound(offset + layoutX(i));
-  }
+  const bool sumHolds = std::abs(xChecked - layoutX(checked)) <= CharWidthF() / 2;
+  for (int i = sumHolds ? checked + 1 : shown.First; i <= shown.End; ++i)
+    shown.Xs[size_t(i - shown.First)] = qRound(offset + layoutX(i));
   return shown;
 }
 

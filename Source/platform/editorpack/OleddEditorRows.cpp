@@ -151,6 +151,15 @@ qreal TOleddEditor::CharWidthF() const {
 }
 
 int TOleddEditor::RowHeight() const {
+  // The first block's height is the sum over all its rows: with word wrap a long line has
+  // thousands, and the marks of every painted row ask.
+  if (FPainting && FPaintRowHeight > 0) return FPaintRowHeight;
+  const int height = MeasuredRowHeight();
+  if (FPainting) FPaintRowHeight = height;
+  return height;
+}
+
+int TOleddEditor::MeasuredRowHeight() const {
   const QTextBlock b = document()->firstBlock();
   const QRectF r = blockBoundingRect(b);
   const int lines = std::max(1, b.layout()->lineCount());

@@ -163,7 +163,7 @@ void TOleddEditor::DrawTextArea(QPainter &painter, const QRect &area) {
         painter.restore();
       }
       const TFormatRanges selections = SelectionsOfBlock(block, context);
-      bool drawWhole = !HasLongLine(block);
+      bool drawWhole = block.length() <= kLongLineLength;
       for (int i = 0; !drawWhole && i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const qreal top = offset.y() + line.y();
@@ -189,33 +189,47 @@ void TOleddEditor::DrawTextArea(QPainter &painter, const QRect &area) {
     painter.fillRect(QRect(QPoint(er.left(), int(offset.y())), er.bottomRight()), palette().window());
 }
 
-std::shared_ptr<const TShownPiece> TOleddEditor::ShownPiece(const QTextBlock &block, int lineIndex) const {
-  if (!HasLongLine(block)) return nullptr;
+TOleddEditor::TPaintedBlock TOleddEditor::MakePaintedBlock(const QTextBlock &block) const {
+  TPaintedBlock b;
+  b.Number = block.blockNumber();
+  b.Text = block.text();
   QTextLayout *layout = block.layout();
-  if (lineIndex < 0 || lineIndex >= layout->lineCount()) return nullptr;
-  const int number = block.blockNumber();
-  auto painted = std::find_if(FPaintedBlocks.begin(), FPaintedBlocks.end(),
-                              [&](const TPaintedBlock &b) { return b.Number == number; });
-  if (painted == FPaintedBlocks.end() || !FPainting) {
-    TPaintedBlock b;
-    b.Number = number;
-    const QString text = block.text();
-    // Right-to-left text reorders what a row shows, and text being composed is drawn by the
-    // layout: such a block is drawn whole.
-    if (layout->preeditAreaText().isEmpty() && !HasRightToLeft(text)) {
-      b.Text = text;
-      b.Pieces.resize(size_t(layout->lineCount()));
-      // Keeps the shaped glyphs: positions in the row are then found without shaping it
-      // again on every paint.
-      layout->setCacheEnabled(true);
-    }
-    if (!FPainting) return b.Text.isEmpty() ? nullptr : MakeShownPiece(block, b.Text, layout->lineAt(lineIndex));
-    FPaintedBlocks.push_back(std::move(b));
-    painted = FPaintedBlocks.end() - 1;
+  // Right-to-left text reorders what a row shows, and text being composed is drawn by the
+  // layout: such a block is drawn whole.
+  b.InPieces = HasLongLine(block) && layout->preeditAreaText().isEmpty() && !HasRightToLeft(b.Text);
+  if (b.InPieces) {
+    b.Pieces.resize(size_t(layout->lineCount()));
+    // Keeps the shaped glyphs: positions in the row are then found without shaping it again on
+    // every paint.
+    layout->setCacheEnabled(true);
   }
-  if (painted->Text.isEmpty()) return nullptr;
-  std::shared_ptr<const TShownPiece> &piece = painted->Pieces[size_t(lineIndex)];
-  if (!piece) piece = MakeShownPiece(block, painted->Text, layout->lineAt(lineIndex));
+  return b;
+}
+
+TOleddEditor::TPaintedBlock &TOleddEditor::PaintedBlock(const QTextBlock &block) const {
+  const int number = block.blockNumber();
+  for (TPaintedBlock &b : FPaintedBlocks)
+    if (b.Number == number) return b;
+  FPaintedBlocks.push_back(MakePaintedBlock(block));
+  return FPaintedBlocks.back();
+}
+
+QString TOleddEditor::TextOfPaintedBlock(const QTextBlock &block) const {
+  return FPainting && block.length() > kLongLineLength ? PaintedBlock(block).Text : block.text();
+}
+
+std::shared_ptr<const TShownPiece> TOleddEditor::ShownPiece(const QTextBlock &block, int lineIndex) const {
+  // Wrapped, a long block has many short lines: whether one is long is asked once per paint.
+  if (block.length() <= kLongLineLength || lineIndex < 0 || lineIndex >= block.layout()->lineCount()) return nullptr;
+  const QTextLine line = block.layout()->lineAt(lineIndex);
+  if (!FPainting) {
+    const TPaintedBlock b = MakePaintedBlock(block);
+    return b.InPieces ? MakeShownPiece(block, b.Text, line) : nullptr;
+  }
+  TPaintedBlock &painted = PaintedBlock(block);
+  if (!painted.InPieces) return nullptr;
+  std::shared_ptr<const TShownPiece> &piece = painted.Pieces[size_t(lineIndex)];
+  if (!piece) piece = MakeShownPiece(block, painted.Text, line);
   return piece;
 }
 
