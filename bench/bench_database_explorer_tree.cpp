@@ -1,8 +1,15 @@
 // The database explorer's schema tree on 10,000 tables: a PostgreSQL schema "big" and a SQLite
 // file, native and through ODBC, side by side in one run:
 // (1) MainDataConnect until the schema nodes exist, against the rowsets it reads alone (schemata,
-//     on SQLite with the all-tables fallback, and the provider types). Goal: at most 25% more on
-//     SQLite; on PostgreSQL the figure is shown without a goal (see Finalize).
+//     on SQLite with the all-tables fallback, and the provider types), in pairs on one
+//     connection whose order alternates, judged by the median of the pairs' ratios. Goal: at
+//     most 25% more on SQLite; on PostgreSQL the figure is shown without a goal (see Finalize).
+//     Run as two benchmarks one after the other, the two sides met different heaps and a
+//     different machine: the same rowsets took 8 ms in one and 14 ms in the next, the connect
+//     refaulted 1.6 MB glibc had just trimmed in one run and nothing in another, and the ratio
+//     came out 1.65x and 1.00x. Within a pair both meet the same heap; the page faults of each
+//     side are shown (on SQLite through ODBC both sides refault some 3 MB of the catalog's
+//     rows in every pass, which is the allocator handing the freed rows back, on both sides).
 // (2) expanding the 10,000-table folder until its nodes exist and the tree painted once, against
 //     OpenBaseTables walked to the end (both start after malloc_trim, which the RSS figure
 //     needs), `psql -c '\dt big.*'` minus `psql -c 'select 1'` (goal: within 1.5x) and
@@ -30,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -138,37 +146,85 @@ qint64 Walk(TAdoDataSet& rowset, const char* field)
     return sum;
 }
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// What one side of a connect pair took: milliseconds and the page faults on the way.
+struct TSide {
+    double Milliseconds = 0;
+    long Faults = 0;
+};
+
+template <typename Work>
+TSide Measure(Work&& work)
+{
+    const long faults = MinorFaults();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e6, MinorFaults() - faults};
+}
+
+// The rowsets MainDataConnect reads, alone: the schemata (on SQLite with the all-tables
+// fallback) and the provider types, each walked to the end.
+void ReadConnectRowsets(TMainData& data, TEngine engine)
+{
+    data.OpenSchemata();
+    qint64 sum = Walk(*data.SchemaDataSet(), "SCHEMA_NAME");
+    if (engine != TEngine::Postgres) {
+        data.OpenTables(QString());
+        sum += Walk(*data.SchemaDataSet(), "TABLE_SCHEMA");
+    }
+    data.OpenProviderTypes();
+    sum += Walk(*data.SchemaDataSet(), "TYPE_NAME");
+    benchmark::DoNotOptimize(sum);
+}
+
+// MainDataConnect until the schema nodes exist, and its rowsets alone, in pairs on one
+// connection whose order alternates: both sides meet the same heap and the same machine, which
+// moved a side by half between two separate runs of 20 (8 ms and 14 ms for the same work). The
+// benchmark's time is the connect's; the ratio is the median of the pairs' own ratios.
 void BM_Connect(benchmark::State& state, TEngine engine)
 {
     if (Skip(state, engine))
         return;
     Session session(engine);
+    std::vector<double> connects, rowsets, ratios;
+    long connectFaults = 0, rowsetFaults = 0;
     for (auto _ : state) {
-        session.explorer->MainDataConnect(nullptr);
-        state.PauseTiming();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["schemas"] = double(session.explorer->DatabaseNode->Children.size());
-}
-
-void BM_ConnectRowsets(benchmark::State& state, TEngine engine)
-{
-    if (Skip(state, engine))
-        return;
-    Session session(engine);
-    TMainData& data = *session.data;
-    for (auto _ : state) {
-        data.OpenSchemata();
-        qint64 sum = Walk(*data.SchemaDataSet(), "SCHEMA_NAME");
-        if (engine != TEngine::Postgres) {
-            data.OpenTables(QString());
-            sum += Walk(*data.SchemaDataSet(), "TABLE_SCHEMA");
+        TSide connect, read;
+        auto connectSide = [&] {
+            connect = Measure([&] { session.explorer->MainDataConnect(nullptr); });
+            QApplication::processEvents();
+        };
+        auto rowsetSide = [&] { read = Measure([&] { ReadConnectRowsets(*session.data, engine); }); };
+        if (connects.size() % 2 == 0) {
+            connectSide();
+            rowsetSide();
+        } else {
+            rowsetSide();
+            connectSide();
         }
-        data.OpenProviderTypes();
-        sum += Walk(*data.SchemaDataSet(), "TYPE_NAME");
-        benchmark::DoNotOptimize(sum);
+        state.SetIterationTime(connect.Milliseconds / 1000);
+        connects.push_back(connect.Milliseconds);
+        rowsets.push_back(read.Milliseconds);
+        ratios.push_back(connect.Milliseconds / read.Milliseconds);
+        connectFaults += connect.Faults;
+        rowsetFaults += read.Faults;
     }
+    const double pairs = double(connects.size());
+    state.counters["schemas"] = double(session.explorer->DatabaseNode->Children.size());
+    state.counters["rowsets_ms"] = BenchSupport::Median(rowsets);
+    state.counters["faults"] = double(connectFaults) / pairs;
+    state.counters["rowset_faults"] = double(rowsetFaults) / pairs;
+    const std::string e = NameOf(engine);
+    g_figures["connect_" + e] = BenchSupport::Median(connects);
+    g_figures["rowsets_" + e] = BenchSupport::Median(rowsets);
+    g_figures["connect_ratio_" + e] = BenchSupport::Median(ratios);
 }
 
 void BM_ExpandFolder(benchmark::State& state, TEngine engine)
@@ -255,10 +311,10 @@ void BM_Sqlite3Tables(benchmark::State& state)
 }
 
 #define ENGINE_BENCHMARKS(engine, iterations)                                                                     \
-    BENCHMARK_CAPTURE(BM_Connect, engine, TEngine::engine)->Unit(benchmark::kMillisecond)->Iterations(iterations); \
-    BENCHMARK_CAPTURE(BM_ConnectRowsets, engine, TEngine::engine)                                                  \
+    BENCHMARK_CAPTURE(BM_Connect, engine, TEngine::engine)                                                         \
+        ->UseManualTime()                                                                                          \
         ->Unit(benchmark::kMillisecond)                                                                            \
-        ->Iterations(iterations);                                                                                  \
+        ->Iterations(iterations * 4);                                                                              \
     BENCHMARK_CAPTURE(BM_ExpandFolder, engine, TEngine::engine)->Unit(benchmark::kMillisecond)->Iterations(iterations); \
     BENCHMARK_CAPTURE(BM_OpenBaseTablesWalked, engine, TEngine::engine)                                            \
         ->Unit(benchmark::kMillisecond)                                                                            \
@@ -287,8 +343,7 @@ public:
             // PostgreSQL's connect takes about half a millisecond in all, far below what a user can
             // see, so a ratio of two such small figures judges nothing; what the user sees there is
             // the expansion, held against psql's \dt below.
-            Ratio(e + " connect", "BM_Connect/" + e, "its rowsets", "BM_ConnectRowsets/" + e,
-                  e == "Postgres" ? 0 : 1.25);
+            ConnectRatio(e, e == "Postgres" ? 0 : 1.25);
             Ratio(e + " expand", "BM_ExpandFolder/" + e, "OpenBaseTables walked", "BM_OpenBaseTablesWalked/" + e, 0);
             std::printf("%s: 10,000 nodes RSS growth %.0f KiB (goal: under 10 MB); slowest collapse/expand/page step "
                         "%.1f ms (goal: under 50 ms)\n",
@@ -299,6 +354,17 @@ public:
     }
 
 private:
+    static void ConnectRatio(const std::string& engine, double goal)
+    {
+        if (!g_figures.count("connect_ratio_" + engine))
+            return;
+        std::printf("%s connect: %.1f ms, its rowsets: %.1f ms (medians), ratio %.2fx (median of the pairs' ratios)",
+                    engine.c_str(), g_figures["connect_" + engine], g_figures["rowsets_" + engine],
+                    g_figures["connect_ratio_" + engine]);
+        if (goal > 0)
+            std::printf(" (goal: at most %.2fx)", goal);
+        std::printf("\n");
+    }
     void Ratio(const std::string& what, const std::string& name, const char* anchorWhat, const std::string& anchor,
                double goal)
     {
