@@ -6,6 +6,12 @@
 // seconds, ratios, and the growth of the resident set over the result held.
 // Goals: at most 0.25x openpyxl, at most 1.3x the bare loop, memory growth at most 32 MiB.
 //
+// The export and the bare loop run in pairs whose order alternates (ABBA), each run in a child
+// of its own after the dirty pages of the runs before it are written out: here a run that
+// follows another's 30 MB of output pays for that output's writeback, which moved the ratio
+// between 1.2x and 2x when the export ran right after openpyxl. The verdict is the median of
+// the pairs' own ratios.
+//
 // Run it:  build/bench/bench_export_excel      (QUILLET_BENCH_ROWS changes the row count)
 #include "BenchSupport.h"
 #include "documents/ExportExcelFile.h"
@@ -22,6 +28,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -42,8 +50,9 @@ struct Measurement {
 
 QString g_dir;
 QString g_file;
-double g_bare = 0;
 double g_openpyxl = 0;
+// The export and the bare loop, pair by pair.
+std::vector<double> g_exportSeconds, g_bareSeconds, g_pairRatios;
 
 
 void CreateData()
@@ -88,6 +97,7 @@ long long BareLoop(const QString& path)
 
 Measurement Run(TWriter writer)
 {
+    sync(); // no run pays for the writeback of the output of the one before
     return InChild([writer] {
         QCoreApplication app(BenchSupport::ChildArgc, BenchSupport::ChildArgv);
         Measurement m;
@@ -132,15 +142,6 @@ void Report(benchmark::State& state, const Measurement& m)
         state.SkipWithError("not every row was written");
 }
 
-void BM_BareLibxlsxwriterLoop(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const Measurement m = Run(TWriter::BareLoop);
-        g_bare = m.Seconds;
-        Report(state, m);
-    }
-}
-
 void BM_Openpyxl(benchmark::State& state)
 {
     static const char* script = R"PY(
@@ -155,6 +156,7 @@ for x in range(1, int(sys.argv[2]) + 1):
 wb.save(sys.argv[1])
 )PY";
     for (auto _ : state) {
+        sync();
         QProcess python;
         QElapsedTimer timer;
         timer.start();
@@ -167,13 +169,37 @@ wb.save(sys.argv[1])
     }
 }
 
+int PairCount()
+{
+    const int pairs = qEnvironmentVariableIntValue("QUILLET_BENCH_PAIRS");
+    return pairs > 0 ? pairs : 4;
+}
+
+// The export against the bare loop in pairs run ABBA; the figure shown is the export's median.
 void BM_ExportToExcel(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Measurement m = Run(TWriter::Excel);
-        Report(state, m);
-        state.counters["x_bare"] = g_bare > 0 ? m.Seconds / g_bare : 0;
-        state.counters["x_openpyxl"] = g_openpyxl > 0 ? m.Seconds / g_openpyxl : 0;
+        std::vector<Measurement> exports;
+        for (int pair = 0; pair < PairCount(); ++pair) {
+            const bool exportFirst = pair % 2 == 0;
+            const Measurement first = Run(exportFirst ? TWriter::Excel : TWriter::BareLoop);
+            const Measurement second = Run(exportFirst ? TWriter::BareLoop : TWriter::Excel);
+            const Measurement& excel = exportFirst ? first : second;
+            const Measurement& bare = exportFirst ? second : first;
+            if (!excel.Ok || !bare.Ok) {
+                state.SkipWithError("not every row was written");
+                return;
+            }
+            exports.push_back(excel);
+            g_exportSeconds.push_back(excel.Seconds);
+            g_bareSeconds.push_back(bare.Seconds);
+            g_pairRatios.push_back(excel.Seconds / bare.Seconds);
+        }
+        std::sort(exports.begin(), exports.end(),
+                  [](const Measurement& a, const Measurement& b) { return a.Seconds < b.Seconds; });
+        Report(state, exports[exports.size() / 2]);
+        state.counters["x_bare"] = BenchSupport::Median(g_pairRatios);
+        state.counters["x_openpyxl"] = g_openpyxl > 0 ? BenchSupport::Median(g_exportSeconds) / g_openpyxl : 0;
     }
 }
 
@@ -183,7 +209,6 @@ void BM_WriteCsv(benchmark::State& state)
         Report(state, Run(TWriter::Csv));
 }
 
-BENCHMARK(BM_BareLibxlsxwriterLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Openpyxl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportToExcel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCsv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -200,5 +225,18 @@ int main(int argc, char** argv)
     CreateData();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_pairRatios.empty()) {
+        const double ratio = BenchSupport::Median(g_pairRatios);
+        const auto [low, high] = std::minmax_element(g_pairRatios.begin(), g_pairRatios.end());
+        std::printf("Excel export %.2f s, bare libxlsxwriter loop %.2f s (medians of %zu pairs run ABBA); "
+                    "ratio %.2fx (median of the pairs, pairs %.2f..%.2f; goal: at most 1.3x) %s\n",
+                    BenchSupport::Median(g_exportSeconds), BenchSupport::Median(g_bareSeconds), g_pairRatios.size(),
+                    ratio, *low, *high, ratio <= 1.3 ? "met" : "NOT met");
+        if (g_openpyxl > 0) {
+            const double againstPython = BenchSupport::Median(g_exportSeconds) / g_openpyxl;
+            std::printf("Excel export against openpyxl %.2f s: %.2fx (goal: at most 0.25x) %s\n", g_openpyxl,
+                        againstPython, againstPython <= 0.25 ? "met" : "NOT met");
+        }
+    }
     return 0;
 }

@@ -23,19 +23,28 @@ namespace {
 constexpr int kExactDigits = 15;
 
 // Digits from the first non-zero one to the last non-zero one (sign, point and exponent aside).
-int SignificantDigits(const QString& number)
+int SignificantDigits(QStringView number)
 {
-    QString digits;
+    int count = 0;
+    int zerosSinceLast = 0;
     for (const QChar c : number) {
         if (c == u'e' || c == u'E')
             break;
-        if (c.isDigit() && !(digits.isEmpty() && c == u'0'))
-            digits += c;
+        if (!c.isDigit())
+            continue;
+        if (c == u'0') {
+            if (count > 0)
+                ++zerosSinceLast;
+            continue;
+        }
+        count += zerosSinceLast + 1;
+        zerosSinceLast = 0;
     }
-    while (digits.endsWith(u'0'))
-        digits.chop(1);
-    return int(digits.size());
+    return count;
 }
+
+// Every integer below this has at most kExactDigits digits: no text is needed to tell.
+constexpr qint64 kExactIntegerLimit = 1'000'000'000'000'000;
 
 // Earlier versions grew a workbook under ".NAME.XXXXXX.tmp" beside its target, and an export
 // that was killed left it there: such files of this target go at its next export.
@@ -106,6 +115,11 @@ private:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Bool: {
+            const bool exact = value.typeId() == QMetaType::ULongLong
+                                   ? value.toULongLong() < quint64(kExactIntegerLimit)
+                                   : value.toLongLong() > -kExactIntegerLimit && value.toLongLong() < kExactIntegerLimit;
+            if (exact)
+                return m_book.WriteNumber(row, column, value.toDouble());
             const QString digits = value.toString();
             if (SignificantDigits(digits) > kExactDigits)
                 return WriteText(row, column, digits);
