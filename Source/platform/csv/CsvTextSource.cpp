@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <string.h>
 
 namespace {
 
@@ -107,7 +108,10 @@ qsizetype TCsvTextSource::AfterLastLineFeed(qsizetype within) const
         }
         return 0;
     }
-    return QByteArrayView(data, within).lastIndexOf('\n') + 1;
+    // memrchr, not QByteArrayView::lastIndexOf: that one walks back a byte at a time, and a line
+    // longer than a piece has it walk back over the whole piece, piece after piece.
+    const void* lineFeed = memrchr(data, '\n', size_t(within));
+    return lineFeed ? static_cast<const char*>(lineFeed) - data + 1 : 0;
 }
 
 bool TCsvTextSource::Next(QString& text, qsizetype& undecodable)
