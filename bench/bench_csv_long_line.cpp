@@ -3,6 +3,7 @@
 // and as the import window reads the column names from a header (fields kept). Reported: seconds
 // to the refusal, and the growth of the resident set (each reading runs in a child process of its
 // own). Anchor: reading as many bytes as the record limit holds characters, in short lines.
+// Each figure is the median of three readings, each after the files written before it are on disk.
 // Goals: refused within the anchor's time whatever the line's length, peak growth at most twice
 // the limit (64 Mi characters: 128 MiB as UTF-16, so 256 MiB).
 //
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,7 +43,7 @@ double CpuSeconds()
 }
 
 // Whether the reading was refused, measured in a child process.
-TFigure Measure(const std::function<void()>& read)
+TFigure MeasureOnce(const std::function<void()>& read)
 {
     return BenchSupport::InChild([&] {
         TFigure figure;
@@ -62,6 +65,18 @@ TFigure Measure(const std::function<void()>& read)
     });
 }
 
+// The median of three readings by CPU time: one reading of ~0.1 s moves by half with a pause of
+// the machine.
+TFigure Measure(const std::function<void()>& read)
+{
+    std::vector<TFigure> figures;
+    for (int i = 0; i < 3; ++i)
+        figures.push_back(MeasureOnce(read));
+    std::sort(figures.begin(), figures.end(),
+              [](const TFigure& a, const TFigure& b) { return a.CpuSeconds < b.CpuSeconds; });
+    return figures[1];
+}
+
 // A file of `bytes` bytes of `fill`, with a line feed after every `lineBytes` - 1 of them (none
 // when lineBytes is 0).
 void WriteFile(const QString& path, qint64 bytes, char fill, qint64 lineBytes)
@@ -75,6 +90,8 @@ void WriteFile(const QString& path, qint64 bytes, char fill, qint64 lineBytes)
     }
     for (qint64 written = 0; written < bytes; written += block.size())
         file.write(block);
+    file.close();
+    sync(); // the reading after it does not pay for the writeback of what was just written
 }
 
 QString LoadAverage()
