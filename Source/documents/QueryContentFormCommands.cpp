@@ -39,19 +39,19 @@ TExSearchOptions EscSeqOnly() { return ExSearchOptionBit(soEscSeq); }
 
 // --- the focused control ------------------------------------------------------------------------
 
+namespace {
+
 // Every edit box has its own select-all: line edits, the editors and memos, spin boxes, and
 // the edit of an editable combo box.
-void TQueryContentForm::SelectAll()
+QWidget* SelectAllTarget(QWidget* focused)
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit())
+    if (auto* combo = qobject_cast<QComboBox*>(focused))
         focused = combo->lineEdit();
     if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused)
         || qobject_cast<QAbstractSpinBox*>(focused))
-        QMetaObject::invokeMethod(focused, "selectAll", Qt::DirectConnection);
+        return focused;
+    return nullptr;
 }
-
-namespace {
 
 // The control that undoes for the focused one: a line edit (also the edit of an editable combo
 // box or of a spin box) or a text editor; none when it is read-only, where the user made no
@@ -71,24 +71,47 @@ QWidget* UndoTarget(QWidget* focused)
     return nullptr;
 }
 
+// Only the editors redo.
+TOleddEditor* RedoTarget(QWidget* focused)
+{
+    return qobject_cast<TOleddEditor*>(focused);
+}
+
 } // namespace
+
+void TQueryContentForm::SelectAll(QWidget* focused)
+{
+    // Each kind has selectAll() as a slot of its own.
+    if (QWidget* target = SelectAllTarget(focused))
+        QMetaObject::invokeMethod(target, "selectAll", Qt::DirectConnection);
+}
+
+bool TQueryContentForm::SelectAllActsOn(QWidget* focused)
+{
+    return SelectAllTarget(focused) != nullptr;
+}
+
+void TQueryContentForm::Undo(QWidget* focused)
+{
+    // Each kind has undo() as a slot of its own.
+    if (QWidget* target = UndoTarget(focused))
+        QMetaObject::invokeMethod(target, "undo", Qt::DirectConnection);
+}
 
 bool TQueryContentForm::UndoActsOn(QWidget* focused)
 {
     return UndoTarget(focused) != nullptr;
 }
 
-void TQueryContentForm::Undo()
+void TQueryContentForm::Redo(QWidget* focused)
 {
-    // Each kind has undo() as a slot of its own.
-    if (QWidget* target = UndoTarget(QApplication::focusWidget()))
-        QMetaObject::invokeMethod(target, "undo", Qt::DirectConnection);
+    if (TOleddEditor* editor = RedoTarget(focused))
+        editor->redo();
 }
 
-void TQueryContentForm::Redo()
+bool TQueryContentForm::RedoActsOn(QWidget* focused)
 {
-    if (auto* editor = qobject_cast<TVgEditor*>(QApplication::focusWidget()))
-        editor->redo();
+    return RedoTarget(focused) != nullptr;
 }
 
 // --- lines of the selection -----------------------------------------------------------------------

@@ -21,7 +21,6 @@ struct TActionState {
     bool B = false; // T and the document runs SQL (query, table or procedure window)
     bool Q = false; // the active tab is a query document
     bool F = false; // a control of the main window has the focus
-    bool D = false; // the focused control is an edit box or an editor
     bool E = false; // the focused control is an editor
     bool S = false; // E and its selection is not empty
     // The tool windows that exist yet; commands on a missing one stay disabled.

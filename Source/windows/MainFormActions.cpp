@@ -15,19 +15,14 @@
 #include "platform/editorpack/OleddEditor.h"
 #include "windows/WorkSpacePageControl.h"
 
-#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
-#include <QComboBox>
 #include <QIcon>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTimerEvent>
-#include <QTextEdit>
 
 namespace {
 
@@ -134,18 +129,18 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.F && s.P; }},
         {.Name = "EditSelectAllAction", .Category = "編集", .Caption = "すべて選択", .ShortCut = "Ctrl+A",
          .Hint = "すべて選択",
-         .Execute = OnQueryForm<&TQueryContentForm::SelectAll>,
-         .Enabled = [](const S& s) { return s.D; }},
+         .Execute = [](TMainForm& f) { TQueryContentForm::SelectAll(f.CommandFocusWidget()); },
+         .Enabled = [](const S& s) { return TQueryContentForm::SelectAllActsOn(s.Focus); }},
         {.Name = "EditUndoAction", .Category = "編集", .Caption = "元に戻す", .ShortCut = "Ctrl+Z",
          .Hint = "元に戻す",
          .Glyph = "undo",
-         .Execute = [](TMainForm&) { TQueryContentForm::Undo(); },
-         .Enabled = [](const S& s) { return s.F && TQueryContentForm::UndoActsOn(s.Focus); }},
+         .Execute = [](TMainForm& f) { TQueryContentForm::Undo(f.CommandFocusWidget()); },
+         .Enabled = [](const S& s) { return TQueryContentForm::UndoActsOn(s.Focus); }},
         {.Name = "EditRedoAction", .Category = "編集", .Caption = "やり直し", .ShortCut = "Shift+Ctrl+Z",
          .Hint = "やり直し",
          .Glyph = "redo",
-         .Execute = OnQueryForm<&TQueryContentForm::Redo>,
-         .Enabled = [](const S& s) { return s.E; }},
+         .Execute = [](TMainForm& f) { TQueryContentForm::Redo(f.CommandFocusWidget()); },
+         .Enabled = [](const S& s) { return TQueryContentForm::RedoActsOn(s.Focus); }},
         {.Name = "EditSpaceIndentAction", .Category = "編集", .Caption = "インデント 空白",
          .ShortCut = "Shift+Ctrl+I",
          .Execute = OnQueryForm<&TQueryContentForm::SpaceIndent>,
@@ -380,15 +375,15 @@ std::span<const TActionDef> TMainForm::ActionTable()
          .Enabled = [](const S& s) { return s.C && s.Q && s.QueryDesigner; }},
         {.Name = "QueryResultAction", .Category = "クエリー", .Caption = "実行結果の表示/非表示",
          .ShortCut = "F6", .Hint = "実行結果パネルの表示/非表示を切り替えます", .Glyph = "result-pane",
-         // Enabled on every document that runs SQL, but only a query document's pane is
-         // toggled: a table or procedure window shows its result whenever it has one.
+         // Offered on query documents alone: a table or procedure window shows its result
+         // whenever it has one. The mark still tells whether the active document's pane shows.
          .Execute = [](TMainForm& f) {
              if (TQueryContentForm* query = f.GetActiveQueryForm())
                  query->SetResultPaneVisible(f.Action("QueryResultAction")->isChecked());
              else
                  KeepCheckMark(f, "QueryResultAction");
          },
-         .Enabled = [](const S& s) { return s.B; },
+         .Enabled = [](const S& s) { return s.Q; },
          .Checked = [](const S& s) { return Check(s.B && s.BaseForm->IsResultPaneVisible()); },
          .Checkable = true},
 
@@ -570,16 +565,12 @@ TActionState TMainForm::CurrentActionState() const
     s.B = s.BaseForm != nullptr;
     s.QueryForm = GetActiveQueryForm();
     s.Q = s.QueryForm != nullptr;
-    QWidget* focus = CommandFocusWidget();
-    if (focus && focus->window() == this) {
+    if (QWidget* focus = CommandFocusWidget()) {
         s.F = true;
         s.Focus = focus;
         auto* editor = qobject_cast<TOleddEditor*>(focus);
         s.E = editor != nullptr;
         s.S = s.E && editor->textCursor().hasSelection();
-        s.D = s.E || qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
-              || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
-              || (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
     }
     s.QueryExplorer = ToolWindowExists("QueryExplorerForm");
     s.DatabaseExplorer = ToolWindowExists("DatabaseExplorerForm");
@@ -599,7 +590,9 @@ void TMainForm::FocusChanged(QWidget* old, QWidget* now)
 QWidget* TMainForm::CommandFocusWidget() const
 {
     QWidget* focus = QApplication::focusWidget();
-    return IsMenuWidget(focus) ? m_focusBeforeMenu.data() : focus;
+    if (IsMenuWidget(focus))
+        focus = m_focusBeforeMenu.data();
+    return focus && focus->window() == this ? focus : nullptr;
 }
 
 // The rules, evaluated at every idle moment and after every command. Commands that could free

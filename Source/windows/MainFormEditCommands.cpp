@@ -71,7 +71,7 @@ void TMainForm::ExtractSQLFromClipboard(QChar quote)
 // The editor the bookmark items act on: the focused editor, else the active query editor.
 TOleddEditor* TMainForm::BookMarkEditor() const
 {
-    if (auto* editor = qobject_cast<TOleddEditor*>(QApplication::focusWidget()); editor && editor->window() == this)
+    if (auto* editor = qobject_cast<TOleddEditor*>(CommandFocusWidget()))
         return editor;
     TQueryContentForm* query = GetActiveQueryForm();
     return query ? query->ActiveEditor() : nullptr;

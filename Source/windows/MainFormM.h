@@ -160,8 +160,8 @@ public:
     static std::span<const TMenuRuleDef> MenuRuleTable();
     QMenu* Menu(const char* name) const;
     TActionState CurrentActionState() const;
-    // The control the editing commands act on: the focused one, or while a menu has the focus,
-    // the one that had it before.
+    // The control the editing commands act on and their rules judge: the focused one, or while
+    // a menu has the focus, the one that had it before; null when it is not of this window.
     QWidget* CommandFocusWidget() const;
 
     // Commands of the file, tool and help menus (MainFormTools.cpp).

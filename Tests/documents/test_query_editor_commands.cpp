@@ -485,21 +485,21 @@ TEST_F(QueryEditorCommands, UndoAndSelectAllFollowTheFocusedControl)
         QApplication::sendEvent(cell, &press);
     }
     ASSERT_EQ(cell->text(), "42");
-    form->SelectAll();
+    TQueryContentForm::SelectAll(QApplication::focusWidget());
     EXPECT_EQ(cell->selectedText(), "42");
-    form->Undo();
+    TQueryContentForm::Undo(QApplication::focusWidget());
     EXPECT_NE(cell->text(), "42");
     EXPECT_EQ(Text(), "select {p}");
-    form->Redo(); // only an editor redoes
+    TQueryContentForm::Redo(QApplication::focusWidget()); // only an editor redoes
     EXPECT_NE(cell->text(), "42");
 
     Editor()->setFocus();
     QApplication::processEvents();
     Editor()->insertPlainText("x");
-    form->SelectAll();
+    TQueryContentForm::SelectAll(QApplication::focusWidget());
     EXPECT_EQ(Selected(), Text());
-    form->Undo();
+    TQueryContentForm::Undo(QApplication::focusWidget());
     EXPECT_EQ(Text(), "select {p}");
-    form->Redo();
+    TQueryContentForm::Redo(QApplication::focusWidget());
     EXPECT_EQ(Text(), "xselect {p}");
 }

@@ -188,16 +188,11 @@ TEST_F(MainFormActions, ATableLikeTabExecutesButHasNoWholeTextOrParameters)
     EXPECT_FALSE(Enabled("QueryCreateParamAction"));
     EXPECT_FALSE(Enabled("ViewParamPanelAction"));
     EXPECT_FALSE(Enabled("FilePrintAction"));
-    ASSERT_TRUE(Enabled("QueryResultAction"));
-    // The result-pane toggle is offered, but only a query document's pane follows it; its
-    // check mark keeps showing the pane.
+    // Only a query document's pane can be hidden: the toggle is not offered, and its check
+    // mark keeps showing the pane.
+    EXPECT_FALSE(Enabled("QueryResultAction"));
     auto* table = qobject_cast<TBaseQueryForm*>(form->GetActiveContentTab()->Form());
-    const bool shown = table->IsResultPaneVisible();
-    QAction* toggle = form->Action("QueryResultAction");
-    ASSERT_EQ(toggle->isChecked(), shown);
-    toggle->trigger();
-    EXPECT_EQ(table->IsResultPaneVisible(), shown);
-    EXPECT_EQ(toggle->isChecked(), shown);
+    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), table->IsResultPaneVisible());
 }
 
 // The highlight toggle without a query document: an editor of the window has the focus, so

@@ -154,7 +154,7 @@ TEST_F(MainFormEditCommands, UndoIsOfferedOnlyWhereItUndoes)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(Enabled("EditSelectAllAction"));
-    TQueryContentForm::Undo();
+    TQueryContentForm::Undo(memo);
     EXPECT_EQ(memo->toPlainText(), messages);
 
     // The result grid is no edit box.
@@ -386,6 +386,72 @@ TEST_F(MainFormEditCommands, MenusOpenedFromTheKeyboardJudgeTheControlThatHadThe
         ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == editor; }, 60000))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
+}
+
+// Select-all and redo act wherever their rules offer them, without a query document too: on an
+// edit box of the window, and on an editor that belongs to no document.
+TEST_F(MainFormEditCommands, SelectAllAndRedoActWithoutAQueryDocument)
+{
+    data->NewProject();
+    ASSERT_EQ(form->GetActiveQueryForm(), nullptr);
+    auto* edit = new QLineEdit(QStringLiteral("abc"), form.get());
+    edit->show();
+    Focus(edit);
+    edit->deselect();
+    EXPECT_FALSE(Enabled("EditRedoAction"));
+    ASSERT_TRUE(Enabled("EditSelectAllAction"));
+    form->Action("EditSelectAllAction")->trigger();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("abc"));
+
+    auto* editor = new TVgEditor(form.get());
+    editor->show();
+    Focus(editor);
+    editor->insertPlainText(QStringLiteral("SELECT 1"));
+    editor->undo();
+    form->ActionListUpdate();
+    ASSERT_TRUE(Enabled("EditRedoAction"));
+    form->Action("EditRedoAction")->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(Enabled("EditSelectAllAction"));
+    form->Action("EditSelectAllAction")->trigger();
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("SELECT 1"));
+}
+
+// While a menu opened from the keyboard holds the focus, the commands act on the control their
+// rules judged, the one that had the focus before: here the query's editor.
+TEST_F(MainFormEditCommands, CommandsRunWhileAMenuHasTheFocusActOnTheControlThatHadIt)
+{
+    data->NewProject();
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT 1"));
+    Focus(editor);
+    editor->document()->clearUndoRedoStacks();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral(" AS one"));
+    QMenu* menu = form->Menu("EditMenuItem");
+    PressKey(editor, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 60000));
+    ASSERT_NE(QApplication::focusWidget(), editor);
+    form->ActionListUpdate();
+
+    const struct {
+        const char* action;
+        const char* text;      // the editor's text after it
+        const char* selected;
+    } steps[] = {
+        {"EditUndoAction", "SELECT 1", ""},
+        {"EditRedoAction", "SELECT 1 AS one", ""},
+        {"EditSelectAllAction", "SELECT 1 AS one", "SELECT 1 AS one"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        ASSERT_TRUE(Enabled(step.action));
+        form->Action(step.action)->trigger();
+        EXPECT_EQ(editor->toPlainText(), QString::fromUtf8(step.text));
+        EXPECT_EQ(editor->textCursor().selectedText(), QString::fromUtf8(step.selected));
+    }
+    PressKey(menu, Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !menu->isVisible(); }, 60000));
+    PressKey(form->menuBar(), Qt::Key_Escape, Qt::NoModifier);
 }
 
 TEST_F(MainFormEditCommands, CtrlFInTheEditorOpensTheFindDialog)

@@ -7,6 +7,7 @@
 #include "documents/TableContentFormM.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grids/ValueListEditor.h"
+#include "windows/WorkSpacePageControl.h"
 
 using namespace MainFormTestKit;
 
@@ -72,7 +73,7 @@ TEST_F(MainFormObjectWindows, ATableOpensWithItsRowsOrWaitsForTheExecuteCommand)
     EXPECT_TRUE(prompter.Messages().isEmpty());
 }
 
-TEST_F(MainFormObjectWindows, TheirTabsOfferTheResultPaneCommandButNeverSaveOrAsk)
+TEST_F(MainFormObjectWindows, TheirTabsRunButNeverSaveOrAsk)
 {
     ScriptedPrompter prompter;
     form->OpenTableContent(QString(), QStringLiteral("items"), false);
@@ -84,15 +85,8 @@ TEST_F(MainFormObjectWindows, TheirTabsOfferTheResultPaneCommandButNeverSaveOrAs
 
     for (const char* action : {"QuerySaveAction", "QuerySaveAsAction", "QueryExecuteAllAction"})
         EXPECT_FALSE(Enabled(action)) << action;
-    for (const char* action : {"QueryExecuteAction", "QueryResultAction", "ViewCloseSelectedTabAction"})
+    for (const char* action : {"QueryExecuteAction", "ViewCloseSelectedTabAction"})
         EXPECT_TRUE(Enabled(action)) << action;
-
-    // Only a query document's pane follows the result-pane toggle.
-    const bool shown = proc->IsResultPaneVisible();
-    form->Action("QueryResultAction")->trigger();
-    EXPECT_EQ(proc->IsResultPaneVisible(), shown);
-    form->ActionListUpdate();
-    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), shown);
 
     // Even marked modified, neither kind of window asks to be saved or joins the closed files.
     proc->SetModified(true);
@@ -103,4 +97,36 @@ TEST_F(MainFormObjectWindows, TheirTabsOfferTheResultPaneCommandButNeverSaveOrAs
     EXPECT_TRUE(form->ContentTabs().isEmpty());
     EXPECT_TRUE(form->ClosedFiles.isEmpty());
     EXPECT_TRUE(prompter.Messages().isEmpty());
+}
+
+// Only a query document's result pane can be hidden: a table or procedure window shows its
+// result whenever it has one, so the toggle is not offered there.
+TEST_F(MainFormObjectWindows, TheResultPaneToggleIsOfferedOnQueryTabsAlone)
+{
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(Enabled("QueryResultAction")); // no tab
+    form->OpenTableContent(QString(), QStringLiteral("items"), true);
+    auto* table = ActiveForm();
+    form->OpenProcContent(QString(), QStringLiteral("some_proc"), false);
+    form->NewUntitledQuery();
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    ASSERT_TRUE(table && query);
+    ASSERT_EQ(TabTitles().size(), 3);
+
+    const struct {
+        int tab;
+        bool offered;
+    } cases[] = {{0, false}, {1, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TabTitles()[c.tab].toStdString());
+        form->WorkSpacePageControl()->setCurrentIndex(c.tab);
+        EXPECT_EQ(Enabled("QueryResultAction"), c.offered);
+    }
+    // The table's rows stay in view; the toggle shows and hides the query's pane.
+    EXPECT_TRUE(table->IsResultPaneVisible());
+    const bool shown = query->IsResultPaneVisible();
+    form->Action("QueryResultAction")->trigger();
+    EXPECT_EQ(query->IsResultPaneVisible(), !shown);
+    form->ActionListUpdate();
+    EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
 }
