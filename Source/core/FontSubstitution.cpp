@@ -14,7 +14,11 @@ constexpr TFontSubstitute kFontSubstitutes[] = {
     {u"ＭＳ ゴシック", u"IPAGothic"},
     {u"MS UI Gothic", u"IPAPGothic"},
     {u"ＭＳ Ｐゴシック", u"IPAPGothic"},
+    {u"Tahoma", u"IPAPGothic"},
 };
+
+// The face Windows draws its menus, tab rows and dialogs in.
+constexpr char16_t kSystemUIFace[] = u"MS UI Gothic";
 
 } // namespace
 
@@ -51,4 +55,9 @@ QFont FixedFont(const QString& family, int pixelSize)
     QFont font(InstalledFontFamily(family));
     font.setPixelSize(pixelSize);
     return font;
+}
+
+QFont SystemUIFont(const QFont& desktopFont)
+{
+    return SettingFont(desktopFont, QString::fromUtf16(kSystemUIFace), 0);
 }

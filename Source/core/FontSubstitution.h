@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The font settings and the windows name Windows faces ("FixedSys", "ＭＳ ゴシック", "MS UI Gothic",
-// "ＭＳ Ｐゴシック"). Each is drawn with an installed face that holds half-width Latin and full-width
+// "ＭＳ Ｐゴシック", "Tahoma"). Each is drawn with an installed face that holds half-width Latin and full-width
 // Japanese in one design: a missing face would leave Qt to pick a fallback per script, and a
 // line would change font after its first kana. The settings keep the names they were given.
 
@@ -17,3 +17,7 @@ QString InstalledFontFamily(const QString& family);
 QFont SettingFont(const QFont& base, const QString& family, int pointSize);
 // `base` in the installed face of `family` with a pixel size, for the windows' fixed fonts.
 QFont FixedFont(const QString& family, int pixelSize);
+// The desktop's font (its size) in the face of the Windows user interface: the application's
+// default, for the menus, context menus and whatever sets no font of its own. The desktop's own
+// face would draw Japanese in a fallback of another design.
+QFont SystemUIFont(const QFont& desktopFont);

@@ -2,6 +2,7 @@
 
 #include "Common/VgError.h"
 #include "core/AppUtils.h"
+#include "core/FontSubstitution.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -18,6 +19,9 @@ bool ConfigureApplication()
     QApplication::setOrganizationName(QStringLiteral("VelgranoSoft"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setWindowIcon(QIcon(ApplicationIconPath()));
+    // Menus and context menus are windows of their own: they take the application's font, not
+    // the main window's.
+    QApplication::setFont(SystemUIFont(QApplication::font()));
     // The interface is Japanese whatever the system's locale is.
     auto* translator = new QTranslator(qApp);
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),

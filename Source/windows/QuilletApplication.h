@@ -17,7 +17,8 @@ public:
 };
 
 // What every window of the process shares: organisation and application names for the
-// settings, the program icon, and Qt's own Japanese texts (standard buttons, file dialogs).
+// settings, the program icon, the default font (the Windows interface face, see SystemUIFont)
+// and Qt's own Japanese texts (standard buttons, file dialogs).
 // No display name is set: Qt would append it to every caption ("... — Velgrano Quillet"), and
 // the main window's caption already is the title and the project alone. True when Qt's
 // Japanese translation was found and installed.

@@ -15,6 +15,7 @@ TEST(FontSubstitution, WindowsFacesAreDrawnWithOneInstalledJapaneseFace)
         {"ＭＳ ゴシック", "IPAGothic"},
         {"MS UI Gothic", "IPAPGothic"},
         {"ＭＳ Ｐゴシック", "IPAPGothic"},
+        {"Tahoma", "IPAPGothic"},   // the tab rows
         {"DejaVu Sans Mono", "DejaVu Sans Mono"},   // an installed face is used as named
     };
     for (const auto& c : cases) {

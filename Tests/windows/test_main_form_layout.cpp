@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
@@ -272,6 +274,17 @@ TEST_F(MainFormLayout, EachPanelHoldsItsLongestTextWhole)
     execution->setText(QStringLiteral("実行可能"));
     QApplication::processEvents();
     EXPECT_GE(execution->width(), 120);
+}
+
+// The tab rows name "Tahoma": it is drawn in the proportional Japanese face, not a fallback.
+TEST_F(MainFormLayout, TheTabRowsAreDrawnInTheInterfaceFace)
+{
+    data->NewProject();
+    form->NewUntitledQuery();
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(QFontInfo(form->WorkSpacePageControl()->tabBar()->font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(query->ResultPageControl()->tabBar()->font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
