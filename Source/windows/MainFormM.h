@@ -340,7 +340,7 @@ private:
     QHash<QString, QAction*> m_actionsByName;
     QHash<QString, QMenu*> m_menusByName;
     QList<QToolBar*> m_toolBars;               // in layout-string order
-    QList<QLabel*> m_statusPanels;
+    QList<class TStatusPanel*> m_statusPanels;
     QElapsedTimer m_statusPainted;             // last repaint for an execute-state event
     QBasicTimer m_statusCatchUp;
     QList<QAction*> m_executeStateActions;

@@ -8,8 +8,8 @@
 #include "core/MainDataM.h"
 #include "documents/QueryContentFormM.h"
 #include "platform/ado/AdoDataSet.h"
+#include "windows/StatusPanel.h"
 
-#include <QLabel>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kPanelWidths[] = {300, 120, 120, 120, 120};
+const QString kNotConnected = QStringLiteral("接続なし");
+// The narrowest the connection panel gets, in the window's font: the state and a glimpse of
+// the text's start and end around "…".
+const QString kConnectionGlimpse = QStringLiteral("接続中: /a…(1.0)");
 
 QString TransactionText(bool inTransaction)
 {
@@ -34,8 +38,8 @@ QString CaretText(int row, int column)
 }
 
 // The longest texts each panel shows (a fetch count or a caret position of that many digits
-// at most in everyday use). The connection panel has none: it is as wide as designed and cuts
-// a long path.
+// at most in everyday use). The connection panel has none: it is as wide as designed and
+// shortens a long path.
 QStringList LongestPanelTexts(int index)
 {
     switch (index) {
@@ -57,43 +61,6 @@ QStringList LongestPanelTexts(int index)
     }
 }
 
-// A panel is as wide as designed, or as its longest text needs in the window's font when
-// that is wider. Any other text is cut inside the panel, so a long connection path neither
-// widens the window nor runs over the next panel.
-class TStatusPanel : public QLabel {
-public:
-    TStatusPanel(int width, const QStringList& longestTexts, QWidget* parent)
-        : QLabel(parent), m_width(width), m_longestTexts(longestTexts)
-    {
-    }
-    QSize sizeHint() const override
-    {
-        const QSize own = QLabel::sizeHint();
-        // The label's frame, margins and indent: its own hint without its text's width.
-        const int decoration = own.width() - TextWidth(text());
-        int width = m_width;
-        for (const QString& text : m_longestTexts)
-            width = std::max(width, decoration + TextWidth(text));
-        return {width, own.height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-private:
-    int TextWidth(const QString& text) const
-    {
-        return text.isEmpty() ? 0 : fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), int(alignment()), text).width();
-    }
-
-    int m_width;
-    QStringList m_longestTexts;
-};
-
-void SetPanelText(QLabel* panel, const QString& text)
-{
-    if (panel->text() != text)
-        panel->setText(text);
-}
-
 } // namespace
 
 void TMainForm::CreateStatusBar()
@@ -103,12 +70,13 @@ void TMainForm::CreateStatusBar()
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 6; ++i) {
         const bool last = i == int(std::size(kPanelWidths));
-        auto* panel = new TStatusPanel(last ? 0 : kPanelWidths[i], LongestPanelTexts(i), bar);
+        auto* panel = new TStatusPanel(last ? 0 : kPanelWidths[i], LongestPanelTexts(i),
+                                       i == 0 ? kConnectionGlimpse : QString(), bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         // Only the connection panel gives up width, when the window is narrower than all the
-        // panels; the last panel takes the rest of the bar.
+        // panels, down to its glimpse; the last panel takes the rest of the bar.
         const QSizePolicy::Policy policy = last ? QSizePolicy::Expanding
                                            : i == 0 ? QSizePolicy::Maximum
                                                     : QSizePolicy::Fixed;
@@ -120,7 +88,7 @@ void TMainForm::CreateStatusBar()
 
 QString TMainForm::StatusPanelText(int index) const
 {
-    return index >= 0 && index < m_statusPanels.size() ? m_statusPanels[index]->text() : QString();
+    return index >= 0 && index < m_statusPanels.size() ? m_statusPanels[index]->WholeText() : QString();
 }
 
 QString TMainForm::ExecutionStateText() const
@@ -148,12 +116,12 @@ void TMainForm::UpdateStatusBar()
     try {
         const bool connected = MainData->IsConnected();
         // DatabaseName comes from the data module with any password already masked.
-        SetPanelText(m_statusPanels[0], connected ? QStringLiteral("接続中: %1 / %2(%3)")
+        m_statusPanels[0]->SetWholeText(connected ? QStringLiteral("接続中: %1 / %2(%3)")
                                                         .arg(MainData->DatabaseName(), MainData->DBMSName(),
                                                              MainData->DBMSVersion())
-                                                  : QStringLiteral("接続なし"));
-        SetPanelText(m_statusPanels[1], TransactionText(connected && MainData->InTransaction()));
-        SetPanelText(m_statusPanels[2], ExecutionStateText());
+                                                  : kNotConnected);
+        m_statusPanels[1]->SetWholeText(TransactionText(connected && MainData->InTransaction()));
+        m_statusPanels[2]->SetWholeText(ExecutionStateText());
         QString encoding;
         QString caret;
         if (TQueryContentForm* query = GetActiveQueryForm()) {
@@ -161,8 +129,8 @@ void TMainForm::UpdateStatusBar()
             if (TVgEditor* editor = query->ActiveEditor())
                 caret = CaretText(editor->CaretRow() + 1, editor->CaretCol() + 1);
         }
-        SetPanelText(m_statusPanels[3], encoding);
-        SetPanelText(m_statusPanels[4], caret);
+        m_statusPanels[3]->SetWholeText(encoding);
+        m_statusPanels[4]->SetWholeText(caret);
     } catch (...) {
     }
 }

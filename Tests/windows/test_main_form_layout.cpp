@@ -7,6 +7,7 @@
 #include "windows/WorkSpacePageControl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFontInfo>
 #include <QLabel>
@@ -274,6 +275,58 @@ TEST_F(MainFormLayout, EachPanelHoldsItsLongestTextWhole)
     execution->setText(QStringLiteral("実行可能"));
     QApplication::processEvents();
     EXPECT_GE(execution->width(), 120);
+}
+
+// A connection to a file deep in folders, in a window narrower than the panels need: the
+// connection panel stays in view at every font size, shows the start and the end of its text
+// around "…", and keeps the whole text as its tool tip.
+TEST_F(MainFormLayout, ALongConnectionTextIsShortenedInTheMiddleAndKeptWhole)
+{
+    // SQLite opens paths of up to 512 bytes.
+    QString deep = folder;
+    for (int i = 0; i < 7; ++i)
+        deep += QStringLiteral("/長いフォルダの名前-long-folder-%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString target = MakeTargetDatabase(deep);
+    data->NewProject();
+    data->Connect(NativeConnectionString(target));
+    form->show();
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        int windowWidth;
+        int points;
+        bool roomForTheState; // where the panels need far more, they share what there is alike
+    } cases[] = {{800, 6, true}, {800, 9, true}, {800, 16, true}, {800, 20, false}, {400, 16, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points in " << c.windowWidth << " pixels");
+        ApplicationOption.ViewGeneralFontSize = c.points;
+        form->ApplyOptions();
+        form->resize(c.windowWidth, 600);
+        form->UpdateStatusBar();
+        QApplication::processEvents();
+        const QString whole = form->StatusPanelText(0);
+        ASSERT_TRUE(whole.endsWith(QStringLiteral("target.sqlite / SQLite(%1)").arg(data->DBMSVersion())))
+            << whole.toStdString();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_GT(panel->width(), 0);
+        const QString shown = panel->text();
+        const QStringList ends = shown.split(QChar(0x2026));
+        ASSERT_EQ(ends.size(), 2) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(ends[0]) && whole.endsWith(ends[1])) << shown.toStdString();
+        if (c.roomForTheState)
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("接続中")) && !ends[1].isEmpty()) << shown.toStdString();
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+        EXPECT_EQ(panel->toolTip(), whole);
+    }
+    // Room enough: the whole text, no tool tip.
+    ApplicationOption.ViewGeneralFontSize = 9;
+    form->ApplyOptions();
+    data->Disconnect();
+    form->UpdateStatusBar();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->text(), QStringLiteral("接続なし"));
+    EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
 // The tab rows name "Tahoma": it is drawn in the proportional Japanese face, not a fallback.
