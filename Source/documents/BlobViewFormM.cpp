@@ -7,6 +7,7 @@
 #include "core/FormStorage.h"
 #include "core/MainDataM.h"
 #include "core/Prompter.h"
+#include "core/WindowPlacement.h"
 #include "platform/viewer/Viewer.h"
 
 #include <QAction>
@@ -105,6 +106,11 @@ void TBlobViewForm::ShowValue(const TSharedBytes& value)
     FJpgFile = WithSuffix(FTempFile, QStringLiteral(".jpg"));
     BlobViewer->ModeDetect = true;
     BlobViewer->OpenBytes(m_value, FTempFile);
+    // Until the user has placed a viewer, it opens on the middle of the window it was opened
+    // from (the window system would put it anywhere, often at the screen's edge).
+    if (!isVisible() && !JvFormStorage().PlacementStored())
+        if (const QWidget* owner = parentWidget())
+            CentreWindowOver(this, owner->window());
     show();
     FocusShownValue();
 }

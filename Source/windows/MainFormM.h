@@ -179,8 +179,6 @@ public:
     static int BookMarkRow(const class TOleddEditor* editor, int number);
     bool TextSearchExists() const;
     void ShowTextSearch();
-    // Moves a window of its own onto the middle of this one, kept on this window's screen.
-    void CentreOnThisWindow(QWidget* window) const;
     // The windows of their own (text search, query designer) close with the main window, so
     // none keeps the program running without it.
     void CloseToolWindows();

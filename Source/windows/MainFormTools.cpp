@@ -6,6 +6,7 @@
 #include "core/AppUtils.h"
 #include "core/FormStorage.h"
 #include "core/Prompter.h"
+#include "core/WindowPlacement.h"
 #include "Common/VgError.h"
 #include "documents/QueryContentFormM.h"
 #include "editor/TextSearchFormM.h"
@@ -19,7 +20,6 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
-#include <QScreen>
 #include <QUrl>
 
 void TMainForm::PrintActiveQueryForm()
@@ -84,23 +84,6 @@ void TMainForm::ShowOptionDialog()
         ApplyOptions();
 }
 
-void TMainForm::CentreOnThisWindow(QWidget* window) const
-{
-    // A window not shown yet knows no frame: it will get one like this window's.
-    const bool framed = window->frameGeometry() != window->geometry();
-    const QSize frame = framed ? QSize(0, 0) : frameGeometry().size() - geometry().size();
-    QRect placed(QPoint(), window->frameGeometry().size() + frame);
-    placed.moveCenter(frameGeometry().center());
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        placed.moveRight(std::min(placed.right(), available.right()));
-        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
-        placed.moveLeft(std::max(placed.left(), available.left()));
-        placed.moveTop(std::max(placed.top(), available.top()));
-    }
-    window->move(placed.topLeft());
-}
-
 bool TMainForm::TextSearchExists() const
 {
     return TextSearchForm != nullptr;
@@ -113,7 +96,7 @@ void TMainForm::ShowTextSearch()
     if (!TextSearchForm)
         return;
     if (!TextSearchForm->isVisible() && !TextSearchForm->JvFormStorage().PlacementStored())
-        CentreOnThisWindow(TextSearchForm);
+        CentreWindowOver(TextSearchForm, this);
     TextSearchForm->show();
     TextSearchForm->raise();
     TextSearchForm->activateWindow();

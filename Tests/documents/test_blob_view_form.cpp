@@ -79,6 +79,19 @@ TEST_F(BlobViewForm, TheWindowAsItStarts)
     viewer->close();
 }
 
+// A viewer opens on the middle of the window its document is in, not where the window system
+// would put it.
+TEST_F(BlobViewForm, OpensOverTheWindowOfItsDocument)
+{
+    QWidget window;
+    window.setGeometry(50, 40, 700, 520);
+    auto* document = new QWidget(&window);
+    window.show();
+    QPointer<TBlobViewForm> viewer = Open(document, "text");
+    EXPECT_EQ(viewer->frameGeometry().center(), window.frameGeometry().center());
+    viewer->close();
+}
+
 TEST_F(BlobViewForm, KeysGoToTheShownValueAfterOpeningAndAfterChoosingAMode)
 {
     QPointer<TBlobViewForm> viewer = Open(&owner, QByteArray(64 * 1024, 'x'));
