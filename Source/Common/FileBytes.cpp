@@ -38,7 +38,9 @@ void OnBusError(int signal, siginfo_t* info, void* context)
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     if (info->si_code > 0) { // raised by an access, not sent by a process
         for (TWatchedMapping& mapping : WatchedMappings) {
-            if (address < mapping.Begin.load() || address >= mapping.End.load())
+            // A free entry has no begin; one being freed loses its begin before its end.
+            const std::uintptr_t begin = mapping.Begin.load();
+            if (begin == 0 || address < begin || address >= mapping.End.load())
                 continue;
             void* page = reinterpret_cast<void*>(address & ~(PageSize - 1));
             if (mmap(page, PageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
@@ -98,8 +100,10 @@ TFileBytes::~TFileBytes()
 {
 #if defined(__linux__)
     if (m_mapped) {
-        munmap(m_mapped, static_cast<size_t>(m_mappedSize));
+        // Unwatched first: once unmapped, the addresses may be handed to a new mapping at once,
+        // whose bus errors must not be taken for this file's.
         StopWatching(static_cast<TWatchedMapping*>(m_watch));
+        munmap(m_mapped, static_cast<size_t>(m_mappedSize));
     }
 #endif
 }

@@ -5,6 +5,12 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 QString WrittenFile(const QByteArray& data)
@@ -54,4 +60,73 @@ TEST(FileBytes, AFileCutShortWhileReadReadsAsZerosAndSaysSo)
     ASSERT_TRUE(next.Load(WrittenFile(QByteArray(1 << 20, 'b'))));
     EXPECT_EQ(next.Bytes().count('b'), 1 << 20);
     EXPECT_FALSE(next.Shortened());
+}
+
+namespace {
+
+// The next unmapping of this address puts a probe mapping there at once, as another thread
+// could: a mapping of a one-page file over two pages, whose second page is read.
+void* ProbeAddress = nullptr;
+bool ProbePlaced = false;
+volatile sig_atomic_t ForeignBusErrors = 0;
+
+std::uintptr_t PageSize() { return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)); }
+
+// The handling in force before the file bytes' own: it counts the fault and lets the access
+// read a page of zeros.
+void OnForeignBusError(int, siginfo_t* info, void*)
+{
+    ++ForeignBusErrors;
+    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(info->si_addr) & ~(PageSize() - 1));
+    mmap(page, PageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+}
+
+void PlaceProbe(void* address)
+{
+    const int file = memfd_create("probe", 0);
+    if (file < 0 || ftruncate(file, static_cast<off_t>(PageSize())) != 0)
+        return;
+    void* probe = mmap(address, 2 * PageSize(), PROT_READ, MAP_PRIVATE | MAP_FIXED_NOREPLACE, file, 0);
+    close(file);
+    if (probe != address)
+        return;
+    ProbePlaced = true;
+    (void)*(static_cast<volatile const char*>(probe) + PageSize());
+    syscall(SYS_munmap, probe, 2 * PageSize());
+}
+
+} // namespace
+
+// Every unmapping of this program passes here; only the armed one places the probe.
+extern "C" int munmap(void* address, size_t length) noexcept
+{
+    const long result = syscall(SYS_munmap, address, length);
+    if (result == 0 && address != nullptr && address == ProbeAddress) {
+        ProbeAddress = nullptr;
+        PlaceProbe(address);
+    }
+    return static_cast<int>(result);
+}
+
+TEST(FileBytes, AMappingPlacedWhereAFileWasIsNotTakenForTheFiles)
+{
+    // A process of its own, so that the handling before the file bytes' is the probe's.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct sigaction action = {};
+            action.sa_sigaction = OnForeignBusError;
+            action.sa_flags = SA_SIGINFO;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGBUS, &action, nullptr);
+            {
+                TFileBytes bytes;
+                if (!bytes.Load(WrittenFile(QByteArray(1 << 20, 'a'))))
+                    _exit(2);
+                ProbeAddress = const_cast<char*>(bytes.Bytes().constData());
+            }
+            // 1: the probe's bus error was taken for the file's, and its page silently zeroed.
+            _exit(!ProbePlaced ? 3 : ForeignBusErrors == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
