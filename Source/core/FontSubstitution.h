@@ -4,9 +4,10 @@
 #include <QStringList>
 
 // The font settings and the windows name Windows faces ("FixedSys", "ＭＳ ゴシック", "MS UI Gothic",
-// "ＭＳ Ｐゴシック", "Tahoma"). Each is drawn with an installed face that holds half-width Latin and full-width
-// Japanese in one design: a missing face would leave Qt to pick a fallback per script, and a
-// line would change font after its first kana. The settings keep the names they were given.
+// "ＭＳ Ｐゴシック", "Tahoma"). Each is drawn with an installed face that holds half-width Latin
+// and full-width Japanese in one design: a missing face would leave Qt to pick a fallback per
+// script, and a line would change font after its first kana. The settings keep the names they
+// were given.
 
 // The Windows face names the settings may hold that are drawn with a substitute, as font lists
 // offer them beside the installed families.

@@ -13,7 +13,6 @@
 #include "editor/EditorSearchFormM.h"
 #include "editor/VgSQLFmt.h"
 
-#include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
