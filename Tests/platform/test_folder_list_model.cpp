@@ -155,7 +155,7 @@ TEST_F(FolderListModel, AFolderLeftWhileItIsListedNeverMixesIntoTheNext)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(Names(model), QStringList({"small.sql"}));
-    EXPECT_EQ(inserted, QStringList({"small.sql"})) << "not even for a moment";
+    EXPECT_EQ(inserted.join(u',').left(200).toStdString(), "small.sql") << "rows of the folder left, even for a moment";
 }
 
 } // namespace
