@@ -10,7 +10,6 @@
 #include "platform/ado/AdoDataSet.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,14 +20,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 using namespace MainDataTestKit;
 
 namespace {
-
-void Pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A query document with both pop-ups, on a data module of the test's own.
 class CompletionDriver {
@@ -148,7 +139,6 @@ TEST_F(Completion, SwitchedOffInputSupportOpensNothing)
     driver->form->ShowCompletion();
     driver->form->ShowTemplateProposal();
     driver->Type(".");
-    Pause(100);
     EXPECT_FALSE(driver->complete->isVisible());
     EXPECT_FALSE(driver->templates->isVisible());
     EXPECT_FALSE(driver->form->ProposalShowTimer()->isActive());
@@ -303,7 +293,8 @@ TEST_P(CompletionOnEngine, KeysFlowWhileAStatementRunsAndThePopUpFillsAfterIt)
     ASSERT_TRUE(WaitUntil([&] { return data->ResultConn()->IsBusy(); }));
     driver->SetText(QStringLiteral("SELECT * FROM %1 t WHERE t").arg(target->table()));
     driver->Type(".");
-    Pause(60); // the show timer fires meanwhile
+    ASSERT_TRUE(driver->form->ProposalShowTimer()->isActive());
+    ASSERT_TRUE(WaitUntil([&] { return !driver->form->ProposalShowTimer()->isActive(); })); // it fired
     for (QChar c : QStringLiteral("abc")) {
         driver->Type(QString(c));
         QApplication::processEvents();

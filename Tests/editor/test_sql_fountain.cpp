@@ -200,16 +200,18 @@ TEST_F(ColouredEditor, AnEditIsPaintedBeforeTheBackgroundTakesItsNextSlice) {
   };
   ASSERT_TRUE(WaitFor([&] { return frontier() > 1000; }));
   ASSERT_FALSE(e->Highlighter()->IsComplete());
-  QElapsedTimer quick;
-  quick.start();
+  // A pause longer than any machine takes from the edit to its repaint: a slice that still
+  // comes between them did not wait for the pause at all.
+  e->Highlighter()->SetPauseAfterEditMs(kHangGuardMs);
   QTextCursor(doc->firstBlock()).insertText("x");
   const int before = frontier();
   QCoreApplication::processEvents();
   e->viewport()->repaint();
   QCoreApplication::processEvents();
-  const bool withinAFrame = quick.elapsed() < 12;
-  // A machine too busy to get here within a frame says nothing about the pause.
-  if (withinAFrame) EXPECT_EQ(frontier(), before) << "a slice ran between the edit and its repaint";
+  EXPECT_EQ(frontier(), before) << "a slice ran between the edit and its repaint";
+  // After the pause that follows an edit, the background goes on to the end.
+  e->Highlighter()->SetPauseAfterEditMs(1);
+  QTextCursor(doc->firstBlock()).insertText("y");
   ASSERT_TRUE(WaitFor([&] { return frontier() > before; }));
   ASSERT_TRUE(WaitFor([&] { return e->Highlighter()->IsComplete(); }));
 }

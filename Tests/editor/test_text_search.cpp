@@ -352,7 +352,11 @@ TEST_F(TextSearch, StopEndsTheSearchAndNoRowComesAfterIt)
         }
         ASSERT_TRUE(WaitUntil([this] { return !form->Searching(); }));
         const int rowsAfter = form->FoundFiles->topLevelItemCount();
-        WaitUntil([] { return false; }, 300);
+        // No thread of the search is left to bring a row, and what they posted is delivered.
+        EXPECT_EQ(TFindFile::RunningWalks(), 0);
+        EXPECT_EQ(TTextSearchWorkers::RunningThreads(), 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(form->FoundFiles->topLevelItemCount(), rowsAfter);
         EXPECT_EQ(rowsAfter, rowsAtStop) << "rows on their way at the stop are dropped";
         EXPECT_TRUE(Status().startsWith(QStringLiteral("検索は中止されました - "))) << Status().toStdString();

@@ -758,22 +758,40 @@ TEST(AdoWatchdog, DisarmWaitsForAnExpiryAlreadyRunning)
 {
     TAdoWatchdog watchdog;
     std::atomic<bool> started{false};
+    std::atomic<bool> disarming{false};
     std::atomic<bool> finished{false};
     watchdog.Arm(1, [&] {
         started = true;
-        QThread::msleep(300);
+        while (!disarming)
+            QThread::yieldCurrentThread();
+        QThread::msleep(300); // a Disarm that did not wait would be back long before this ends
         finished = true;
     });
     ASSERT_TRUE(WaitUntil([&] { return started.load(); }));
+    disarming = true;
     watchdog.Disarm();
     EXPECT_TRUE(finished); // the run's control, which it reaches, may go right after Disarm
+}
 
-    // Disarmed in time, it does not fire at all.
-    std::atomic<bool> fired{false};
-    watchdog.Arm(1, [&] { fired = true; });
+// Armed for an hour, nothing but the deadline passed on purpose can fire it, however long the
+// thread is held between the steps.
+TEST(AdoWatchdog, FiresOnceItsDeadlineHasPassedUnlessDisarmedBefore)
+{
+    using namespace std::chrono;
+    TAdoWatchdog watchdog;
+    int fired = 0;
+    watchdog.Arm(3600, [&] { ++fired; });
+    watchdog.FireIfDue(steady_clock::now());
+    EXPECT_EQ(fired, 0);
+    watchdog.FireIfDue(steady_clock::now() + hours(2));
+    EXPECT_EQ(fired, 1);
+    watchdog.FireIfDue(steady_clock::now() + hours(3));
+    EXPECT_EQ(fired, 1) << "fired once, it is no longer armed";
+
+    watchdog.Arm(3600, [&] { ++fired; });
     watchdog.Disarm();
-    QThread::msleep(1300);
-    EXPECT_FALSE(fired);
+    watchdog.FireIfDue(steady_clock::now() + hours(2));
+    EXPECT_EQ(fired, 1) << "disarmed in time, it does not fire at all";
 }
 
 #if defined(__x86_64__)

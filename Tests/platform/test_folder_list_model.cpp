@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -29,12 +30,6 @@ QStringList Names(const TFolderListModel& model)
     return names;
 }
 
-// Lets every timer, listing and change notification due within that time take its turn.
-void ProcessEventsFor(int ms)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
 QString Cell(const TFolderListModel& model, const QString& name, int column)
 {
     const int row = int(Names(model).indexOf(name));
@@ -47,9 +42,9 @@ protected:
     TFolderListModel model;
 
     QString Path(const QString& name) const { return QDir(folder).filePath(name); }
-    bool Shows(const QStringList& names, int timeoutMs = 5000)
+    bool Shows(const QStringList& names)
     {
-        const bool shown = WaitUntil([&] { return Names(model) == names; }, timeoutMs);
+        const bool shown = WaitUntil([&] { return Names(model) == names; });
         if (!shown)
             ADD_FAILURE() << "listed: " << Names(model).join(u',').toStdString();
         return shown;
@@ -89,7 +84,7 @@ TEST_F(FolderListModel, ABigFolderArrivesInBoundedPortionsAllInOrder)
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [&](const QModelIndex&, int first, int last) { portions << last - first + 1; });
     model.SetFolder(folder);
-    ASSERT_TRUE(Shows(expected, 20000));
+    ASSERT_TRUE(Shows(expected));
     EXPECT_GE(portions.size(), 3);
     EXPECT_LE(*std::max_element(portions.begin(), portions.end()), TFolderListModel::kPortionRows);
 }
@@ -132,9 +127,11 @@ TEST_F(FolderListModel, ARenameMovesTheRowToItsPlaceAndKeepsItSelected)
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a.sql"))));
     ASSERT_EQ(selection.selectedRows().size(), 1);
     EXPECT_EQ(selection.selectedRows().first().row(), 2);
-    // The change notification that follows leaves the rows as they are.
-    ProcessEventsFor(300);
-    EXPECT_EQ(Names(model), QStringList({"b.sql", "c.sql", "d.sql"}));
+    // The change notification that follows leaves the row where it is, selected. A file made
+    // after the rename shows only through a listing that also saw the rename.
+    Touch(Path(QStringLiteral("e.sql")));
+    ASSERT_TRUE(Shows({"b.sql", "c.sql", "d.sql", "e.sql"}));
+    ASSERT_EQ(selection.selectedRows().size(), 1);
     EXPECT_EQ(selection.selectedRows().first().row(), 2);
 }
 
@@ -145,10 +142,20 @@ TEST_F(FolderListModel, AFolderLeftWhileItIsListedNeverMixesIntoTheNext)
         Touch(QDir(big).filePath(QStringLiteral("big%1").arg(i)));
     Touch(Path(QStringLiteral("small.sql")));
     model.SetFolder(big);
+    QStringList inserted;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            inserted << model.index(row, TFolderListModel::NameColumn).data().toString();
+    });
     model.SetFolder(folder);
     ASSERT_TRUE(Shows({"small.sql"}));
-    ProcessEventsFor(300);
+    // Once both listings have ended and what they posted is delivered, the big folder's has had
+    // every chance to arrive.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kHangGuardMs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(Names(model), QStringList({"small.sql"}));
+    EXPECT_EQ(inserted.join(u',').left(200).toStdString(), "small.sql") << "rows of the folder left, even for a moment";
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST_F(MainFormActions, TheHighlightToggleKeepsItsMarkWithoutAQueryTab)
     TVgEditor editor(form.get());
     editor.show();
     editor.setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == &editor; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == &editor; }));
     Update();
     QAction* toggle = form->Action("SearchHighlightAction");
     ASSERT_TRUE(toggle->isEnabled());
@@ -464,11 +464,13 @@ TEST_F(MainFormActions, ExecuteStateSwapsExecuteAndCancelWhileAQueryRuns)
     EXPECT_FALSE(Enabled("QueryCancelAction"));
 }
 
-// A program that writes its arguments, one a line, into the file named by its folder.
+// A program that writes its arguments, one a line, into argv.txt beside it. The file appears
+// whole (written aside, then renamed), so it can be read as soon as it exists.
 QString ArgumentRecorder(const QString& folder)
 {
     const QString script = folder + QStringLiteral("/record.sh");
-    WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/argv.txt\"\n");
+    WriteFile(script, "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n"
+                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/argv.part\" && mv \"$d/argv.part\" \"$d/argv.txt\"\n");
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return script;
 }
@@ -508,8 +510,7 @@ TEST_F(MainFormActions, FileComparisonStartsTheProgramWithoutAShell)
     const QString hostile = folder + QStringLiteral("/$(touch pwned) a;rm x.sql");
     form->CompareFiles({folder + QStringLiteral("/a b.sql"), hostile});
     const QString recorded = tools + QStringLiteral("/argv.txt");
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(recorded).size() > 0; }));
-    WaitUntil([] { return false; }, 100); // let the script finish its line
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(recorded); }));
     EXPECT_EQ(QString::fromUtf8(ReadFile(recorded)),
               folder + QStringLiteral("/a b.sql\n") + hostile + u'\n');
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/pwned")));

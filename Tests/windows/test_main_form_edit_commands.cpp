@@ -370,10 +370,10 @@ TEST_F(MainFormEditCommands, MenusOpenedFromTheKeyboardJudgeTheControlThatHadThe
             QApplication::setActiveWindow(form.get());
             editor->setFocus();
             return QApplication::focusWidget() == editor;
-        }, 60000));
+        }));
         QMenu* menu = form->Menu(c.menu);
         PressKey(editor, c.key, Qt::AltModifier);
-        ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
         // The idle update, while the menu is open.
         form->ActionListUpdate();
         ExpectAll(c.actions, true);
@@ -381,9 +381,9 @@ TEST_F(MainFormEditCommands, MenusOpenedFromTheKeyboardJudgeTheControlThatHadThe
             EXPECT_TRUE(form->Menu(subMenu.toLatin1().constData())->isEnabled()) << subMenu.toStdString();
         // Escape closes the menu, a second one leaves the menu bar: the editor has the focus again.
         PressKey(menu, Qt::Key_Escape, Qt::NoModifier);
-        ASSERT_TRUE(WaitUntil([&] { return !menu->isVisible(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return !menu->isVisible(); }));
         PressKey(form->menuBar(), Qt::Key_Escape, Qt::NoModifier);
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == editor; }, 60000))
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == editor; }))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
 }

@@ -82,7 +82,7 @@ TEST_F(MainFormOptions, EachExplorerTakesItsOwnOptions)
     ApplicationOption.HstryExpShowSQLHint = true;
     form->ApplyOptions();
     queryExplorer->SetRoot(folder);
-    ASSERT_TRUE(WaitUntil([&] { return Listed() == QStringList{QStringLiteral("a.sql")}; }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return Listed() == QStringList{QStringLiteral("a.sql")}; }))
         << Listed().join(u',').toStdString();
 
     ApplicationOption.QueryExpFileExt = QStringLiteral("*.abc");
@@ -90,7 +90,7 @@ TEST_F(MainFormOptions, EachExplorerTakesItsOwnOptions)
     ApplicationOption.DBExpAutoExpandTree = true;
     ApplicationOption.HstryExpShowSQLHint = false;
     form->ApplyOptions();
-    EXPECT_TRUE(WaitUntil([&] { return Listed() == QStringList{QStringLiteral("b.abc")}; }, 60000))
+    EXPECT_TRUE(WaitUntil([&] { return Listed() == QStringList{QStringLiteral("b.abc")}; }))
         << Listed().join(u',').toStdString();
     const QModelIndex item = queryExplorer->ExplorerList->IndexOfPath(QDir(folder).filePath(QStringLiteral("b.abc")));
     ASSERT_TRUE(item.isValid());

@@ -99,23 +99,35 @@ void TAdoWatchdog::Disarm()
     m_fired.wait(lock, [this] { return !m_firing; });
 }
 
+void TAdoWatchdog::FireIfDue(std::chrono::steady_clock::time_point now)
+{
+    std::unique_lock lock(m_mutex);
+    FireIfDue(lock, now);
+}
+
+bool TAdoWatchdog::FireIfDue(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point now)
+{
+    if (!m_armed || now < m_deadline)
+        return false;
+    auto expiry = std::move(m_onExpiry);
+    m_armed = false;
+    m_firing = true;
+    lock.unlock();
+    if (expiry)
+        expiry();
+    expiry = nullptr; // what it captured goes before Disarm may return
+    lock.lock();
+    m_firing = false;
+    m_fired.notify_all();
+    return true;
+}
+
 void TAdoWatchdog::Run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        if (m_armed && std::chrono::steady_clock::now() >= m_deadline) {
-            auto expiry = std::move(m_onExpiry);
-            m_armed = false;
-            m_firing = true;
-            lock.unlock();
-            if (expiry)
-                expiry();
-            expiry = nullptr; // what it captured goes before Disarm may return
-            lock.lock();
-            m_firing = false;
-            m_fired.notify_all();
+        if (FireIfDue(lock, std::chrono::steady_clock::now()))
             continue;
-        }
         m_sleepUntil = m_armed ? m_deadline : std::chrono::steady_clock::time_point::max();
         if (m_armed)
             m_wake.wait_until(lock, m_sleepUntil);

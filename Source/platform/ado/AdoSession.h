@@ -47,9 +47,15 @@ public:
     // After it returns the function is not running and will not run: a call that had already
     // started is waited for (it may reach what the caller is about to free).
     void Disarm();
+    // What the thread does when it wakes, as if the clock read `now`: runs the function when
+    // the deadline has passed by then and it is still armed. A test passes a deadline with it
+    // without waiting for the clock.
+    void FireIfDue(std::chrono::steady_clock::time_point now);
 
 private:
     void Run();
+    // Under the lock (released while the function runs); true when it ran.
+    bool FireIfDue(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point now);
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::function<void()> m_onExpiry;

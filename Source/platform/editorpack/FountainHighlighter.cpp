@@ -38,10 +38,6 @@ void ExpectedStart(const QTextBlock &block, int *start, bool *provisional) {
   }
 }
 
-// After an edit the background colouring waits this long before its next slice: the edit is
-// painted first, and keys typed in a row are not held up by slices between them.
-constexpr int kPauseAfterEditMs = 16;
-
 struct ApplyingScope {
   int &depth;
   explicit ApplyingScope(int &d) : depth(d) { ++depth; }
@@ -225,7 +221,7 @@ void TFountainHighlighter::OnContentsChange(int position, int removed, int added
     ColourRange(from, to);
     FWindow.clear();
   }
-  if (FScanFrom != INT_MAX) FSliceTimer.start(kPauseAfterEditMs);
+  if (FScanFrom != INT_MAX) FSliceTimer.start(FPauseAfterEditMs);
 }
 
 void TFountainHighlighter::ScheduleSlice() {

@@ -47,6 +47,8 @@ class TFountainHighlighter : public QSyntaxHighlighter {
   bool IsComplete() const { return FScanFrom == INT_MAX && !FSliceTimer.isActive(); }
   // Longest uninterrupted piece of background work, in milliseconds.
   void SetSliceMs(int ms) { FSliceMs = ms; }
+  // How long the background waits after an edit before its next slice, in milliseconds.
+  void SetPauseAfterEditMs(int ms) { FPauseAfterEditMs = ms; }
 
   // The scheme state a block starts with and ends with (0 when not coloured).
   static int StartStateOf(const QTextBlock &block);
@@ -82,6 +84,9 @@ class TFountainHighlighter : public QSyntaxHighlighter {
   // A slice holds back whatever else the window has to do (rows a worker hands over, a key):
   // one millisecond keeps that wait short, and colours a long text no slower than longer ones.
   int FSliceMs = 1;
+  // After an edit the background waits this long before its next slice: the edit is painted
+  // first, and keys typed in a row are not held up by slices between them.
+  int FPauseAfterEditMs = 16;
   int FScanFrom = INT_MAX;
   int FApplying = 0;
   int FTouchedFirst = INT_MAX;  // blocks coloured in the current background slice
