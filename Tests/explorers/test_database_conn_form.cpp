@@ -390,9 +390,13 @@ TEST_F(ConnectDialogDataSources, ANameWithASemicolonIsOneDataSourceFromTheListTo
     EXPECT_EQ(ListedInDialog().first(), QStringLiteral("a;b/SQLite3/ユーザー"));
     const QString chosen = Choose(name);
     EXPECT_EQ(TAdoConnectionString(chosen).Value(QStringLiteral("Data Source")), name);
-    // The driver manager finds that data source, not one named "a".
+    // The driver manager finds that data source, not one named "a", and so does the driver: the
+    // table is there, a row written lands in the file, and the status bar names the data source.
     data->Connect(chosen);
     EXPECT_TRUE(data->IsConnected());
+    data->ResultConn()->Execute(QStringLiteral("INSERT INTO t VALUES (7)"));
+    EXPECT_EQ(QuerySqlite(file, QStringLiteral("SELECT x FROM t")), QStringList({QStringLiteral("7")}));
+    EXPECT_EQ(data->DatabaseName(), name);
 
     TConnStrBuilderForm builder;
     EXPECT_GE(builder.DataSourceCombo->findText(name), 0);

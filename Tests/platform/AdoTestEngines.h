@@ -16,6 +16,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+// The first field of the first row of a query, as text.
+inline QString Scalar(TAdoConnection& connection, const QString& sql)
+{
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SetCommandText(sql);
+    dataSet.Open();
+    return dataSet.Fields(0)->AsString();
+}
+
 enum class AdoEngine { NativeSqlite, OdbcSqlite, OdbcPostgres };
 
 inline std::string AdoEngineName(const ::testing::TestParamInfo<AdoEngine>& info)

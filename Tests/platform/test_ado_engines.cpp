@@ -21,15 +21,6 @@ ADO_ALL_ENGINES(AdoStatements);
 
 namespace {
 
-QString Scalar(TAdoConnection& connection, const QString& sql)
-{
-    TAdoDataSet dataSet;
-    dataSet.SetConnection(&connection);
-    dataSet.SetCommandText(sql);
-    dataSet.Open();
-    return dataSet.Fields(0)->AsString();
-}
-
 // Records every completion event of a connection.
 struct CompletionLog {
     explicit CompletionLog(TAdoConnection& connection)

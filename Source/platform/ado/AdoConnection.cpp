@@ -11,11 +11,7 @@ namespace {
 
 [[noreturn]] void ThrowLayerError(const QString& message, const QString& state = QStringLiteral("HY000"))
 {
-    TAdoErrorInfo info;
-    info.Source = QStringLiteral("Quillet");
-    info.SqlState = state;
-    info.Description = message;
-    throw EAdoError(info);
+    throw EAdoError(AdoLayerError(message, state));
 }
 
 const int kMetaTypes = [] {

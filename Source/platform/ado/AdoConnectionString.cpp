@@ -220,11 +220,15 @@ TConnectionPairs Parse(const QString& text)
     });
 }
 
+bool NeedsBraces(const QString& value)
+{
+    return value.contains(u';') || value.contains(u'}') || value.startsWith(u'{') || value.startsWith(u'"')
+           || value.startsWith(u'\'') || HasOuterBlank(value);
+}
+
 QString QuoteValue(const QString& value)
 {
-    const bool needs = value.contains(u';') || value.contains(u'}') || value.startsWith(u'{')
-                       || value.startsWith(u'"') || value.startsWith(u'\'') || HasOuterBlank(value);
-    if (!needs)
+    if (!NeedsBraces(value))
         return value;
     return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
 }

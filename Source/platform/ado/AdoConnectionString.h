@@ -22,6 +22,10 @@ namespace AdoOdbcText {
 TConnectionPairs Parse(const QString& text);
 // Writes the pairs, bracing every value that would not read back as itself.
 QString Write(const TConnectionPairs& pairs);
+// Whether the value travels only in braces (";", a brace, a leading quote, outer blanks). The
+// driver manager reads braces, but drivers read the string again by rules of their own: the
+// SQLite driver and psqlODBC take "DSN={a;b}" for a data source "{a".
+bool NeedsBraces(const QString& value);
 QString QuoteValue(const QString& value);
 // The first value of the key (letter case ignored), empty when missing.
 QString Value(const TConnectionPairs& pairs, const QString& key);
@@ -69,7 +73,8 @@ public:
     // For ODBC: the string for SQLDriverConnect. ADO keys become ODBC keys (Data Source->DSN,
     // User ID->UID, Password->PWD, Initial Catalog->DATABASE), Extended Properties is merged in,
     // ADO-only keys (Provider, Persist Security Info, Prompt, Connect Timeout ...) are left out,
-    // everything else is passed on as written.
+    // everything else is passed on as written. A data source whose name needs braces is connected
+    // to by name instead (AdoOdbcDriver.cpp).
     QString OdbcConnectionString() const;
     TConnectionPairs OdbcPairs() const;
     // The ODBC data source name (DSN / Data Source) or driver (DRIVER=), empty when absent.

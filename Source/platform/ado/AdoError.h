@@ -16,6 +16,16 @@ private:
     TAdoErrorInfo m_info;
 };
 
+// An error of the layer itself, not of a driver.
+inline TAdoErrorInfo AdoLayerError(const QString& message, const QString& state = QStringLiteral("HY000"))
+{
+    TAdoErrorInfo info;
+    info.Source = QStringLiteral("Quillet");
+    info.SqlState = state;
+    info.Description = message;
+    return info;
+}
+
 // The error of a run stopped by its cancel.
 inline TAdoErrorInfo AdoCancelledError(const QString& source)
 {

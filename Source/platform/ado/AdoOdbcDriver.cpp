@@ -208,6 +208,50 @@ QString DriverConnectionString(const TAdoConnectionString& cs, const TDriverIden
     return AdoOdbcText::Write(odbc);
 }
 
+// A data source whose name a connection string can carry only in braces is connected to by the
+// name alone (SQLConnect): the SQLite driver and psqlODBC read "DSN={a;b}" as a data source "{a"
+// and reached an empty temporary database, or the server of their defaults. That call carries
+// the name, the user and the password: the data source's own settings govern everything else,
+// the streaming options of DriverConnectionString included.
+bool ConnectsByName(const TAdoConnectionString& cs)
+{
+    const QString dataSource = cs.OdbcDsn();
+    return !dataSource.isEmpty() && AdoOdbcText::NeedsBraces(dataSource);
+}
+
+// A key of the string the driver would not get as written stops the connect before it starts,
+// so that no database other than the one named is reached: the keys a connect by name cannot
+// carry, and any braced value for the SQLite driver, which reads no braces ("Database={x;y.db}"
+// opened a file "{x").
+void RefuseWhatTheDriverCannotGet(const TAdoConnectionString& cs, const TDriverIdentity& identity)
+{
+    QStringList keys;
+    const bool byName = ConnectsByName(cs);
+    const auto carriedByName = [](const QString& key) {
+        for (const char* name : {"DSN", "UID", "PWD"})
+            if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const auto& [key, value] : cs.OdbcPairs()) {
+        if (byName ? !carriedByName(key) : (identity.Family == TDriverFamily::Sqlite && AdoOdbcText::NeedsBraces(value)))
+            keys << key;
+    }
+    if (keys.isEmpty())
+        return;
+    if (byName)
+        throw EAdoError(AdoLayerError(
+            QStringLiteral("データソース名 \"%1\" は「;」「{」「}」または前後の空白を含むため、データソースには名前だけで"
+                           "接続します。この接続では接続文字列のキー %2 をドライバーに渡せないため、接続しませんでした。"
+                           "これらの設定はデータソースに登録してください。")
+                .arg(cs.OdbcDsn(), keys.join(QStringLiteral(", ")))));
+    throw EAdoError(AdoLayerError(
+        QStringLiteral("SQLite ODBC ドライバーは「;」「{」「}」または前後の空白を含む値を読めないため、キー %1 の値を"
+                       "渡せません。別のデータベースを開かないよう、接続しませんでした。SQLite データベースファイルは "
+                       "Provider=SQLite で直接開けます。")
+            .arg(keys.join(QStringLiteral(", ")))));
+}
+
 bool IsCredentialsRefusal(const TAdoErrorInfo& error)
 {
     const QString text = error.Description.toLower();
@@ -1423,19 +1467,9 @@ private:
     TDriverFamily m_family;
 };
 
-// One attempt to connect; the diagnostics on failure.
-SQLHDBC TryConnect(const QString& connectionString, int timeoutSeconds, const QString& source, TTextApi api,
-                   TAdoErrorInfo& error)
+// The completed string the driver hands back is never kept (it may hold the password).
+SQLRETURN DriverConnect(SQLHDBC dbc, const QString& connectionString, TTextApi api)
 {
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc))) {
-        error = Diagnostics(SQL_HANDLE_ENV, Environment(), source);
-        return SQL_NULL_HDBC;
-    }
-    if (timeoutSeconds > 0)
-        SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)),
-                           SQL_IS_UINTEGER);
-    // The completed string the driver hands back is never kept (it may hold the password).
     SQLRETURN rc;
     SQLSMALLINT completedLength = 0;
     if (api.Wide) {
@@ -1451,9 +1485,45 @@ SQLHDBC TryConnect(const QString& connectionString, int timeoutSeconds, const QS
         std::fill(std::begin(completed), std::end(completed), SQLCHAR(0));
         utf8.fill('\0');
     }
+    return rc;
+}
+
+// An absent user or password goes as "": both drivers then keep what the data source says.
+SQLRETURN ConnectByName(SQLHDBC dbc, const TAdoConnectionString& cs, TTextApi api)
+{
+    const QString dataSource = cs.OdbcDsn();
+    const QString user = cs.UserName();
+    const QString password = cs.Password();
+    if (api.Wide)
+        return SQLConnectW(dbc, const_cast<SQLWCHAR*>(W(dataSource)), SQL_NTS, const_cast<SQLWCHAR*>(W(user)),
+                           SQL_NTS, const_cast<SQLWCHAR*>(W(password)), SQL_NTS);
+    QByteArray name = dataSource.toUtf8();
+    QByteArray userName = user.toUtf8();
+    QByteArray secret = password.toUtf8();
+    const SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS,
+                                    reinterpret_cast<SQLCHAR*>(userName.data()), SQL_NTS,
+                                    reinterpret_cast<SQLCHAR*>(secret.data()), SQL_NTS);
+    secret.fill('\0');
+    return rc;
+}
+
+// One attempt to connect; the diagnostics on failure.
+SQLHDBC TryConnect(const TAdoConnectionString& cs, const TDriverIdentity& identity, int timeoutSeconds,
+                   const QString& source, TAdoErrorInfo& error)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc))) {
+        error = Diagnostics(SQL_HANDLE_ENV, Environment(), source);
+        return SQL_NULL_HDBC;
+    }
+    if (timeoutSeconds > 0)
+        SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)),
+                           SQL_IS_UINTEGER);
+    const SQLRETURN rc = ConnectsByName(cs) ? ConnectByName(dbc, cs, identity.Api)
+                                            : DriverConnect(dbc, DriverConnectionString(cs, identity), identity.Api);
     if (SQL_SUCCEEDED(rc))
         return dbc;
-    error = Diagnostics(SQL_HANDLE_DBC, dbc, source, api);
+    error = Diagnostics(SQL_HANDLE_DBC, dbc, source, identity.Api);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     return SQL_NULL_HDBC;
 }
@@ -1500,8 +1570,9 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
     TAdoConnectionString cs(request.ConnectionString);
     const TDriverIdentity identity = IdentifyDriver(cs);
     const QString source = identity.Name.isEmpty() ? QStringLiteral("ODBC") : identity.Name;
+    RefuseWhatTheDriverCannotGet(cs, identity);
     TAdoErrorInfo error;
-    SQLHDBC dbc = TryConnect(DriverConnectionString(cs, identity), request.TimeoutSeconds, source, identity.Api, error);
+    SQLHDBC dbc = TryConnect(cs, identity, request.TimeoutSeconds, source, error);
     // As a provider with its login prompt on, ask for what the driver still needs and retry.
     for (int attempt = 0; !dbc && request.LoginPrompt && attempt < 3 && IsCredentialsRefusal(error); ++attempt) {
         TAdoCredentialsRequest ask;
@@ -1518,7 +1589,7 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
         odbc.SetValue(QStringLiteral("UID"), answer.UserName);
         odbc.SetValue(QStringLiteral("PWD"), answer.Password);
         cs = odbc;
-        dbc = TryConnect(DriverConnectionString(cs, identity), request.TimeoutSeconds, source, identity.Api, error);
+        dbc = TryConnect(cs, identity, request.TimeoutSeconds, source, error);
     }
     if (!dbc)
         throw EAdoError(error);
