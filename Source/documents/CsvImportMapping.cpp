@@ -54,7 +54,7 @@ std::optional<QString> CsvFieldText(const TCsvFieldSource& source, const QString
     case TCsvFieldSource::TKind::Column:
         if (source.Column >= record.size())
             return std::nullopt;
-        return record[source.Column].isEmpty() ? QString() : record[source.Column];
+        return record[source.Column];
     case TCsvFieldSource::TKind::LeftAlone:
         break;
     }

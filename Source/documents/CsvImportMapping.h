@@ -32,7 +32,7 @@ std::optional<TCsvMapping> UsedCsvMapping(const TCsvMapping& rows);
 std::vector<TCsvFieldSource> CsvFieldSources(const QStringList& tableFields, const std::optional<TCsvMapping>& mapping,
                                              const QStringList& csvColumns);
 
-// A field's text in one record: the constant, or the record's field (an empty text is NULL, a
-// null QString). nullopt when the field is left alone, also when the record is too short to
-// have the column.
+// A field's text in one record: the constant, or the record's field as the reader gives it (a
+// field left empty is NULL, a null QString; a quoted empty one the empty text). nullopt when the
+// field is left alone, also when the record is too short to have the column.
 std::optional<QString> CsvFieldText(const TCsvFieldSource& source, const QStringList& record);

@@ -141,7 +141,7 @@ void TCsvRecordFeed::Read()
     try {
         TCsvReader reader(m_fileName);
         if (m_skipHeader)
-            reader.Next();
+            reader.NextHeader();
         while (!stopped && reader.Next()) {
             const qsizetype start = qsizetype(batch.Fields.size());
             batch.Lines.push_back(reader.Line());

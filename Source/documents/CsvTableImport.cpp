@@ -4,6 +4,7 @@
 #include "Common/VgFormat.h"
 #include "core/CatalogNames.h"
 #include "core/Prompter.h"
+#include "documents/CsvFieldValue.h"
 #include "documents/CsvRecordFeed.h"
 #include "documents/ExportProgress.h"
 #include "platform/ado/AdoCommand.h"
@@ -11,7 +12,6 @@
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
-#include "platform/ado/AdoRowWriter.h"
 #include "platform/csv/CsvReader.h"
 
 #include <QScopeGuard>
@@ -282,22 +282,6 @@ private:
     std::vector<std::pair<qint64, QString>> m_skipped;
 };
 
-// A field's text as the value bound for its column. SQLite keeps any value in any column, and
-// its own import stores a field that its column's declared type cannot read as the text it is:
-// so does this one there (SQLite's column affinity then decides, as for any text), and a CSV
-// export of text held in a number column comes back as it left. Other servers refuse it as a
-// conversion error.
-QVariant ImportedFieldValue(const TAdoFieldDef& def, const QString& text, bool keepsAnyValue)
-{
-    if (!keepsAnyValue)
-        return TAdoRowWriter::TypedFieldValue(def, text);
-    try {
-        return TAdoRowWriter::TypedFieldValue(def, text);
-    } catch (const EVgError&) {
-        return text;
-    }
-}
-
 // The records the import reads: after the header, when the first line holds the names.
 qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList& columnNames,
                     TExportProgress* progress, bool& cancelled)
@@ -306,6 +290,8 @@ qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList
     TCsvReader reader(fileName);
     qint64 records = 0;
     cancelled = false;
+    if (firstLineAsSchema)
+        reader.NextHeader(false);
     while (reader.Next(false)) {
         ++records;
         if (progress && (records & 0x3FF) == 0 && progress->BeforeRow(0)) {
@@ -313,7 +299,7 @@ qint64 CountRecords(const QString& fileName, bool firstLineAsSchema, QStringList
             return 0;
         }
     }
-    return firstLineAsSchema && records > 0 ? records - 1 : records;
+    return records;
 }
 
 } // namespace
@@ -389,11 +375,13 @@ TCsvImportOutcome TCsvTableImport::Import(const TCsvImportRequest& request, TExp
             const std::optional<QString> text = CsvFieldText(sources[f], record);
             if (!text)
                 continue;
-            QVariant value = text->isNull() ? QVariant() : ImportedFieldValue(fields[f], *text, sqlite);
+            QVariant value = CsvFieldValue(fields[f], *text, sqlite);
             if (booleansAsText && value.typeId() == QMetaType::Bool)
                 value = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-            else if (numbersAsText && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double))
+            else if (numbersAsText && value.typeId() == QMetaType::LongLong)
                 value = AdoParameterText(value);
+            else if (numbersAsText && value.typeId() == QMetaType::Double)
+                value = ExactDoubleText(value.toDouble()); // keeps negative zero's sign, which Qt's text drops
             given.push_back(int(f));
             values.emplaceBack(std::move(value));
         }

@@ -17,13 +17,6 @@ bool NeedsCsvQuotes(const QString& text)
 
 } // namespace
 
-QString ExportLineText(const QString& text)
-{
-    if (!text.contains(u'\r'))
-        return text;
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-}
-
 bool TCsvQuoting::QuotesClass(TAdoFieldClass fieldClass) const
 {
     switch (fieldClass) {
@@ -48,26 +41,18 @@ QString CsvTextValue(const QString& text, bool isNull, bool quoteClass)
 
 void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quoteClass)
 {
-    if (isNull) {
-        if (quoteClass)
-            out += QLatin1String("\"\"");
+    if (isNull)
         return;
-    }
-    // Most values hold no CR: they are read where they are, without a copy.
-    QString withoutLineBreaks;
-    if (text.contains(u'\r'))
-        withoutLineBreaks = ExportLineText(text);
-    const QString& value = withoutLineBreaks.isNull() ? text : withoutLineBreaks;
-    if (!quoteClass && !NeedsCsvQuotes(value)) {
-        out += value;
+    if (!quoteClass && !text.isEmpty() && !NeedsCsvQuotes(text)) {
+        out += text;
         return;
     }
     // Written through a pointer into room for the worst case (every character a quote).
     const qsizetype start = out.size();
-    out.resize(start + 2 * value.size() + 2);
+    out.resize(start + 2 * text.size() + 2);
     QChar* d = out.data() + start;
     *d++ = u'"';
-    for (const QChar c : value) {
+    for (const QChar c : text) {
         if (c == u'"')
             *d++ = u'"';
         *d++ = c;
@@ -76,14 +61,39 @@ void AppendCsvTextValue(QString& out, const QString& text, bool isNull, bool quo
     out.resize(d - out.constData());
 }
 
-QByteArray CsvBytesValue(const QByteArray& bytes, bool isNull, bool quoteClass)
+void AppendCsvBinaryValue(QByteArray& out, QByteArrayView bytes)
 {
-    if (isNull)
-        return quoteClass ? QByteArrayLiteral("\"\"") : QByteArray();
-    const bool special = bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n');
-    if (!quoteClass && !special)
-        return bytes;
-    return '"' + QByteArray(bytes).replace("\"", "\"\"") + '"';
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 2 * bytes.size());
+    char* d = out.data() + start;
+    *d++ = '\\';
+    *d++ = 'x';
+    for (const char byte : bytes) {
+        *d++ = kDigits[uchar(byte) >> 4];
+        *d++ = kDigits[uchar(byte) & 0xF];
+    }
+}
+
+std::optional<QByteArray> CsvBinaryFieldBytes(QStringView text)
+{
+    if (!text.startsWith(u"\\x") || text.size() % 2 != 0)
+        return std::nullopt;
+    const auto digit = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? int(c - u'0')
+               : c >= u'a' && c <= u'f' ? int(c - u'a' + 10)
+               : c >= u'A' && c <= u'F' ? int(c - u'A' + 10)
+                                        : -1;
+    };
+    QByteArray bytes(text.size() / 2 - 1, Qt::Uninitialized);
+    for (qsizetype i = 2, o = 0; i < text.size(); i += 2, ++o) {
+        const int high = digit(text[i].unicode());
+        const int low = digit(text[i + 1].unicode());
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[o] = char(high << 4 | low);
+    }
+    return bytes;
 }
 
 QString CsvHeaderName(const QString& name)
@@ -93,7 +103,7 @@ QString CsvHeaderName(const QString& name)
 
 QString SqlTextLiteral(const QString& text)
 {
-    return u'\'' + ExportLineText(text).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
 
 namespace {
@@ -105,8 +115,15 @@ bool IsPostgres(const QString& dbmsName)
 
 QString SqlDoubleLiteral(double value, const QString& dbmsName)
 {
-    if (std::isfinite(value))
-        return ExactDoubleText(value);
+    const bool negativeZero = value == 0 && std::signbit(value);
+    if (std::isfinite(value) && !(negativeZero && IsPostgres(dbmsName))) {
+        // The shortest text of a whole double has neither point nor exponent ("1"): the point
+        // keeps it a floating-point literal.
+        QString text = ExactDoubleText(value);
+        if (!text.contains(u'.') && !text.contains(u'e'))
+            text += QLatin1String(".0");
+        return text;
+    }
     if (IsPostgres(dbmsName))
         return u'\'' + ExactDoubleText(value) + u'\'';
     if (std::isnan(value))

@@ -57,18 +57,22 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += ',';
-            const bool isNull = rows.IsNull(c);
-            if (isNull && rows.IsUnreadable(c))
-                ++outcome.UnreadableValues;
-            const bool quoteClass = quoting.QuotesClass(classes[size_t(c)]);
-            // BLOB bytes go in as they are; everything else is text in CP932.
-            if (classes[size_t(c)] == TAdoFieldClass::Blob) {
-                line += CsvBytesValue(isNull ? QByteArray() : rows.Bytes(c), isNull, quoteClass);
-            } else {
-                value.resize(0);
-                AppendCsvTextValue(value, isNull ? QString() : ExactText(rows.Exact(c)), isNull, quoteClass);
-                file.AppendEncoded(line, value);
+            // NULL is nothing, whatever the class (the empty text is "").
+            if (rows.IsNull(c)) {
+                if (rows.IsUnreadable(c))
+                    ++outcome.UnreadableValues;
+                continue;
             }
+            // Typed by what the value holds (SQLite keeps any value in any column): a binary
+            // value is text that means only its bytes, everything else text in CP932.
+            const TExactValue exact = rows.Exact(c);
+            if (exact.Kind == TExactValue::TKind::Binary) {
+                AppendCsvBinaryValue(line, exact.Bytes);
+                continue;
+            }
+            value.resize(0);
+            AppendCsvTextValue(value, ExactText(exact), false, quoting.QuotesClass(classes[size_t(c)]));
+            file.AppendEncoded(line, value);
         }
         line += kLineEnd;
         file.Write(line);

@@ -1,6 +1,7 @@
 #pragma once
 #include "../platform/AdoTestEngines.h"
 #include "ScriptedPrompter.h"
+#include "core/SQLParser.h"
 #include "platform/ado/AdoRecordView.h"
 
 // The windows that work on one connection of each engine: the connection, a prompter that
@@ -37,6 +38,19 @@ protected:
         m_view = std::make_unique<TAdoRecordView>();
         m_view->SetDataSet(m_dataSet.get());
         return *m_view;
+    }
+
+    // Runs a script as the program runs a user's: cut into statements by its splitter (a
+    // statement, and a string literal inside it, may span lines), each executed in turn.
+    void RunScript(const QString& script)
+    {
+        TSQLParser splitter;
+        ConfigureScriptSplitter(splitter);
+        splitter.SetSQL(script);
+        splitter.Restart();
+        splitter.ReadToEnd();
+        for (int i = 0; i < splitter.GetStatementCount(); ++i)
+            connection->Execute(splitter.GetStatement(i).SQL());
     }
 
     ScriptedPrompter prompter;

@@ -16,6 +16,10 @@ struct TExactValueCase {
     const char* XlsxCell = nullptr;
     // Why the value cannot come through the SQLite ODBC driver (that engine leaves the case out).
     const char* OdbcSqliteGap = nullptr;
+    // Why a CSV file cannot carry the value (the CSV round trip leaves the case out).
+    const char* CsvGap = nullptr;
+    // Why the table window offers no condition for the value (its pick-list test leaves it out).
+    const char* PickGap = nullptr;
 };
 
 // The SQLite ODBC driver keeps every value as the text SQLite makes of it, a real to 15
@@ -23,6 +27,10 @@ struct TExactValueCase {
 // of 16 or 17 digits comes as SQL_C_CHAR and as SQL_C_DOUBLE alike rounded (0.30000000000000004
 // as 0.3), and no other request gives it whole.
 inline constexpr const char* kSqliteOdbcRoundsDoubles = "the SQLite ODBC driver gives doubles to 15 digits";
+// A CSV has no types: imported into a SQLite column without a declared type, a field is stored
+// as the text it is, as SQLite's own import stores it.
+inline constexpr const char* kCsvHasNoTypes = "a CSV field is text to a column without a declared type";
+inline constexpr const char* kBinaryColumnHasNoCondition = "the table window refuses a binary column as a condition";
 
 inline const TExactValueCase kExactValueCases[] = {
     // SQLite keeps text in a column of any declared type: it must stay text, and never run.
@@ -54,5 +62,24 @@ inline const TExactValueCase kExactValueCases[] = {
     {"end of day", nullptr, nullptr, "TIME", "TIME '24:00:00'"},
     {"time with zone", "TIME WITH TIME ZONE", "'10:20:30.25+09'", "TIME WITH TIME ZONE", "TIMETZ '10:20:30.25+09'"},
     {"Japanese", "VARCHAR(40)", "'日本語のテキスト①㈱髙'", "VARCHAR(40)", "'日本語のテキスト①㈱髙'"},
+    // Bytes that are no text (NUL, 0xFF), a quote and a line break; none at all, beside NULL.
+    {"bytes", "BLOB", "X'00FF270D0A22'", "BYTEA", "'\\x00ff270d0a22'", nullptr, nullptr, nullptr,
+     kBinaryColumnHasNoCondition},
+    {"empty bytes", "BLOB", "X''", "BYTEA", "'\\x'", nullptr, nullptr, nullptr, kBinaryColumnHasNoCondition},
+    // Line breaks inside text stay inside the literal and the quoted field.
+    {"CR LF in text", "VARCHAR(40)", "'two' || char(13, 10) || 'lines'", "VARCHAR(40)", "E'two\\r\\nlines'"},
+    {"lone CR in text", "VARCHAR(40)", "'a' || char(13) || 'b'", "VARCHAR(40)", "E'a\\rb'"},
+    {"empty text", "VARCHAR(40)", "''", "VARCHAR(40)", "''"},
+    // A whole double stays a double: SQLite stores the literal 1 as an integer where no declared
+    // type decides (NUMERIC makes an integer of either).
+    {"1.0 without declared type", "", "1.0", nullptr, nullptr, nullptr, nullptr, kCsvHasNoTypes},
+    {"1.0 in NUMERIC", "NUMERIC", "1.0", nullptr, nullptr},
+    {"1e21", "REAL", "1e21", "DOUBLE PRECISION", "1e21"},
+    {"negative zero", nullptr, nullptr, "DOUBLE PRECISION", "'-0'"},
+    {"BLOB without declared type", "", "X'31'", nullptr, nullptr, nullptr, nullptr, kCsvHasNoTypes},
+    // On SQLite a date is the text stored, in whichever ISO 8601 form it was written.
+    {"date text", "DATE", "'2023-12-31'", nullptr, nullptr},
+    {"ISO date-time with T", "DATETIME", "'2024-01-15T10:20:30'", nullptr, nullptr},
+    {"time without seconds", "TIME", "'10:20'", nullptr, nullptr},
 };
 

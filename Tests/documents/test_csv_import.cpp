@@ -5,6 +5,7 @@
 
 #include "Common/Cp932Codec.h"
 #include "core/AppOption.h"
+#include "documents/CsvFieldValue.h"
 #include "documents/CsvImportMapping.h"
 #include "documents/CsvTableImport.h"
 #include "documents/ExportProgress.h"
@@ -56,8 +57,57 @@ TEST(CsvImportMapping, SourcesFollowTheMappingOrThePosition)
     column.Kind = TCsvFieldSource::TKind::Column;
     column.Column = 1;
     EXPECT_EQ(CsvFieldText(column, {"a", "b"}), QString("b"));
-    EXPECT_TRUE(CsvFieldText(column, {"a", ""})->isNull()); // empty is NULL
-    EXPECT_FALSE(CsvFieldText(column, {"a"}));              // a short line leaves it alone
+    EXPECT_TRUE(CsvFieldText(column, {"a", QString()})->isNull()); // left empty: NULL
+    const std::optional<QString> quotedEmpty = CsvFieldText(column, {"a", QStringLiteral("")});
+    EXPECT_TRUE(quotedEmpty && quotedEmpty->isEmpty() && !quotedEmpty->isNull()); // "": the empty text
+    EXPECT_FALSE(CsvFieldText(column, {"a"}));                     // a short line leaves it alone
+}
+
+// One field's text as the value bound for its column: NULL apart from the empty text, bytes
+// from their "\x" form into a binary column only, and on SQLite ISO 8601 dates as they stand.
+TEST(CsvFieldValue, EachFieldIsBoundAsItsColumnCanHoldIt)
+{
+    const auto shown = [](const QVariant& value) {
+        if (value.isNull())
+            return QString("NULL");
+        const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                                       : value.toString();
+        return QString::fromLatin1(value.typeName()) + u':' + text;
+    };
+    using T = TAdoFieldType;
+    struct Case {
+        T type;
+        QString text;
+        bool sqlite;
+        QString expected;
+    };
+    const Case cases[] = {
+        {T::WideString, QString(), true, "NULL"},
+        {T::WideString, "", false, "QString:"},
+        {T::Integer, "", false, "NULL"}, // no empty number there
+        {T::Integer, "", true, "QString:"},
+        {T::Integer, "12", false, "qlonglong:12"},
+        {T::Blob, "\\x00ff27", false, "QByteArray:00ff27"},
+        {T::Blob, "\\x", true, "QByteArray:"},
+        {T::Blob, "abc", true, "QString:abc"},
+        {T::WideString, "\\x31", true, "QString:\\x31"},
+        {T::Date, "2023-12-31", true, "QString:2023-12-31"},
+        {T::DateTime, "2024-01-15T10:20:30", true, "QString:2024-01-15T10:20:30"},
+        {T::Time, "10:20", true, "QString:10:20"},
+        {T::Date, "2023/12/31", true, "QDate:2023-12-31"},
+        {T::Time, "10:20", false, "QTime:10:20:00.000"},
+    };
+    for (const Case& c : cases) {
+        TAdoFieldDef def;
+        def.Name = "f";
+        def.DataType = c.type;
+        EXPECT_EQ(shown(CsvFieldValue(def, c.text, c.sqlite)), c.expected) << c.text.toStdString() << " " << c.sqlite;
+    }
+    for (const char* iso : {"2023-12-31", "2024-01-15T10:20:30", "2024-01-15 10:20:30.123456", "10:20",
+                            "10:20:30.25+09", "10:20:30Z", "2024-01-15 10:20:30+09:00"})
+        EXPECT_TRUE(IsIsoDateTimeText(QString::fromLatin1(iso))) << iso;
+    for (const char* other : {"2023/12/31", "2023-12-31x", "9:05", "10:20:", "10:20:30.", "2023-12-3", ""})
+        EXPECT_FALSE(IsIsoDateTimeText(QString::fromLatin1(other))) << other;
 }
 
 class CsvImport : public ConnectedWindowTest {
@@ -310,7 +360,7 @@ TEST_P(CsvImport, ATableExportImportsBackUnchanged)
 // characters of CP932's own rows, empty and NULL, and values longer than a row's bound buffer
 // and than a piece of a long value, with a multi-byte character across each boundary. They go
 // in as bound parameters and as a UTF-8 file's import, and come out through a read and a table
-// export (CP932: the character outside it comes back as "?", an empty value as NULL).
+// export (CP932: the character outside it comes back as "?").
 void CsvImport::ExpectTextValuesByteForByte()
 {
     const QString outsideBmp = QString::fromUtf8("\xF0\xA0\xAE\xB7"); // 𠮷
@@ -390,7 +440,7 @@ void CsvImport::ExpectTextValuesByteForByte()
     EXPECT_EQ(Import(request).Added, int(values.size()));
     std::vector<QVariant> exported;
     for (const QVariant& v : values)
-        exported.push_back(v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(v.toString().replace(outsideBmp, "?")));
+        exported.push_back(v.isNull() ? QVariant() : QVariant(v.toString().replace(outsideBmp, "?")));
     EXPECT_EQ(serverBytes(copy), expectedBytes(exported));
 
     // A UTF-8 file keeps every character.
@@ -448,16 +498,20 @@ TEST_P(CsvImport, AOneColumnExportKeepsItsEmptyValuesOnTheWayBack)
     for (const char* value : {"NULL", "7", "NULL"})
         connection->Execute("INSERT INTO " + source + " VALUES (" + value + ")");
     ApplicationOption.DefaultProjectPath = dir;
-    TExportToCsvForm exporter(nullptr, connection.get(), dbms);
-    exporter.Prepare(QString(), source);
-    exporter.Options->QuoteNumValuesCheckBox->setChecked(false); // a NULL is then a blank line
-    exporter.ExportTable(QString(), source, false);
+    // A NULL is a blank line, whatever the quoting; without a header the file begins with one.
+    for (const bool header : {true, false}) {
+        TExportToCsvForm exporter(nullptr, connection.get(), dbms);
+        exporter.Prepare(QString(), source);
+        exporter.Options->FirstLineAsSchemaCheckBox->setChecked(header);
+        exporter.ExportTable(QString(), source, false);
 
-    TCsvImportRequest request = Request(exporter.FileNameEdit->FileName());
-    request.Table = copy;
-    request.FirstLineAsSchema = true;
-    EXPECT_EQ(Import(request).Added, 3);
-    EXPECT_EQ(Rows(copy), Rows(source));
+        connection->Execute("DELETE FROM " + copy);
+        TCsvImportRequest request = Request(exporter.FileNameEdit->FileName());
+        request.Table = copy;
+        request.FirstLineAsSchema = header;
+        EXPECT_EQ(Import(request).Added, 3) << header;
+        EXPECT_EQ(Rows(copy), Rows(source)) << header;
+    }
 }
 
 TEST_P(CsvImport, TheFormMapsColumnsAndRunsTheImport)
@@ -572,14 +626,14 @@ TEST_P(CsvImport, EveryKindOfValueIsStoredWithItsStorageClassAndExactValue)
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    // Dates and times as the text their binding sends; Booleans and whole numbers of NUMERIC as
-    // integers; the untyped column keeps what it was given; 2^63-1, -2^63 and the smallest
-    // subnormal exactly.
+    // Dates and times in ISO 8601 form as they stand, the regional ones as the text their binding
+    // sends; Booleans and whole numbers of NUMERIC as integers; the untyped column keeps what it
+    // was given; 2^63-1, -2^63 and the smallest subnormal exactly.
     EXPECT_EQ(rows, QStringList({
         "int:1 int:9223372036854775807 real:0.10000000000000001#3fb999999999999a text:髙①㈱～ text:2024-01-05 "
         "text:2024-01-05 12:34:56 int:1 real:12.5#4029000000000000 text:007",
         "int:2 int:-9223372036854775808 real:-1.0000000000000001e+300#fe37e43c8800759c text:a,\"b\" "
-        "text:1999-12-31 text:2000-02-29 23:59:59 int:0 real:-0.01#bf847ae147ae147b text:x",
+        "text:1999-12-31 text:2000-02-29T23:59:59 int:0 real:-0.01#bf847ae147ae147b text:x",
         "int:3 null null null null null null null null",
         "int:4 int:0 real:4.9406564584124654e-324#1 text:two\r\nlines\\ text:0001-01-01 text:2024-01-05 00:00:00 "
         "int:0 int:0 text:12",

@@ -38,11 +38,12 @@ protected:
         connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(victim));
     }
 
-    // The source table with a row of the cases' values and a row of NULLs, and its empty copy.
-    void CreateTables()
+    // The source table with a row of the cases' values and a row of NULLs, and its empty copy;
+    // for a CSV, without the cases a CSV cannot carry.
+    void CreateTables(bool csv = false)
     {
         for (const TExactValueCase& c : kExactValueCases)
-            if (Type(c) && !(GetParam() == AdoEngine::OdbcSqlite && c.OdbcSqliteGap))
+            if (Type(c) && !(GetParam() == AdoEngine::OdbcSqlite && c.OdbcSqliteGap) && !(csv && c.CsvGap))
                 cases.push_back(&c);
         QStringList columns{"id INTEGER"};
         for (size_t i = 0; i < cases.size(); ++i)
@@ -116,15 +117,14 @@ TEST_P(ExportRoundTrip, AnInsertScriptRunsBackIntoTheSameRows)
     TRecordViewRows rows(SourceResult());
     WriteInsertScriptFile(rows, path, copy, true, dbms, nullptr);
     const QString script = DecodeCp932(ReadAll(path));
-    for (const QString& line : script.split("\r\n", Qt::SkipEmptyParts))
-        connection->Execute(line);
+    RunScript(script);
     EXPECT_TRUE(VictimSurvives()) << script.toStdString();
     EXPECT_EQ(Rows(copy), Rows(source)) << script.toStdString();
 }
 
 TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
 {
-    CreateTables();
+    CreateTables(true);
     const QString path = dir + "/copy.csv";
     TRecordViewRows rows(SourceResult());
     WriteCsvFile(rows, path, true, TCsvQuoting(), nullptr);
@@ -157,7 +157,7 @@ TEST_P(ExportRoundTrip, ValuesTheDriverCannotGiveAreCountedAndNoCompletionIsRepo
     TRecordViewRows viewRows(SourceResult());
     const TExportOutcome fromView = WriteCsvFile(viewRows, csv, false, TCsvQuoting(), nullptr);
     EXPECT_EQ(fromView.UnreadableValues, 2);
-    EXPECT_EQ(ReadAll(csv), "\"1\",\"\",\"\"\r\n\"2\",\"2024-01-15\",\"2024-01-15 10:20:30.500\"\r\n");
+    EXPECT_EQ(ReadAll(csv), "\"1\",,\r\n\"2\",\"2024-01-15\",\"2024-01-15 10:20:30.500\"\r\n");
     TAdoDataSet table;
     table.SetConnection(connection.get());
     table.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(source));

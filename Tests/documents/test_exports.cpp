@@ -91,22 +91,39 @@ TEST(ExportValueText, CsvAndSqlValuesByClass)
     const CsvCase csv[] = {
         {"plain", false, false, "plain"},
         {"plain", false, true, "\"plain\""},
-        {"", true, true, "\"\""},
+        // NULL is nothing and the empty text "", whatever the class.
+        {"", true, true, ""},
         {"", true, false, ""},
-        // Separators, quotes and line breaks quote a value of any class.
+        {"", false, true, "\"\""},
+        {"", false, false, "\"\""},
+        // Separators, quotes and line breaks quote a value of any class; the breaks stay.
         {"a,b", false, false, "\"a,b\""},
-        {"say \"hi\"\r\nthere", false, true, "\"say \"\"hi\"\" there\""},
+        {"say \"hi\"\r\nthere", false, true, "\"say \"\"hi\"\"\r\nthere\""},
         {"lone\nLF", false, false, "\"lone\nLF\""},
         {"lone\rCR", false, false, "\"lone\rCR\""},
         {"1); DROP TABLE t; --", false, false, "1); DROP TABLE t; --"},
     };
     for (const CsvCase& c : csv)
         EXPECT_EQ(CsvTextValue(c.text, c.isNull, c.quoteClass), c.expected) << c.text.toStdString();
-    EXPECT_EQ(CsvBytesValue(QByteArray("\x00\xFF,", 3), false, false), QByteArray("\"\x00\xFF,\"", 5));
-    EXPECT_EQ(CsvBytesValue(QByteArray("\x01\x02", 2), false, false), QByteArray("\x01\x02", 2));
+    // Bytes as "\x" and hexadecimal digits, read back as the same bytes; any other text is no
+    // such value.
+    struct BinaryCase {
+        QByteArray bytes;
+        QByteArray text;
+    };
+    for (const BinaryCase& c : {BinaryCase{QByteArray("\x00\xFF\x27\r\n\x22,", 7), "\\x00ff270d0a222c"},
+                                BinaryCase{QByteArray(""), "\\x"}}) {
+        QByteArray line = "a,";
+        AppendCsvBinaryValue(line, c.bytes);
+        EXPECT_EQ(line, "a," + c.text);
+        EXPECT_EQ(CsvBinaryFieldBytes(QString::fromLatin1(c.text)), c.bytes) << c.text.toStdString();
+    }
+    EXPECT_EQ(CsvBinaryFieldBytes(u"\\x0A1b"), QByteArray("\x0A\x1B", 2));
+    for (const char* text : {"x00", "\\x0", "\\x0g", "\\X00", " \\x00", "\\x00 "})
+        EXPECT_FALSE(CsvBinaryFieldBytes(QString::fromLatin1(text))) << text;
     EXPECT_EQ(CsvHeaderName("a\"b"), "\"a\"\"b\"");
 
-    EXPECT_EQ(SqlTextLiteral("it's\r\nx"), "'it''s x'");
+    EXPECT_EQ(SqlTextLiteral("it's\r\nx"), "'it''s\r\nx'");
     EXPECT_EQ(SqlTextLiteral("1); DROP TABLE t; --"), "'1); DROP TABLE t; --'");
     const QByteArray bytes("\x01\xAB", 2);
     EXPECT_EQ(SqlBinaryLiteral(bytes, "PostgreSQL"), "'\\x01AB'");
@@ -137,8 +154,14 @@ TEST(ExportValueText, ExactFormsAndTheLiteralsEachServerReadsBack)
     };
     const Case cases[] = {
         {real(0.30000000000000004), "0.30000000000000004", "0.30000000000000004", "0.30000000000000004"},
-        {real(9007199254740992.0), "9007199254740992", "9007199254740992", "9007199254740992"},
+        // A whole double keeps a point in SQL; the exact text (CSV, workbooks) stays shortest.
+        {real(9007199254740992.0), "9007199254740992", "9007199254740992.0", "9007199254740992.0"},
+        {real(1.0), "1", "1.0", "1.0"},
+        {real(-5.0), "-5", "-5.0", "-5.0"},
         {real(1e20), "1e+20", "1e+20", "1e+20"},
+        {real(1e21), "1e+21", "1e+21", "1e+21"},
+        {real(-0.0), "-0", "-0.0", "'-0'"},
+        {real(0.0), "0", "0.0", "0.0"},
         {real(inf), "Infinity", "9e999", "'Infinity'"},
         {real(-inf), "-Infinity", "-9e999", "'-Infinity'"},
         {real(nan), "NaN", "NULL", "'NaN'"},
@@ -359,8 +382,8 @@ TEST_P(Exports, ResultToCsvWritesTheShownRowsByteForByte)
                            "Shift_JISで表せない文字を含む値が1個あり、「?」で出力しました。"}));
     const QByteArray expected = Header()
                                 + "\"1\",\"edited\",\"it's \x87\x40\x87\x8A\xFB\xFC\x81\x60\xB6\xC5?\",\"x\",\"2024-01-05\","
-                                  "\"a,b c\",\"" + QByteArray("\x00\xFF,", 3) + "\"\r\n"
-                                "\"2\",\"say \"\"hi\"\"\",\"\",\"\",\"\",1); DROP TABLE t; --,\r\n";
+                                  "\"a,b\r\nc\",\\x00ff2c\r\n"
+                                "\"2\",\"say \"\"hi\"\"\",,,,1); DROP TABLE t; --,\r\n";
     QByteArray actual = ReadAll(path);
     // The memo column of SQLite is a memo only natively (unquoted); elsewhere it is text.
     if (GetParam() != AdoEngine::NativeSqlite)
@@ -424,8 +447,7 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
     const QString script = DecodeCp932(ReadAll(path));
     EXPECT_TRUE(script.contains(",\"first name\",")) << script.toStdString();
     EXPECT_TRUE(script.contains("'1); DROP TABLE t; --'")) << script.toStdString();
-    for (const QString& line : script.split("\r\n", Qt::SkipEmptyParts))
-        connection->Execute(line);
+    RunScript(script);
     auto rows = [&](const QString& name) {
         TAdoDataSet check;
         check.SetConnection(connection.get());
@@ -445,7 +467,6 @@ TEST_P(Exports, InsertScriptIsExactQuotesEveryTextAndRunsBack)
     expected.removeAt(2); // filtered out
     // 𠮷 cannot be written in CP932: it comes back as "?".
     expected[0].replace(QString::fromLatin1(QString("𠮷").toUtf8().toHex()), "3f");
-    expected[0].replace(QString::fromLatin1(QByteArray("a,b\r\nc").toHex()), QString::fromLatin1(QByteArray("a,b c").toHex()));
     EXPECT_EQ(rows(copy), expected);
 }
 
@@ -469,7 +490,7 @@ TEST_P(Exports, TableExportRunsTheFilterAsTypedAndFailsWithoutAFile)
                            "Shift_JISで表せない文字を含む値が1個あり、「?」で出力しました。"}));
     const QByteArray written = ReadAll(path);
     EXPECT_TRUE(written.startsWith(Header() + "\"1\",\"first\",")) << written.toStdString();
-    EXPECT_EQ(written.count("\r\n"), 2);
+    EXPECT_EQ(written.count("\r\n"), 3); // the header, and the row with its memo's line break
 
     // A bad filter or a missing table: the error, and the old file as it was.
     for (const QString& name : {table, QString("no_such_table")}) {

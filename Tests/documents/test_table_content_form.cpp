@@ -387,7 +387,7 @@ TEST_P(TableWindowOnEngine, EveryPickedValueFindsTheRowItWasPickedFrom)
     QStringList values{"1"};
     for (const TExactValueCase& c : kExactValueCases) {
         const char* type = sqlite ? c.SqliteType : c.PgType;
-        if (!type || (GetParam() == Engine::OdbcSqlite && c.OdbcSqliteGap))
+        if (!type || (GetParam() == Engine::OdbcSqlite && c.OdbcSqliteGap) || c.PickGap)
             continue;
         columns << QStringLiteral("c%1 %2").arg(cases.size()).arg(QString::fromUtf8(type));
         values << QString::fromUtf8(sqlite ? c.SqliteValue : c.PgValue);

@@ -3,7 +3,8 @@
 // same records as one piece (records, and lines longer than a piece, cross piece edges); a first
 // pass that keeps no fields finds the same records; a record limit refuses exactly the first
 // record past it. Text: records written as the CSV export writes them (its quoting, CR LF, CP932
-// or a Unicode encoding with its mark) are read back field for field on their lines.
+// or a Unicode encoding with its mark) are read back field for field on their lines, NULL apart
+// from the empty text.
 #include "FuzzSupport.h"
 
 #include "Common/Cp932Codec.h"
@@ -112,8 +113,13 @@ void CheckBytes(QByteArray bytes, std::uint8_t choice, std::uint8_t limitChoice)
     qsizetype over = 0;
     while (over < whole.records.size() && FieldChars(whole.records[over]) <= limit)
         ++over;
+    // Blank lines before a first record of one field are handed on once that record is read: its
+    // refusal comes before them.
+    bool leadingBlanks = over < whole.records.size();
+    for (qsizetype i = 0; i < over && leadingBlanks; ++i)
+        leadingBlanks = whole.records[i].size() == 1 && whole.records[i][0].isNull();
     const QString detail = QStringLiteral("limit %1\n").arg(limit) + limited.Shown() + u'\n' + whole.Shown();
-    FUZZ_CHECK(limited.records == whole.records.mid(0, over), detail);
+    FUZZ_CHECK(limited.records == whole.records.mid(0, leadingBlanks ? 0 : over), detail);
     if (over < whole.records.size()) {
         FUZZ_CHECK(limited.refusal.contains(QStringLiteral("大きすぎます")) && limited.refusedLine == whole.lines[over],
                    detail);
@@ -140,10 +146,12 @@ qint64 LineBreaks(QStringView text)
 void CheckRoundTrip(const QString& input, std::uint8_t choice, std::uint8_t quoting)
 {
     QString written;
-    QList<qint64> lines;
-    QList<QStringList> records;
     int column = 0;
     const QStringList rows = input.split(QChar(0x1E));
+    // Each row as written: its fields, where it starts, and whether it wrote nothing (one NULL).
+    QList<QStringList> rowFields;
+    QList<qsizetype> rowStarts;
+    QList<bool> rowBlank;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const qsizetype start = written.size();
         QStringList fields;
@@ -155,19 +163,25 @@ void CheckRoundTrip(const QString& input, std::uint8_t choice, std::uint8_t quot
             if (f > 0)
                 written += u',';
             AppendCsvTextValue(written, value, isNull, quoting >> (column++ % 8) & 1);
-            fields << (isNull ? QString() : ExportLineText(value));
+            fields << (isNull ? QString() : value);
         }
-        // A record of one empty unquoted field is a blank line: a record in a file whose first
-        // record has one field (unless nothing follows it), else no record.
-        const bool blank = written.size() == start;
-        const bool blankIsRecord = !records.isEmpty() && records.first().size() == 1
-                                   && (r + 1 < rows.size() || choice & 1);
-        if (!blank || blankIsRecord) {
-            lines << 1 + LineBreaks(QStringView(written).left(start));
-            records << fields;
-        }
+        rowFields << fields;
+        rowStarts << start;
+        rowBlank << (written.size() == start);
         if (r + 1 < rows.size() || choice & 1)
             written += QStringLiteral("\r\n");
+    }
+    // A blank line is a record in a file whose first record has one field (also before it, and
+    // unless nothing follows it), else no record.
+    const qsizetype firstRecord = rowBlank.indexOf(false);
+    const bool blankIsRecord = firstRecord >= 0 && rowFields[firstRecord].size() == 1;
+    QList<qint64> lines;
+    QList<QStringList> records;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (!rowBlank[r] || (blankIsRecord && (r + 1 < rows.size() || choice & 1))) {
+            lines << 1 + LineBreaks(QStringView(written).left(rowStarts[r]));
+            records << rowFields[r];
+        }
     }
 
     QByteArray bytes;
@@ -206,6 +220,19 @@ void CheckRoundTrip(const QString& input, std::uint8_t choice, std::uint8_t quot
     FUZZ_CHECK((reading.encoding == expected || written.isEmpty()) && reading.refusal.isEmpty() && reading.records == records
                    && reading.lines == lines,
                QStringLiteral("written\n") + FuzzShow(written) + QStringLiteral("\nread\n") + reading.Shown());
+    // NULL (a field left empty) and the empty text ("") stay apart.
+    const auto nulls = [](const QList<QStringList>& read) {
+        QList<QList<bool>> marks;
+        for (const QStringList& fields : read) {
+            QList<bool> record;
+            for (const QString& field : fields)
+                record << field.isNull();
+            marks << record;
+        }
+        return marks;
+    };
+    FUZZ_CHECK(nulls(reading.records) == nulls(records),
+               QStringLiteral("NULL and empty text\n") + FuzzShow(written) + QStringLiteral("\nread\n") + reading.Shown());
 }
 
 } // namespace

@@ -67,9 +67,11 @@ TEST(CsvReader, RecordsFollowRfc4180AndKeepTheirLines)
         {"a\rb\rc", {"1:a", "2:b", "3:c"}},
         {"a,b", {"1:a|b"}},
         {"a,x\n\n\r\n\rb,y\n", {"1:a|x", "5:b|y"}},
-        // In a one-column file a blank line is an empty value, as the export writes a NULL;
-        // blank lines before the first record are still skipped.
-        {"\r\nname\r\nA\r\n\r\n\nB\r\n", {"2:name", "3:A", "4:", "5:", "6:B"}},
+        // In a one-column file a blank line is an empty value, as the export writes a NULL,
+        // also before the first record.
+        {"\r\nname\r\nA\r\n\r\n\nB\r\n", {"1:", "2:name", "3:A", "4:", "5:", "6:B"}},
+        {"\n\r\nA\r\n", {"1:", "2:", "3:A"}},
+        {"\n\na,b\n\nc,d\n", {"3:a|b", "5:c|d"}},
         {"name\r\n\r\n", {"1:name", "2:"}},
         {",,\n", {"1:||"}},
         {"\"\",x\n", {"1:|x"}},
@@ -92,6 +94,35 @@ TEST(CsvReader, RecordsFollowRfc4180AndKeepTheirLines)
             expectedLines << record.section(u':', 0, 0);
         EXPECT_EQ(lines, expectedLines) << c.input.toStdString();
     }
+}
+
+// NULL and the empty text stay apart, as PostgreSQL's CSV writes them.
+TEST(CsvReader, AFieldLeftEmptyIsNullAndAQuotedEmptyOneIsTheEmptyText)
+{
+    TCsvReader reader(WriteFile(",\"\",\"\"\"\",x,\r\n"));
+    ASSERT_TRUE(reader.Next());
+    const QStringList fields = reader.Fields();
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_TRUE(fields[0].isNull());
+    EXPECT_TRUE(fields[1].isEmpty() && !fields[1].isNull());
+    EXPECT_EQ(fields[2], "\"");
+    EXPECT_TRUE(fields[4].isNull());
+}
+
+// A header is the first record after any blank lines, whatever its width; after a header of one
+// column the blank lines are values.
+TEST(CsvReader, AHeaderIsTheFirstRecordAfterBlankLines)
+{
+    TCsvReader reader(WriteFile("\r\n\r\nname\r\n\r\nA\r\n"));
+    ASSERT_TRUE(reader.NextHeader());
+    EXPECT_EQ(reader.Line(), 3);
+    EXPECT_EQ(reader.Fields(), QStringList{"name"});
+    QStringList records;
+    while (reader.Next())
+        records << QString::number(reader.Line()) + u':' + reader.Fields().join(u'|');
+    EXPECT_EQ(records, QStringList({"4:", "5:A"}));
+    EXPECT_EQ(CsvColumnNames(WriteFile("\r\nname\r\nA\r\n"), true), QStringList{"name"});
+    EXPECT_EQ(CsvColumnNames(WriteFile("\r\nname\r\nA\r\n"), false), QStringList{"Field1"});
 }
 
 TEST(CsvReader, RefusesWhatCannotBeARecordNamingItsLine)

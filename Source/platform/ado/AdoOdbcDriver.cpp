@@ -268,6 +268,7 @@ struct TOdbcColumn {
     TAdoFieldDef Def;
     SQLSMALLINT SqlType = 0;
     TFetchAs FetchAs = TFetchAs::Text;
+    bool Untyped = false; // a SQLite column without a declared type (HoldSqliteValues)
 };
 
 void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
@@ -354,11 +355,19 @@ void MapSqlType(TOdbcColumn& column, SQLULEN size, SQLSMALLINT digits)
 // SQLite keeps any value in any column, and its driver converts to a typed C value without a
 // word: 'abc' in an INTEGER column comes as NULL, '12abc' as 12, '2024-13-45' in a DATE column as
 // NULL, 'maybe' in a BOOLEAN one as 0. Its typed columns are read as the text the driver holds
-// (which is also where its typed values come from) and typed by what that text holds.
+// (which is also where its typed values come from) and typed by what that text holds. A column
+// without a declared type the driver describes as "varchar" (so it does one declared so in
+// lower case) and gives every value as SQLite's text of it, a real "1.0" and a blob "X'31'"
+// included: it is read so too, and typed by that text (AdoSqliteText::TColumn::Untyped).
 void HoldSqliteValues(TOdbcColumn& column, TDriverFamily family)
 {
     if (family != TDriverFamily::Sqlite)
         return;
+    if (column.SqlType == SQL_VARCHAR && column.Def.DeclaredType == QLatin1String("varchar")) {
+        column.FetchAs = TFetchAs::Held;
+        column.Untyped = true;
+        return;
+    }
     switch (column.FetchAs) {
     case TFetchAs::Int:
     case TFetchAs::Real:
@@ -971,7 +980,10 @@ private:
     {
         const TOdbcColumn& column = m_columns[size_t(c)];
         if (column.FetchAs == TFetchAs::Held)
-            AdoSqliteText::Store(store, c, text, size, IsRealColumn(c));
+            AdoSqliteText::Store(store, c, text, size,
+                                 column.Untyped  ? AdoSqliteText::TColumn::Untyped
+                                 : IsRealColumn(c) ? AdoSqliteText::TColumn::Real
+                                                   : AdoSqliteText::TColumn::Typed);
         else
             AdoDateTimeText::Store(store, c, DateTimeKindOf(column.Def.DataType), text, size);
     }

@@ -76,12 +76,46 @@ void TCsvReader::Refuse(qint64 line, const QString& reason) const
 
 bool TCsvReader::Next(bool keepFields)
 {
+    return NextRecord(keepFields, false);
+}
+
+bool TCsvReader::NextHeader(bool keepFields)
+{
+    return NextRecord(keepFields, true);
+}
+
+bool TCsvReader::NextRecord(bool keepFields, bool header)
+{
+    if (m_nextLeadingBlankLine > 0)
+        return NextHeldRecord();
     const bool more = ReadRecord(keepFields);
     if (more && !m_firstRecordRead) {
         m_firstRecordRead = true;
         m_blankLineIsRecord = m_recordFields == 1;
+        if (m_blankLineIsRecord && !header && m_recordLine > 1) {
+            // Lines 1 .. m_recordLine - 1 were blank: empty values of the one column, before it.
+            m_heldRecordLine = m_recordLine;
+            m_heldFields.swap(m_fields);
+            m_nextLeadingBlankLine = 1;
+            return NextHeldRecord();
+        }
     }
     return more;
+}
+
+bool TCsvReader::NextHeldRecord()
+{
+    m_recordFields = 1;
+    if (m_nextLeadingBlankLine < m_heldRecordLine) {
+        m_recordLine = m_nextLeadingBlankLine++;
+        m_fields = QStringList{QString()};
+        return true;
+    }
+    m_nextLeadingBlankLine = 0;
+    m_recordLine = m_heldRecordLine;
+    m_fields.swap(m_heldFields);
+    m_heldFields.clear();
+    return true;
 }
 
 bool TCsvReader::ReadRecord(bool keepFields)
@@ -200,6 +234,9 @@ bool TCsvReader::ReadRecord(bool keepFields)
             if (field.isEmpty() && !fieldStarted && !fieldQuoted) {
                 inQuotes = true;
                 fieldQuoted = true;
+                // Quoted, it is a value even when nothing follows: the empty text, not NULL.
+                if (keepFields)
+                    field = QStringLiteral("");
             } else {
                 grow(1);
                 field.append(u'"');
@@ -214,11 +251,11 @@ QStringList CsvColumnNames(const QString& path, bool firstLineAsSchema, qsizetyp
     // The first record is measured before its text is kept: one past the limit is refused in the
     // time its characters take to read, without building them.
     TCsvReader measure(path, maxRecordChars);
-    if (!measure.Next(false))
+    if (!measure.NextHeader(false))
         return {};
     if (firstLineAsSchema) {
         TCsvReader header(path, maxRecordChars);
-        header.Next(true);
+        header.NextHeader(true);
         return header.Fields();
     }
     QStringList names;
