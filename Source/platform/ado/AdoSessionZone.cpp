@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,8 +49,10 @@ std::optional<int> TAdoSessionZone::OffsetOf(int year, int month, int day, int h
     if (!IsKnown())
         return std::nullopt;
     const qint64 wall = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    if (wall >= m_sureFrom && wall < m_sureTo)
-        return m_offset;
+    const auto after = std::upper_bound(m_sure.begin(), m_sure.end(), wall,
+                                        [](qint64 value, const TSureSpan& span) { return value < span.From; });
+    if (after != m_sure.begin() && wall < std::prev(after)->To)
+        return std::prev(after)->Offset;
     return Solve(wall);
 }
 
@@ -80,10 +84,14 @@ std::optional<int> TAdoSessionZone::Solve(qint64 wall)
         // from one near its previous) has this offset alone.
         const QTimeZone::OffsetData before = m_zone.previousTransition(Instant(wall - kReach));
         const QTimeZone::OffsetData after = m_zone.nextTransition(Instant(wall + kReach));
-        m_sureFrom = before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() + kReach
-                                            : std::numeric_limits<qint64>::min();
-        m_sureTo = after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() - kReach : std::numeric_limits<qint64>::max();
-        m_offset = offset;
+        const TSureSpan sure{before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() + kReach
+                                                    : std::numeric_limits<qint64>::min(),
+                             after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() - kReach
+                                                   : std::numeric_limits<qint64>::max(),
+                             offset};
+        m_sure.insert(std::upper_bound(m_sure.begin(), m_sure.end(), sure.From,
+                                       [](qint64 value, const TSureSpan& span) { return value < span.From; }),
+                      sure);
     }
     return offset;
 }
