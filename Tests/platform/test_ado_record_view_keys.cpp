@@ -226,6 +226,33 @@ TEST_P(AdoRecordViewKeysTest, AnInstantShownTwiceInTheSessionsZoneIsRefusedAndTh
     EXPECT_EQ(Stored(table), expected);
 }
 
+// An export of the view reads its exact values: a row edited in one field keeps the others as
+// the driver gave them, not as the grid shows them.
+TEST_P(AdoRecordViewKeysTest, AnEditedRowKeepsTheExactValuesOfTheFieldsNotWritten)
+{
+    const QString table = Table("key_exact");
+    m_connection->Execute(IsSqlite() ? QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, r REAL, ts DATETIME, note TEXT)").arg(table)
+                                     : QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, r DOUBLE PRECISION, ts TIMESTAMP(6), "
+                                               "tz TIMESTAMPTZ, note TEXT)")
+                                           .arg(table));
+    m_connection->Execute(IsSqlite() ? QString("INSERT INTO %1 VALUES (1, 0.30000000000000004, '2024-01-02 10:20:30.123456', 'a')").arg(table)
+                                     : QString("INSERT INTO %1 VALUES (1, 0.30000000000000004, '2024-01-02 10:20:30.123456', "
+                                               "'2024-01-02 10:20:30.123456+09', 'a')")
+                                           .arg(table));
+    Open(QString("SELECT * FROM %1").arg(table));
+    const int note = m_view->FieldCount() - 1;
+    QStringList before;
+    for (int column = 0; column < note; ++column)
+        before << ExactText(m_view->ExactValue(0, column));
+    m_view->SetFieldValue(note, QStringLiteral("edited"));
+    m_view->Post();
+    QStringList after;
+    for (int column = 0; column < note; ++column)
+        after << ExactText(m_view->ExactValue(0, column));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ExactText(m_view->ExactValue(0, note)), "edited");
+}
+
 TEST_P(AdoRecordViewKeysTest, NaNIsRefusedWhereTheDatabaseWouldStoreNull)
 {
     const QString table = Table("key_nan");

@@ -238,7 +238,7 @@ QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
         return m_insertedRows[size_t(-1 - source)].Values.value(column);
     const auto changed = m_changedRows.find(source);
     if (changed != m_changedRows.end())
-        return changed->second.Values.value(column);
+        return changed->second.Row.Values.value(column);
     if (m_dataSet->IsNullAt(source, column))
         return QVariant();
     return m_dataSet->ValueAt(source, column);
@@ -258,7 +258,7 @@ TAdoRowKey TAdoRecordView::SourceKey(qint64 source) const
         return m_insertedRows[size_t(-1 - source)].Key;
     const auto changed = m_changedRows.find(source);
     if (changed != m_changedRows.end())
-        return changed->second.Key;
+        return changed->second.Row.Key;
     TAdoRowKey key;
     for (int field : Writer().Target().KeyFields)
         key.push_back(m_dataSet->ExactValueAt(source, field));
@@ -296,8 +296,14 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
 
 TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
 {
-    if (const qint64 source = StoredSource(row); source >= 0)
-        return m_dataSet->ExactValueAt(source, column);
+    if (!Editing(row)) {
+        // A field no post wrote holds the dataset's value: exact as the driver gave it (a
+        // timestamp's microseconds, an instant's offset), which the value shown is not.
+        const qint64 source = SourceOf(row);
+        const auto changed = m_changedRows.find(source);
+        if (source >= 0 && (changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column)))
+            return m_dataSet->ExactValueAt(source, column);
+    }
     return TExactValue::FromVariant(Value(row, column));
 }
 
@@ -483,12 +489,17 @@ void TAdoRecordView::Post()
     if (m_state == TAdoDataSetState::Insert) {
         m_insertedRows[size_t(-1 - source)] = m_writer->Insert(values, m_changedFields);
     } else {
-        TWrittenRow written{values, m_writer->Update(m_originalKey, values, m_changedFields)};
+        TAdoStoredRow written{values, m_writer->Update(m_originalKey, values, m_changedFields)};
         m_originalKey = written.Key;
-        if (source >= 0)
-            m_changedRows[source] = std::move(written);
-        else
+        if (source >= 0) {
+            TChangedRow& changed = m_changedRows[source];
+            changed.Row = std::move(written);
+            for (int field : m_changedFields)
+                if (!changed.WrittenFields.contains(field))
+                    changed.WrittenFields << field;
+        } else {
             m_insertedRows[size_t(-1 - source)] = std::move(written);
+        }
     }
     m_state = TAdoDataSetState::Browse;
     m_changedFields.clear();

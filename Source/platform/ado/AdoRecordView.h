@@ -112,8 +112,12 @@ signals:
     void StateChanged();
 
 private:
-    // The values of a row written through the view, and its key as stored.
-    using TWrittenRow = TAdoStoredRow;
+    // A dataset row changed through the view: its values and key now, and the fields posts
+    // wrote (the others still hold what the dataset read, exactly as it read them).
+    struct TChangedRow {
+        TAdoStoredRow Row;
+        QList<int> WrittenFields;
+    };
     // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
     qint64 SourceOf(qint64 row) const;
     // The dataset row whose stored value the row shows (not being edited, not changed); -1 when none.
@@ -147,8 +151,8 @@ private:
     qint64 m_identityCount = 0;                 // records shown while there is no index
     qint64 m_current = -1;
 
-    std::unordered_map<qint64, TWrittenRow> m_changedRows; // dataset row -> the row after posts
-    std::vector<TWrittenRow> m_insertedRows;
+    std::unordered_map<qint64, TChangedRow> m_changedRows; // dataset row -> the row after posts
+    std::vector<TAdoStoredRow> m_insertedRows;
     std::unordered_set<qint64> m_deletedSources;
 
     TAdoDataSetState m_state = TAdoDataSetState::Inactive;
