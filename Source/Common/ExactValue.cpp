@@ -41,6 +41,24 @@ char* PutTime(char* out, const TExactValue& value)
     return PutDigits(out, value.Microsecond, 6);
 }
 
+// "+09", "-04", "+05:30", "+09:18:59": what PostgreSQL writes and reads.
+char* PutOffset(char* out, int offsetSeconds)
+{
+    *out++ = offsetSeconds < 0 ? '-' : '+';
+    const int magnitude = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    out = PutDigits(out, magnitude / 3600, 2);
+    const int minutes = magnitude / 60 % 60;
+    const int seconds = magnitude % 60;
+    if (minutes == 0 && seconds == 0)
+        return out;
+    *out++ = ':';
+    out = PutDigits(out, minutes, 2);
+    if (seconds == 0)
+        return out;
+    *out++ = ':';
+    return PutDigits(out, seconds, 2);
+}
+
 void SetDate(TExactValue& exact, const QDate& date)
 {
     exact.Year = date.year();
@@ -99,6 +117,10 @@ TExactValue TExactValue::FromVariant(const QVariant& value)
         exact.Kind = TKind::DateTime;
         SetDate(exact, value.toDateTime().date());
         SetTime(exact, value.toDateTime().time());
+        if (value.toDateTime().timeSpec() == Qt::OffsetFromUTC) {
+            exact.HasOffset = true;
+            exact.OffsetSeconds = value.toDateTime().offsetFromUtc();
+        }
         break;
     default:
         exact.Kind = TKind::Text;
@@ -121,7 +143,7 @@ QString ExactDoubleText(double value)
 
 QString ExactText(const TExactValue& value)
 {
-    char out[40];
+    char out[48];
     switch (value.Kind) {
     case TExactValue::TKind::Null:
         return QString();
@@ -143,6 +165,8 @@ QString ExactText(const TExactValue& value)
         char* end = PutDate(out, value);
         *end++ = ' ';
         end = PutTime(end, value);
+        if (value.HasOffset)
+            end = PutOffset(end, value.OffsetSeconds);
         return QString::fromLatin1(out, end - out);
     }
     }

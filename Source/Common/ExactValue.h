@@ -11,6 +11,10 @@
 struct TExactValue {
     enum class TKind : uint8_t { Null, Integer, Real, Boolean, Text, Binary, Date, Time, DateTime };
     TKind Kind = TKind::Null;
+    // DateTime of an instant (PostgreSQL's timestamptz): the wall clock above is shown at this
+    // offset from UTC (seconds east), which together name the instant in any session's zone.
+    bool HasOffset = false;
+    int32_t OffsetSeconds = 0;
     qint64 Integer = 0; // Integer; Boolean as 1 or 0
     double Real = 0;
     QString Text;
@@ -23,7 +27,8 @@ struct TExactValue {
     bool IsNumeric() const { return Kind == TKind::Integer || Kind == TKind::Real || Kind == TKind::Boolean; }
 
     // The value a variant holds (qint64, double, bool, QString, QByteArray, QDate, QTime,
-    // QDateTime; a null variant is Null). Qt's date-times hold milliseconds.
+    // QDateTime; a null variant is Null). Qt's date-times hold milliseconds; one with an offset
+    // from UTC keeps it.
     static TExactValue FromVariant(const QVariant& value);
 };
 
@@ -34,5 +39,7 @@ QString ExactDoubleText(double value);
 // The value as exact text: integers in full, doubles as ExactDoubleText, Booleans "True" /
 // "False", text and bytes as they are (bytes one character per byte), dates "yyyy-MM-dd",
 // times "HH:mm:ss", date-times "yyyy-MM-dd HH:mm:ss" (midnight included); a fraction of a
-// second follows as ".fff" when it is whole milliseconds, else ".ffffff". Null is empty.
+// second follows as ".fff" when it is whole milliseconds, else ".ffffff", and an instant's
+// offset as "+HH", "+HH:MM" when it has minutes ("+05:30", "-03:30"), "+HH:MM:SS" when it has
+// seconds (a local mean time of the 19th century). Null is empty.
 QString ExactText(const TExactValue& value);

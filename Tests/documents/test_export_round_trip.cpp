@@ -139,6 +139,59 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
 }
 
+// PostgreSQL keeps instants, and shows them in the session's zone: a copy names the same
+// instants when it is read back in a session of another zone. New York's clocks jump forward on
+// 2024-03-10 and back on 2024-11-03; the instants either side of each change are copied.
+TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's instants";
+    connection->Execute("SET TimeZone = 'America/New_York'");
+    const QString csvCopy = Table("rt_copy_csv");
+    for (const QString& name : {source, copy, csvCopy})
+        connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, ts TIMESTAMPTZ)").arg(name));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '2024-11-03 04:30Z'), (2, '2024-11-03 07:30Z'), "
+                                       "(3, '2024-03-10 06:30Z'), (4, '2024-03-10 07:30:00.123456Z'), "
+                                       "(5, '2024-07-01 12:00Z'), (6, NULL)")
+                            .arg(source));
+    const QString script = dir + "/instants.sql";
+    const QString csv = dir + "/instants.csv";
+    {
+        TRecordViewRows rows(ResultView(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(source)));
+        WriteInsertScriptFile(rows, script, copy, true, dbms, nullptr);
+    }
+    {
+        TRecordViewRows rows(ResultView(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(source)));
+        WriteCsvFile(rows, csv, true, TCsvQuoting(), nullptr);
+    }
+    // Read back in sessions of their own, one in Tokyo, one in UTC.
+    std::unique_ptr<TAdoConnection> tokyo = Connect();
+    tokyo->Execute("SET TimeZone = 'Asia/Tokyo'");
+    for (const QString& line : DecodeCp932(ReadAll(script)).split("\r\n", Qt::SkipEmptyParts))
+        tokyo->Execute(line);
+    std::unique_ptr<TAdoConnection> utc = Connect();
+    utc->Execute("SET TimeZone = 'UTC'");
+    TCsvImportRequest request;
+    request.Table = csvCopy;
+    request.FileName = csv;
+    request.FirstLineAsSchema = true;
+    EXPECT_EQ(TCsvTableImport(*utc, dbms).Run(request, nullptr).Added, 6);
+
+    const auto instants = [&](const QString& table) {
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(
+            QStringLiteral("SELECT id || ' ' || coalesce(extract(epoch FROM ts)::text, 'NULL') FROM %1 ORDER BY id").arg(table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString();
+        return rows;
+    };
+    EXPECT_EQ(instants(copy), instants(source)) << DecodeCp932(ReadAll(script)).toStdString();
+    EXPECT_EQ(instants(csvCopy), instants(source)) << DecodeCp932(ReadAll(csv)).toStdString();
+}
+
 // A value the driver cannot give is no value to copy: every export leaves it NULL, counts it,
 // and says so instead of reporting completion.
 TEST_P(ExportRoundTrip, ValuesTheDriverCannotGiveAreCountedAndNoCompletionIsReported)

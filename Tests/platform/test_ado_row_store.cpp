@@ -1,7 +1,9 @@
 // The row store: one thread appends rows while another reads the rows already published; and
-// the date-time text of ODBC drivers as it is stored there.
+// the date-time text of ODBC drivers (and the instants of PostgreSQL's) as it is stored there.
+#include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoDateTimeText.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoSessionZone.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -91,4 +93,44 @@ TEST(AdoDateTimeText, FractionsAreKeptOtherFormsStayTextAndAZeroDateIsUnreadable
         }
         EXPECT_EQ(stored, c.stored) << c.text;
     }
+}
+
+// psqlODBC gives an instant as the session's wall clock: the zone gives the offset back where
+// the wall clock shows one instant only, and the exact value writes it.
+TEST(AdoDateTimeText, AnInstantKeepsTheOffsetItWasShownAtWhereTheWallClockNamesOneInstant)
+{
+    struct Case {
+        const char* Zone;
+        std::string Text;
+        const char* Exact; // ExactText of the cell
+    };
+    const Case cases[] = {
+        {"America/New_York", "2024-11-03 00:30:00", "2024-11-03 00:30:00-04"},
+        {"America/New_York", "2024-11-03 01:30:00.123456", "2024-11-03 01:30:00.123456"}, // shown twice
+        {"America/New_York", "2024-11-03 02:30:00", "2024-11-03 02:30:00-05"},
+        {"America/New_York", "2024-03-10 02:30:00", "2024-03-10 02:30:00"}, // never shown
+        {"America/New_York", "2024-03-10 03:30:00", "2024-03-10 03:30:00-04"},
+        {"America/New_York", "1850-01-01 00:00:00", "1850-01-01 00:00:00-04:56:02"}, // local mean time
+        {"Asia/Kolkata", "2024-01-05 10:20:30.25", "2024-01-05 10:20:30.250+05:30"},
+        {"UTC", "2024-01-05 10:20:30", "2024-01-05 10:20:30+00"},
+        {"<+09>-09", "2024-01-05 10:20:30", "2024-01-05 10:20:30+09"},
+        {"UTC+3", "2024-01-05 10:20:30", "2024-01-05 10:20:30-03"}, // POSIX: three hours west
+        {"No/Such_Zone", "2024-01-05 10:20:30", "2024-01-05 10:20:30"},
+    };
+    TAdoRowStore store(1);
+    for (const Case& c : cases) {
+        TAdoSessionZone zone(c.Zone);
+        store.BeginRow();
+        AdoDateTimeText::Store(store, 0, TAdoCellKind::DateTime, c.Text.data(), c.Text.size(), &zone);
+        store.EndRow();
+    }
+    store.Publish();
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const TExactValue exact = AdoCellValue::Exact(store, int64_t(row), 0, TAdoFieldType::DateTime);
+        EXPECT_EQ(ExactText(exact).toStdString(), cases[row].Exact) << cases[row].Zone << " " << cases[row].Text;
+        // Shown as the wall clock, as any date-time.
+        EXPECT_EQ(AdoCellValue::Value(store, int64_t(row), 0, TAdoFieldType::DateTime).toDateTime().date().year(),
+                  std::stoi(cases[row].Text.substr(0, 4)));
+    }
+    EXPECT_EQ(AdoCellValue::Text(store, 0, 0, TAdoFieldType::DateTime), "2024/11/03 00:30:00");
 }

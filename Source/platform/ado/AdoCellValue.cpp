@@ -99,6 +99,21 @@ QString Utf8(const std::pair<const char*, size_t>& bytes)
     return QString::fromUtf8(bytes.first, qsizetype(bytes.second));
 }
 
+// The wall clock of a Date, Time, DateTime or ZonedDateTime cell.
+uint64_t WallClockPacked(const TAdoRowStore& store, int64_t row, int column, TAdoCellKind kind)
+{
+    if (kind != TAdoCellKind::ZonedDateTime)
+        return store.Packed(row, column);
+    int32_t offsetSeconds;
+    return store.ZonedPacked(row, column, offsetSeconds);
+}
+
+// An instant shows and reads as the wall clock it was shown at, like any date-time.
+TAdoCellKind WallClockKind(TAdoCellKind kind)
+{
+    return kind == TAdoCellKind::ZonedDateTime ? TAdoCellKind::DateTime : kind;
+}
+
 } // namespace
 
 namespace AdoCellValue {
@@ -278,7 +293,8 @@ QString Text(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType t
     case TAdoCellKind::Date:
     case TAdoCellKind::Time:
     case TAdoCellKind::DateTime:
-        return DateTimeText(store.Packed(row, column), kind);
+    case TAdoCellKind::ZonedDateTime:
+        return DateTimeText(WallClockPacked(store, row, column, kind), WallClockKind(kind));
     }
     return QString();
 }
@@ -308,7 +324,8 @@ QVariant Value(const TAdoRowStore& store, int64_t row, int column, TAdoFieldType
     case TAdoCellKind::Time:
         return QVariant(PackedToDateTime(store.Packed(row, column), kind).time());
     case TAdoCellKind::DateTime:
-        return QVariant(PackedToDateTime(store.Packed(row, column), kind));
+    case TAdoCellKind::ZonedDateTime:
+        return QVariant(PackedToDateTime(WallClockPacked(store, row, column, kind), TAdoCellKind::DateTime));
     }
     return QVariant();
 }
@@ -353,6 +370,12 @@ TExactValue Exact(const TAdoRowStore& store, int64_t row, int column, TAdoFieldT
         TAdoPackedDateTime::Unpack(store.Packed(row, column), exact.Year, exact.Month, exact.Day, exact.Hour,
                                    exact.Minute, exact.Second, exact.Microsecond);
         break;
+    case TAdoCellKind::ZonedDateTime:
+        exact.Kind = TExactValue::TKind::DateTime;
+        exact.HasOffset = true;
+        TAdoPackedDateTime::Unpack(store.ZonedPacked(row, column, exact.OffsetSeconds), exact.Year, exact.Month,
+                                   exact.Day, exact.Hour, exact.Minute, exact.Second, exact.Microsecond);
+        break;
     }
     return exact;
 }
@@ -382,8 +405,9 @@ TSharedBytes SharedBytes(const std::shared_ptr<const TAdoRowStore>& store, int64
 QDateTime DateTime(const TAdoRowStore& store, int64_t row, int column)
 {
     const TAdoCellKind kind = store.Kind(row, column);
-    if (kind == TAdoCellKind::Date || kind == TAdoCellKind::Time || kind == TAdoCellKind::DateTime)
-        return PackedToDateTime(store.Packed(row, column), kind);
+    if (kind == TAdoCellKind::Date || kind == TAdoCellKind::Time || kind == TAdoCellKind::DateTime
+        || kind == TAdoCellKind::ZonedDateTime)
+        return PackedToDateTime(WallClockPacked(store, row, column, kind), WallClockKind(kind));
     if (kind == TAdoCellKind::Text)
         return ParseStoredDateTime(Utf8(store.Bytes(row, column)));
     return QDateTime();

@@ -1,5 +1,7 @@
 #include "platform/ado/AdoDateTimeText.h"
 
+#include "platform/ado/AdoSessionZone.h"
+
 #include <string_view>
 
 namespace {
@@ -69,7 +71,7 @@ bool ReadTime(std::string_view text, TParts& parts)
 
 namespace AdoDateTimeText {
 
-void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text, size_t size)
+void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text, size_t size, TAdoSessionZone* zone)
 {
     const std::string_view value(text, size);
     TParts parts;
@@ -85,13 +87,20 @@ void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text,
         typed = IsDayOfMonth(parts)
                 && (rest.empty() || (kind == TAdoCellKind::DateTime && rest[0] == ' ' && ReadTime(rest.substr(1), parts)));
     }
-    if (typed)
-        store.SetDateTime(column,
-                          TAdoPackedDateTime::Pack(parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute,
-                                                   parts.Second, parts.Microsecond),
-                          kind);
-    else
+    if (!typed) {
         store.SetBytes(column, TAdoCellKind::Text, text, size);
+        return;
+    }
+    const uint64_t packed = TAdoPackedDateTime::Pack(parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute,
+                                                     parts.Second, parts.Microsecond);
+    const std::optional<int> offset =
+        zone && kind == TAdoCellKind::DateTime
+            ? zone->OffsetOf(parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute, parts.Second)
+            : std::nullopt;
+    if (offset)
+        store.SetZonedDateTime(column, packed, *offset);
+    else
+        store.SetDateTime(column, packed, kind);
 }
 
 } // namespace AdoDateTimeText

@@ -10,9 +10,15 @@
 // zero is no value: psqlODBC writes "0000-00-00" for a date it cannot convert (PostgreSQL's
 // 'infinity' date, a year past 9999), and gives the current date when asked for a DATE
 // structure; such a cell is set unreadable.
+//
+// psqlODBC gives an instant (timestamptz) as the session's wall clock without the offset the
+// server wrote: `zone`, the session's time zone, gives it back where the wall clock names one
+// instant only.
+class TAdoSessionZone;
 namespace AdoDateTimeText {
 
-// kind: the column's, Date, Time or DateTime.
-void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text, size_t size);
+// kind: the column's, Date, Time or DateTime; zone: the session's, for a column of instants.
+void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text, size_t size,
+           TAdoSessionZone* zone = nullptr);
 
 } // namespace AdoDateTimeText

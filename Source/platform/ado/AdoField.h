@@ -18,6 +18,16 @@
 
 class TAdoDataSet;
 
+// What a driver's reading of a column leaves out of the values stored, so that a value read may
+// stand for more than one stored value. The SQLite ODBC driver keeps every value as SQLite's
+// text of it, a BLOB as "X'…'".
+enum class TAdoReadLoss : uint8_t {
+    None,
+    BlobsAsText,  // a text "X'…'" may be that text or a BLOB
+    RealDigits,   // the same, and reals come to 15 significant digits (a column of numbers)
+    StorageClass, // every value comes as text: 1, 1.0, '1' and X'31' look alike (no declared type)
+};
+
 struct TAdoFieldDef {
     QString Name;
     TAdoFieldType DataType = TAdoFieldType::Unknown;
@@ -26,6 +36,8 @@ struct TAdoFieldDef {
     int Scale = 0;
     bool Nullable = true;
     QString DeclaredType; // the driver's type name (ODBC TYPE_NAME, SQLite declared type)
+    bool Instants = false; // a timestamp with time zone: its values are instants, exact only with their offset
+    TAdoReadLoss ReadLoss = TAdoReadLoss::None;
 };
 
 class TAdoField {

@@ -9,6 +9,7 @@
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoOdbcCancel.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoSessionZone.h"
 #include "platform/ado/AdoSqliteText.h"
 #include "platform/ado/AdoTypeTable.h"
 
@@ -382,6 +383,31 @@ void HoldSqliteValues(TOdbcColumn& column, TDriverFamily family)
     }
 }
 
+// The SQLite ODBC driver keeps every value as SQLite's text of it (a BLOB as "X'…'", a real to
+// 15 digits) and names a column without a declared type "varchar": what a value read from a
+// column can stand for follows from the column's affinity, which its declared type gives.
+void NoteSqliteReadLoss(TAdoFieldDef& def, TDriverFamily family)
+{
+    if (family != TDriverFamily::Sqlite)
+        return;
+    const QString type = def.DeclaredType.toUpper();
+    if (def.DeclaredType.isEmpty() || def.DeclaredType == QLatin1String("varchar") || type.contains(QLatin1String("BLOB")))
+        def.ReadLoss = TAdoReadLoss::StorageClass;
+    else if (!type.contains(QLatin1String("INT"))
+             && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                 || type.contains(QLatin1String("TEXT"))))
+        def.ReadLoss = TAdoReadLoss::BlobsAsText; // text affinity: numbers become text as they are stored
+    else
+        def.ReadLoss = TAdoReadLoss::RealDigits;
+}
+
+// PostgreSQL's timestamp with time zone holds instants; psqlODBC gives them without their offset.
+void NoteInstants(TAdoFieldDef& def, TDriverFamily family)
+{
+    def.Instants = family == TDriverFamily::Postgres && def.DataType == TAdoFieldType::DateTime
+                   && def.DeclaredType.compare(QLatin1String("timestamptz"), Qt::CaseInsensitive) == 0;
+}
+
 // SQLite's and PostgreSQL's drivers report their ordinary unbounded strings (TEXT, text,
 // varchar without a length) as long character types: they are strings, not memos.
 void RetypeCharacterColumn(TAdoFieldDef& def, TDriverFamily family)
@@ -540,6 +566,7 @@ public:
         }
         m_stmt = SQL_NULL_HSTMT;
         m_columns.clear();
+        m_sessionZone.reset();
         m_done = false;
         m_rowsAffected = -1;
         m_block.reset();
@@ -607,6 +634,23 @@ private:
             state = Diagnostics(SQL_HANDLE_STMT, handle, m_source, m_api).SqlState;
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
         return state;
+    }
+
+    // The first value of sql's first row as text, run on a handle of its own; empty when there
+    // is none.
+    QByteArray FirstValueOnOwnHandle(const char* sql)
+    {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle)))
+            return QByteArray();
+        char value[256] = {};
+        SQLLEN indicator = SQL_NULL_DATA;
+        if (!SQL_SUCCEEDED(SQLExecDirect(handle, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(sql)), SQL_NTS))
+            || !SQL_SUCCEEDED(SQLFetch(handle))
+            || !SQL_SUCCEEDED(SQLGetData(handle, 1, SQL_C_CHAR, value, sizeof value, &indicator)))
+            indicator = SQL_NULL_DATA;
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return indicator == SQL_NULL_DATA ? QByteArray() : QByteArray(value);
     }
 
     // A statement function taking the SQL text, through the wide or the narrow (UTF-8) API of the driver.
@@ -689,6 +733,7 @@ private:
     {
         if (ResultColumnCount() > 0) {
             Describe();
+            ReadSessionZone();
             return true;
         }
         SQLLEN rows = -1;
@@ -732,8 +777,19 @@ private:
             MapSqlType(column, size, digits);
             RetypeCharacterColumn(column.Def, m_family);
             HoldSqliteValues(column, m_family);
+            NoteSqliteReadLoss(column.Def, m_family);
+            NoteInstants(column.Def, m_family);
             m_columns.push_back(column);
         }
+    }
+
+    // The session's time zone as the rows of a result with instants are read: psqlODBC gives an
+    // instant as the wall clock the server showed it at, in that zone, without the offset.
+    void ReadSessionZone()
+    {
+        m_sessionZone.reset();
+        if (std::any_of(m_columns.begin(), m_columns.end(), [](const TOdbcColumn& c) { return c.Def.Instants; }))
+            m_sessionZone.emplace(FirstValueOnOwnHandle("SHOW TimeZone"));
     }
 
     // Rows in blocks: the columns bound to arrays, so that one driver call brings many rows
@@ -985,7 +1041,8 @@ private:
                                  : IsRealColumn(c) ? AdoSqliteText::TColumn::Real
                                                    : AdoSqliteText::TColumn::Typed);
         else
-            AdoDateTimeText::Store(store, c, DateTimeKindOf(column.Def.DataType), text, size);
+            AdoDateTimeText::Store(store, c, DateTimeKindOf(column.Def.DataType), text, size,
+                                   column.Def.Instants && m_sessionZone ? &*m_sessionZone : nullptr);
     }
 
     static TAdoCellKind DateTimeKindOf(TAdoFieldType type)
@@ -1322,6 +1379,7 @@ private:
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     TAdoOdbcCancel m_cancel;
     std::vector<TOdbcColumn> m_columns;
+    std::optional<TAdoSessionZone> m_sessionZone; // for a result with instants
     bool m_done = false;
     qint64 m_rowsAffected = -1;
     SQLWCHAR m_buffer[8192];

@@ -66,6 +66,7 @@ void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
     m_deletedSources.clear();
     m_state = TAdoDataSetState::Inactive;
     m_original.clear();
+    m_originalKey.clear();
     m_buffer.clear();
     m_changedFields.clear();
     m_targetResolved = false;
@@ -237,7 +238,7 @@ QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
         return m_insertedRows[size_t(-1 - source)].Values.value(column);
     const auto changed = m_changedRows.find(source);
     if (changed != m_changedRows.end())
-        return changed->second.value(column);
+        return changed->second.Row.Values.value(column);
     if (m_dataSet->IsNullAt(source, column))
         return QVariant();
     return m_dataSet->ValueAt(source, column);
@@ -249,6 +250,19 @@ QVariantList TAdoRecordView::SourceValues(qint64 source) const
     for (int column = 0; column < FieldCount(); ++column)
         values << SourceValue(source, column);
     return values;
+}
+
+TAdoRowKey TAdoRecordView::SourceKey(qint64 source) const
+{
+    if (source < 0)
+        return m_insertedRows[size_t(-1 - source)].Key;
+    const auto changed = m_changedRows.find(source);
+    if (changed != m_changedRows.end())
+        return changed->second.Row.Key;
+    TAdoRowKey key;
+    for (int field : Writer().Target().KeyFields)
+        key.push_back(m_dataSet->ExactValueAt(source, field));
+    return key;
 }
 
 qint64 TAdoRecordView::StoredSource(qint64 row) const
@@ -282,8 +296,14 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
 
 TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
 {
-    if (const qint64 source = StoredSource(row); source >= 0)
-        return m_dataSet->ExactValueAt(source, column);
+    if (!Editing(row)) {
+        // A field no post wrote holds the dataset's value: exact as the driver gave it (a
+        // timestamp's microseconds, an instant's offset), which the value shown is not.
+        const qint64 source = SourceOf(row);
+        const auto changed = m_changedRows.find(source);
+        if (source >= 0 && (changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column)))
+            return m_dataSet->ExactValueAt(source, column);
+    }
     return TExactValue::FromVariant(Value(row, column));
 }
 
@@ -400,6 +420,10 @@ void TAdoRecordView::Edit()
     RequireModify();
     if (m_current < 0)
         throw EVgError(QStringLiteral("現在のレコードがありません。"));
+    // A row its key cannot locate exactly is refused before anything is typed into it.
+    TAdoRowKey key = SourceKey(SourceOf(m_current));
+    Writer().RequireExactKey(key);
+    m_originalKey = std::move(key);
     m_original = SourceValues(SourceOf(m_current));
     m_buffer = m_original;
     m_changedFields.clear();
@@ -426,9 +450,10 @@ void TAdoRecordView::InsertAt(bool atEnd)
     QVariantList empty;
     for (int column = 0; column < FieldCount(); ++column)
         empty << QVariant();
-    m_insertedRows.push_back({empty});
+    m_insertedRows.push_back({empty, {}});
     m_index->insert(m_index->begin() + row, -qint64(m_insertedRows.size()));
     m_original = empty;
+    m_originalKey.clear();
     m_buffer = empty;
     m_changedFields.clear();
     m_state = TAdoDataSetState::Insert;
@@ -462,13 +487,19 @@ void TAdoRecordView::Post()
         values[column] = m_writer->StoredValue(column, values[column], FormSample(column));
     const qint64 source = SourceOf(m_current);
     if (m_state == TAdoDataSetState::Insert) {
-        m_insertedRows[size_t(-1 - source)].Values = m_writer->Insert(values, m_changedFields);
+        m_insertedRows[size_t(-1 - source)] = m_writer->Insert(values, m_changedFields);
     } else {
-        m_writer->Update(m_original, values, m_changedFields);
-        if (source >= 0)
-            m_changedRows[source] = values;
-        else
-            m_insertedRows[size_t(-1 - source)].Values = values;
+        TAdoStoredRow written{values, m_writer->Update(m_originalKey, values, m_changedFields)};
+        m_originalKey = written.Key;
+        if (source >= 0) {
+            TChangedRow& changed = m_changedRows[source];
+            changed.Row = std::move(written);
+            for (int field : m_changedFields)
+                if (!changed.WrittenFields.contains(field))
+                    changed.WrittenFields << field;
+        } else {
+            m_insertedRows[size_t(-1 - source)] = std::move(written);
+        }
     }
     m_state = TAdoDataSetState::Browse;
     m_changedFields.clear();
@@ -538,7 +569,7 @@ void TAdoRecordView::Delete()
         throw EVgError(QStringLiteral("現在のレコードがありません。"));
     const qint64 row = m_current;
     const qint64 source = SourceOf(row);
-    m_writer->Delete(SourceValues(source));
+    m_writer->Delete(SourceKey(source));
     BuildIndex();
     m_index->erase(m_index->begin() + row);
     m_deletedSources.insert(source);

@@ -112,8 +112,11 @@ signals:
     void StateChanged();
 
 private:
-    struct TInsertedRow {
-        QVariantList Values;
+    // A dataset row changed through the view: its values and key now, and the fields posts
+    // wrote (the others still hold what the dataset read, exactly as it read them).
+    struct TChangedRow {
+        TAdoStoredRow Row;
+        QList<int> WrittenFields;
     };
     // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
     qint64 SourceOf(qint64 row) const;
@@ -126,6 +129,9 @@ private:
     bool Accepts(qint64 source) const;
     QVariant SourceValue(qint64 source, int column) const;
     QVariantList SourceValues(qint64 source) const;
+    // The key of a source as the table holds it (for a row read, the values as the driver gave
+    // them; for a row written, as the server took them).
+    TAdoRowKey SourceKey(qint64 source) const;
     void RequireModify() const;
     QVariant FormSample(int column) const;
     const TAdoRowWriter& Writer() const;
@@ -145,12 +151,13 @@ private:
     qint64 m_identityCount = 0;                 // records shown while there is no index
     qint64 m_current = -1;
 
-    std::unordered_map<qint64, QVariantList> m_changedRows; // dataset row -> values after posts
-    std::vector<TInsertedRow> m_insertedRows;
+    std::unordered_map<qint64, TChangedRow> m_changedRows; // dataset row -> the row after posts
+    std::vector<TAdoStoredRow> m_insertedRows;
     std::unordered_set<qint64> m_deletedSources;
 
     TAdoDataSetState m_state = TAdoDataSetState::Inactive;
     QVariantList m_original; // the edited record as it was read
+    TAdoRowKey m_originalKey; // its key as stored
     QVariantList m_buffer;   // the edited record now
     QList<int> m_changedFields;
 

@@ -105,6 +105,14 @@ void TAdoRowStore::SetDateTime(int column, uint64_t packed, TAdoCellKind kind)
     SetCell(column, kind, packed);
 }
 
+void TAdoRowStore::SetZonedDateTime(int column, uint64_t packed, int32_t offsetSeconds)
+{
+    char bytes[sizeof packed + sizeof offsetSeconds];
+    std::memcpy(bytes, &packed, sizeof packed);
+    std::memcpy(bytes + sizeof packed, &offsetSeconds, sizeof offsetSeconds);
+    SetBytes(column, TAdoCellKind::ZonedDateTime, bytes, sizeof bytes);
+}
+
 char* TAdoRowStore::ReserveBytes(size_t maxSize)
 {
     const size_t need = maxSize + sizeof(uint32_t);
@@ -204,6 +212,15 @@ double TAdoRowStore::Real(int64_t row, int column) const
 uint64_t TAdoRowStore::Packed(int64_t row, int column) const
 {
     return SlotOf(row, column);
+}
+
+uint64_t TAdoRowStore::ZonedPacked(int64_t row, int column, int32_t& offsetSeconds) const
+{
+    const char* bytes = Bytes(row, column).first;
+    uint64_t packed;
+    std::memcpy(&packed, bytes, sizeof packed);
+    std::memcpy(&offsetSeconds, bytes + sizeof packed, sizeof offsetSeconds);
+    return packed;
 }
 
 std::pair<const char*, size_t> TAdoRowStore::Bytes(int64_t row, int column) const

@@ -11,10 +11,12 @@
 
 // The rows of a rowset in compact per-column storage: per cell a one-byte kind and an eight-byte
 // slot (the number, the packed date, or a reference to the bytes), text and binary values in
-// large shared byte chunks (text as UTF-8). Storage grows in fixed blocks, never moving what is
+// large shared byte chunks (text as UTF-8); a date-time with its offset from UTC (an instant)
+// keeps both in the chunks too, as a column of instants is rare. Storage grows in fixed blocks, never moving what is
 // written, so one thread may append rows while others read the rows already published.
 
-enum class TAdoCellKind : uint8_t { Null, Int, Real, Bool, Text, Blob, Date, Time, DateTime };
+// ZonedDateTime: a DateTime shown at an offset from UTC (PostgreSQL's timestamptz).
+enum class TAdoCellKind : uint8_t { Null, Int, Real, Bool, Text, Blob, Date, Time, DateTime, ZonedDateTime };
 
 // A date and time of day packed into 64 bits (year, month, day, hour, minute, second,
 // microsecond), ordered like the values it holds.
@@ -43,6 +45,8 @@ public:
     void SetReal(int column, double value);
     void SetBool(int column, bool value);
     void SetDateTime(int column, uint64_t packed, TAdoCellKind kind);
+    // A wall-clock date-time and the offset from UTC (seconds east) it was shown at.
+    void SetZonedDateTime(int column, uint64_t packed, int32_t offsetSeconds);
     void SetBytes(int column, TAdoCellKind kind, const char* data, size_t size);
     // For text converted straight into the store: reserve room for up to maxSize bytes, write
     // them, then commit the size actually written.
@@ -66,7 +70,10 @@ public:
     TAdoCellKind Kind(int64_t row, int column) const;
     int64_t Int(int64_t row, int column) const;
     double Real(int64_t row, int column) const;
+    // Date, Time and DateTime cells.
     uint64_t Packed(int64_t row, int column) const;
+    // A ZonedDateTime cell: its wall clock, and its offset in offsetSeconds.
+    uint64_t ZonedPacked(int64_t row, int column, int32_t& offsetSeconds) const;
     // Text (UTF-8) or binary bytes, unowned: valid as long as the store.
     std::pair<const char*, size_t> Bytes(int64_t row, int column) const;
     // Whether the cell was set with SetUnreadable (it reads as NULL).

@@ -8,7 +8,10 @@
 #include "platform/ado/AdoStatementSources.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -135,6 +138,64 @@ bool IsIsoDateTimeWithMicroseconds(QStringView text)
     return text[4] == u'-' && ReadCommonWallClock(text.left(19)).has_value();
 }
 
+// "Z", "+09", "-04", "+09:00", "+0900": an offset from UTC as PostgreSQL reads one.
+bool IsUtcOffset(QStringView offset)
+{
+    if (offset == u"Z" || offset == u"z")
+        return true;
+    if (offset.size() < 3 || (offset[0] != u'+' && offset[0] != u'-'))
+        return false;
+    QString digits = offset.mid(1).toString();
+    if (digits.size() == 5 && digits[2] == u':')
+        digits.remove(2, 1);
+    if (digits.size() != 2 && digits.size() != 4)
+        return false;
+    for (const QChar c : digits)
+        if (!c.isDigit())
+            return false;
+    return digits.left(2).toInt() <= 15 && digits.mid(2).toInt() <= 59;
+}
+
+// An ISO date and time of day ("yyyy-MM-dd HH:mm", ":ss", a fraction of up to six digits; "T"
+// for the blank) followed by an offset from UTC: a valid date and time.
+bool IsIsoInstant(QStringView text)
+{
+    qsizetype offsetAt = text.size() - 1;
+    while (offsetAt > 16 && text[offsetAt] != u'+' && text[offsetAt] != u'-' && text[offsetAt] != u'Z'
+           && text[offsetAt] != u'z')
+        --offsetAt;
+    if (offsetAt < 16 || !IsUtcOffset(text.mid(offsetAt)))
+        return false;
+    const QStringView wallClock = text.left(offsetAt);
+    const qsizetype point = wallClock.indexOf(u'.');
+    const QStringView whole = point < 0 ? wallClock : wallClock.left(point);
+    if (point >= 0) {
+        const QStringView fraction = wallClock.mid(point + 1);
+        if (fraction.isEmpty() || fraction.size() > 6 || whole.size() != 19)
+            return false;
+        for (const QChar c : fraction)
+            if (!c.isDigit())
+                return false;
+    }
+    return (whole.size() == 16 || whole.size() == 19) && whole[4] == u'-' && ReadCommonWallClock(whole).has_value();
+}
+
+// The SQLite ODBC driver gives a BLOB as the text "X'…'": a text of that form may be either.
+bool LooksLikeBlobLiteral(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("^[Xx]'[0-9A-Fa-f]*'$"));
+    return literal.match(text).hasMatch();
+}
+
+// A text that SQLite's text of a real could be ("0.3", "1.0e+20", "Inf").
+bool LooksLikeReal(const QString& text)
+{
+    bool number = false;
+    text.toDouble(&number);
+    return (number && (text.contains(u'.') || text.contains(u'e') || text.contains(u'E')))
+           || text == QLatin1String("Inf") || text == QLatin1String("-Inf");
+}
+
 } // namespace
 
 QString TAdoRowWriter::TableName() const
@@ -170,7 +231,11 @@ QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
 
 QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
 {
-    return TypedFieldValue(m_fields[size_t(field)], value);
+    QVariant typed = TypedFieldValue(m_fields[size_t(field)], value);
+    if (m_target.NaNBecomesNull && typed.typeId() == QMetaType::Double && std::isnan(typed.toDouble()))
+        throw EVgError(QStringLiteral("項目 %1 に NaN は保存できません。このデータベースは NaN を NULL として保存するため、値が失われます。")
+                           .arg(m_fields[size_t(field)].Name));
+    return typed;
 }
 
 QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant& value)
@@ -227,6 +292,9 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
+        // An instant with its offset: the server reads it whole.
+        if (def.Instants && IsIsoInstant(text))
+            return text;
         QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
         for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
                                    "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
@@ -260,17 +328,85 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     }
 }
 
-QString TAdoRowWriter::KeyCondition(const QVariantList& original, QVariantList& parameters) const
+void TAdoRowWriter::RequireExactKey(const TAdoRowKey& key) const
 {
+    if (key.size() != size_t(m_target.KeyFields.size()))
+        throw EVgError(QStringLiteral("レコードのキーが分からないため、レコードを特定できません。"));
+    for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
+        const TAdoFieldDef& def = m_fields[size_t(m_target.KeyFields[i])];
+        const TExactValue& value = key[size_t(i)];
+        if (value.IsNull())
+            throw EVgError(QStringLiteral("キー項目 %1 が NULL のため、レコードを特定できません。").arg(def.Name));
+        const QString refused = QStringLiteral("このレコードは変更も削除もできません。");
+        if (def.ReadLoss == TAdoReadLoss::StorageClass)
+            throw EVgError(QStringLiteral("キー項目 %1 には型の宣言がなく、ドライバーがどの値も文字列として返すため"
+                                          "（1 と '1' を見分けられません）、どのレコードかを正確に特定できません。")
+                               .arg(def.Name)
+                           + refused);
+        const bool roundedReal = value.Kind == TExactValue::TKind::Real
+                                 || (value.Kind == TExactValue::TKind::Text && LooksLikeReal(value.Text));
+        if (def.ReadLoss == TAdoReadLoss::RealDigits && roundedReal)
+            throw EVgError(QStringLiteral("キー項目 %1 の値 %2 は、ドライバーが実数を15桁に丸めて返すため、"
+                                          "どのレコードかを正確に特定できません。")
+                               .arg(def.Name, ExactText(value))
+                           + refused);
+        if (def.ReadLoss != TAdoReadLoss::None && value.Kind == TExactValue::TKind::Text && LooksLikeBlobLiteral(value.Text))
+            throw EVgError(QStringLiteral("キー項目 %1 の値 %2 は、ドライバーが BLOB を同じ形の文字列で返すため、"
+                                          "文字列か BLOB かを見分けられず、どのレコードかを正確に特定できません。")
+                               .arg(def.Name, value.Text)
+                           + refused);
+        if (def.Instants && value.Kind == TExactValue::TKind::DateTime && !value.HasOffset)
+            throw EVgError(QStringLiteral("キー項目 %1 の時刻 %2 は、セッションのタイム ゾーンでは2度ある時刻（夏時間の終わり）"
+                                          "か、タイム ゾーンが分からないため、どの時点かを特定できません。")
+                               .arg(def.Name, ExactText(value))
+                           + refused);
+    }
+}
+
+// The stored value as the parameter that compares equal to it alone: of the class it is
+// stored as (an integer, a real to its last bit, text, bytes), a date or time as its ISO text
+// with its whole fraction and an instant's offset, which the server reads as it stored it.
+QVariant TAdoRowWriter::KeyParameter(const TExactValue& value) const
+{
+    switch (value.Kind) {
+    case TExactValue::TKind::Integer:
+        return value.Integer;
+    case TExactValue::TKind::Real:
+        return value.Real;
+    case TExactValue::TKind::Boolean:
+        return m_target.BooleansAsText ? QVariant(value.Integer ? QStringLiteral("true") : QStringLiteral("false"))
+                                       : QVariant(value.Integer);
+    case TExactValue::TKind::Text:
+        return value.Text;
+    case TExactValue::TKind::Binary:
+        return value.Bytes;
+    case TExactValue::TKind::Null:
+    case TExactValue::TKind::Date:
+    case TExactValue::TKind::Time:
+    case TExactValue::TKind::DateTime:
+        break;
+    }
+    return ExactText(value);
+}
+
+QString TAdoRowWriter::KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const
+{
+    RequireExactKey(key);
     QStringList terms;
-    for (int field : m_target.KeyFields) {
-        const QVariant key = original.value(field);
-        if (key.isNull())
-            throw EVgError(QStringLiteral("キー項目 %1 が NULL のため、レコードを特定できません。").arg(m_fields[size_t(field)].Name));
-        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
-        parameters << key;
+    for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
+        terms << AdoQuoteName(m_target.Columns[m_target.KeyFields[i]]) + QStringLiteral(" = ?");
+        parameters << KeyParameter(key[size_t(i)]);
     }
     return terms.join(QStringLiteral(" AND "));
+}
+
+// The key of values as they were bound (what the server was given to store).
+TAdoRowKey TAdoRowWriter::KeyOfValues(const QVariantList& values) const
+{
+    TAdoRowKey key;
+    for (int field : m_target.KeyFields)
+        key.push_back(TExactValue::FromVariant(values.value(field)));
+    return key;
 }
 
 int TAdoRowWriter::Run(const QString& sql, const QVariantList& parameters)
@@ -282,24 +418,82 @@ int TAdoRowWriter::Run(const QString& sql, const QVariantList& parameters)
     return command.Execute();
 }
 
-void TAdoRowWriter::Update(const QVariantList& original, const QVariantList& values, const QList<int>& changed)
+std::vector<TAdoStoredRow> TAdoRowWriter::RunReturning(const QString& sql, const QVariantList& parameters)
 {
-    if (changed.isEmpty())
-        return;
-    QStringList assignments;
-    QVariantList parameters;
-    for (int field : changed) {
-        assignments << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
-        parameters << BindValue(field, values.value(field));
+    QStringList returning;
+    for (const QString& column : m_target.Columns)
+        returning << AdoQuoteName(column);
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&m_connection);
+    dataSet.SetCommandText(sql + QStringLiteral(" RETURNING ") + returning.join(u", "));
+    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
+    dataSet.Open();
+    std::vector<TAdoStoredRow> rows;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        TAdoStoredRow row;
+        for (int i = 0; i < dataSet.FieldCount(); ++i)
+            row.Values << dataSet.Fields(i)->Value();
+        for (int field : m_target.KeyFields)
+            row.Key.push_back(dataSet.Fields(field)->ExactValue());
+        rows.push_back(std::move(row));
     }
-    const QString where = KeyCondition(original, parameters);
-    const int affected = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TableName(), assignments.join(u", "), where),
-                             parameters);
-    if (affected == 0)
-        throw EVgError(QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
+    dataSet.Close();
+    return rows;
 }
 
-QVariantList TAdoRowWriter::Insert(const QVariantList& values, const QList<int>& assigned)
+namespace {
+
+// A key names one row at most: none means the row is gone; more cannot be, and is not taken
+// for success either.
+void RequireOneRow(qint64 affected, const QString& notFound)
+{
+    if (affected == 0)
+        throw EVgError(notFound);
+    if (affected > 1)
+        throw EVgError(QStringLiteral("キーで特定したはずのレコードが %1 件見つかり、すべてに適用されました。").arg(affected));
+}
+
+const QString kUpdateNotFound =
+    QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+
+} // namespace
+
+TAdoRowKey TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed)
+{
+    if (changed.isEmpty())
+        return key;
+    QStringList assignments;
+    QVariantList parameters;
+    QVariantList bound = values;
+    for (int field : changed) {
+        assignments << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
+        bound[field] = BindValue(field, values.value(field));
+        parameters << bound[field];
+    }
+    const QString where = KeyCondition(key, parameters);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TableName(), assignments.join(u", "), where);
+    const bool keyChanged =
+        std::any_of(m_target.KeyFields.begin(), m_target.KeyFields.end(), [&](int field) { return changed.contains(field); });
+    if (!keyChanged) {
+        RequireOneRow(Run(sql, parameters), kUpdateNotFound);
+        return key;
+    }
+    // The new key as the server stored it (rounded to its column, an instant read in the
+    // session's zone), so that the row can be found again.
+    if (m_target.ReturningSupported) {
+        const std::vector<TAdoStoredRow> rows = RunReturning(sql, parameters);
+        RequireOneRow(qint64(rows.size()), kUpdateNotFound);
+        return rows.front().Key;
+    }
+    RequireOneRow(Run(sql, parameters), kUpdateNotFound);
+    TAdoRowKey newKey = KeyOfValues(bound);
+    for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i)
+        if (!changed.contains(m_target.KeyFields[i]))
+            newKey[size_t(i)] = key[size_t(i)];
+    return newKey;
+}
+
+TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>& assigned)
 {
     QStringList columns;
     QStringList markers;
@@ -309,40 +503,32 @@ QVariantList TAdoRowWriter::Insert(const QVariantList& values, const QList<int>&
         markers << QStringLiteral("?");
         parameters << BindValue(field, values.value(field));
     }
-    QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName())
-                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(TableName(), columns.join(u", "), markers.join(u", "));
-    QVariantList stored = values;
+    const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName())
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(TableName(), columns.join(u", "), markers.join(u", "));
+    TAdoStoredRow stored{values, {}};
     for (int field : assigned)
-        stored[field] = KeptValue(field, values.value(field));
+        stored.Values[field] = KeptValue(field, values.value(field));
+    stored.Key = KeyOfValues(stored.Values);
     if (!m_target.ReturningSupported) {
         Run(sql, parameters);
         return stored;
     }
     // The server's own defaults and generated keys come back, so the new row can be changed
     // and deleted like the others.
-    QStringList returning;
-    for (const QString& column : m_target.Columns)
-        returning << AdoQuoteName(column);
-    sql += QStringLiteral(" RETURNING ") + returning.join(u", ");
-    TAdoDataSet dataSet;
-    dataSet.SetConnection(&m_connection);
-    dataSet.SetCommandText(sql);
-    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
-    dataSet.Open();
-    dataSet.First();
-    if (!dataSet.Eof())
-        for (int i = 0; i < dataSet.FieldCount() && i < stored.size(); ++i)
-            stored[i] = dataSet.Fields(i)->Value();
-    dataSet.Close();
+    const std::vector<TAdoStoredRow> rows = RunReturning(sql, parameters);
+    if (rows.empty())
+        return stored;
+    for (qsizetype i = 0; i < rows.front().Values.size() && i < stored.Values.size(); ++i)
+        stored.Values[i] = rows.front().Values[i];
+    stored.Key = rows.front().Key;
     return stored;
 }
 
-void TAdoRowWriter::Delete(const QVariantList& original)
+void TAdoRowWriter::Delete(const TAdoRowKey& key)
 {
     QVariantList parameters;
-    const QString where = KeyCondition(original, parameters);
-    const int affected = Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters);
-    if (affected == 0)
-        throw EVgError(QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
+    const QString where = KeyCondition(key, parameters);
+    RequireOneRow(Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters),
+                  QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/ExactValue.h"
 #include "platform/ado/AdoField.h"
 #include "platform/ado/AdoUpdateTarget.h"
 
@@ -10,8 +11,23 @@
 // columns, INSERT, DELETE, each locating the row by its key and binding every value as a
 // parameter. Each raises EAdoError (the provider's error) or EVgError when the row is not
 // there any more, and changes nothing else.
+//
+// A row is located by the values its key holds as stored, never as shown: each bound as the
+// kind of value it is stored as, so that a change reaches that row or none. Where the driver
+// cannot give a key value exactly (the SQLite ODBC driver's 15-digit reals, a column of its
+// without a declared type, an instant without its offset), the row cannot be told from its
+// near twins: the change is refused before anything is written.
 
 class TAdoConnection;
+
+// The stored values of a row's key fields, in the order of the target's KeyFields.
+using TAdoRowKey = std::vector<TExactValue>;
+
+// A row as the server stored it: its values, and its key.
+struct TAdoStoredRow {
+    QVariantList Values;
+    TAdoRowKey Key;
+};
 
 class TAdoRowWriter {
 public:
@@ -22,18 +38,23 @@ public:
 
     const TAdoUpdateTarget& Target() const { return m_target; }
 
-    // original: the row as it was read (its key is taken from it); values: the row now;
-    // changed: the fields to write.
-    void Update(const QVariantList& original, const QVariantList& values, const QList<int>& changed);
+    // Raises EVgError, saying why, when a value of the key cannot locate its row exactly.
+    void RequireExactKey(const TAdoRowKey& key) const;
+    // key: the row's key as stored; values: the row now; changed: the fields to write. Returns
+    // the row's key after the change.
+    TAdoRowKey Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed);
     // Inserts the assigned fields; returns the row as stored (defaults and generated keys
     // filled in where the server says so, else the values given).
-    QVariantList Insert(const QVariantList& values, const QList<int>& assigned);
-    void Delete(const QVariantList& original);
+    TAdoStoredRow Insert(const QVariantList& values, const QList<int>& assigned);
+    void Delete(const TAdoRowKey& key);
 
     // A value in the form its field holds (text typed into a grid becomes a number, a Boolean
-    // or a date-time for fields of those kinds). Raises EVgError for text that does not fit.
+    // or a date-time for fields of those kinds). Raises EVgError for text that does not fit,
+    // and for a value the database would not keep (NaN, which SQLite stores as NULL).
     QVariant TypedValue(int field, const QVariant& value) const;
-    // The same for a field of any table.
+    // The same for a field of any table (whatever the database keeps). An instant with its
+    // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z") stays the text it is, for
+    // the server to read.
     static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
     // The typed value as the row keeps it: a date, time or date-time of a column that holds
     // its values as text (`sample`: the field's value in this row before the edit, or in
@@ -46,8 +67,12 @@ public:
 private:
     QVariant KeptValue(int field, const QVariant& value) const;
     QString TableName() const;
-    QString KeyCondition(const QVariantList& original, QVariantList& parameters) const;
+    QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
+    QVariant KeyParameter(const TExactValue& value) const;
+    TAdoRowKey KeyOfValues(const QVariantList& values) const;
     int Run(const QString& sql, const QVariantList& parameters);
+    // Runs an INSERT or UPDATE with every column of the row RETURNING: the rows as stored.
+    std::vector<TAdoStoredRow> RunReturning(const QString& sql, const QVariantList& parameters);
 
     TAdoConnection& m_connection;
     TAdoUpdateTarget m_target;

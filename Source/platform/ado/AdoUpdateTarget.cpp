@@ -390,7 +390,10 @@ std::optional<TAdoUpdateTarget> AdoResolveUpdateTarget(TAdoConnection& connectio
     if (target.KeyFields.isEmpty())
         return std::nullopt;
     target.BooleansAsText = !sqliteDbms;
+    target.NaNBecomesNull = sqliteDbms;
+    // The SQLite ODBC driver runs a statement with RETURNING but gives none of its rows.
+    const bool nativeSqlite = sqliteDbms && connection.Property(QStringLiteral("Driver Name")) == QLatin1String("SQLite");
     target.ReturningSupported =
-        sqliteDbms || dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+        nativeSqlite || dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
     return target;
 }

@@ -41,6 +41,7 @@ struct TAdoUpdateTarget {
     QList<int> KeyFields;      // result fields that locate a row
     bool ReturningSupported = false; // INSERT ... RETURNING gives back the stored row
     bool BooleansAsText = false;     // the server takes 'true'/'false' (not 1/0) for a Boolean column
+    bool NaNBecomesNull = false;     // the database stores a NaN as NULL (SQLite)
 };
 
 // The target of a dataset's statement, reading the catalog over the connection; nothing when

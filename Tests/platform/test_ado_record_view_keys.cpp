@@ -1,0 +1,328 @@
+// Rows the record view edits and deletes are located by the key as stored, never as shown: among
+// near twins (a real and its 15-digit rounding, microseconds and their milliseconds, 1 and '1')
+// a change reaches its own row alone, or, where the driver cannot give the key exactly, is
+// refused with the reason before anything is written. Values the database cannot hold are
+// refused as typed, and an instant typed with its offset is read by the server.
+#include "AdoTestEngines.h"
+#include "platform/ado/AdoRecordView.h"
+
+#include <QDateTime>
+#include <limits>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+// A kind of key on each engine: its column type and the values of near-twin rows, as SQL
+// (nullptr: the engine has no such case). Through the SQLite ODBC driver some keys cannot be
+// read exactly: refusedThroughOdbc is a piece of the message that says why.
+struct TKeyCase {
+    const char* Label;
+    const char* SqliteType;
+    std::vector<const char*> SqliteValues;
+    const char* PgType;
+    std::vector<const char*> PgValues;
+    const char* RefusedThroughOdbc = nullptr;
+};
+
+const char* const kRounded = "15桁";
+
+const TKeyCase kKeyCases[] = {
+    {"real", "REAL", {"0.3", "0.30000000000000004", "1e300", "1.0000000000000002e300"}, "DOUBLE PRECISION",
+     {"0.3", "0.30000000000000004", "'NaN'", "'Infinity'"}, kRounded},
+    {"microseconds", "DATETIME", {"'2024-01-02 10:20:30.123'", "'2024-01-02 10:20:30.123456'", "'2024-01-02 10:20:30.123999'"},
+     "TIMESTAMP(6)", {"'2024-01-02 10:20:30.123'", "'2024-01-02 10:20:30.123456'", "'2024-01-02 10:20:30.123999'"}},
+    {"instants", nullptr, {}, "TIMESTAMPTZ",
+     {"'2024-01-02 10:20:30.123+00'", "'2024-01-02 10:20:30.123456+00'", "'2024-01-02 10:20:30.123+09'"}},
+    {"numeric", "NUMERIC(40,10)", {"0.3", "0.30000000000000004", "1.5"}, "NUMERIC(40,10)",
+     {"123456789012345678901234567890.1234567890", "123456789012345678901234567890.1234567891", "0.3"}, kRounded},
+    {"dates as text", "DATE", {"'2024-01-05'", "'2024/01/05'", "'2024-01-05 00:00:00'", "'2024-01-05T00:00:00'", "'2024-1-5'"},
+     nullptr, {}},
+    {"no declared type", "", {"1", "'1'", "1.5", "X'31'", "'X''31'''"}, nullptr, {}, "型の宣言がなく"},
+};
+
+class AdoRecordViewKeysTest : public AdoEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdoEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_connection = Connect();
+    }
+
+    void Open(const QString& sql)
+    {
+        m_view.reset();
+        m_dataSet = std::make_unique<TAdoDataSet>();
+        m_dataSet->SetConnection(m_connection.get());
+        m_dataSet->SetCommandText(sql);
+        m_dataSet->Open();
+        m_view = std::make_unique<TAdoRecordView>();
+        m_view->SetDataSet(m_dataSet.get());
+    }
+
+    // A new table keyed by k of the type, one row per value with the note "n0", "n1" ...,
+    // open in the view.
+    void OpenKeyed(const QString& table, const QString& type, const std::vector<const char*>& values)
+    {
+        m_connection->Execute(QString("CREATE TABLE %1 (k %2 PRIMARY KEY, note VARCHAR(20))").arg(table, type));
+        for (size_t i = 0; i < values.size(); ++i)
+            m_connection->Execute(QString("INSERT INTO %1 VALUES (%2, 'n%3')").arg(table, values[i]).arg(i));
+        Open(QString("SELECT k, note FROM %1").arg(table));
+    }
+
+    // The rows as "note: key as the server writes it", read afresh, sorted.
+    QStringList Stored(const QString& table)
+    {
+        const QString key = IsSqlite() ? "typeof(k) || ' ' || quote(k)" : "k::text";
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT note || ': ' || %1 FROM %2").arg(key, table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString();
+        rows.sort();
+        return rows;
+    }
+
+    // The stored rows with the one of this note given a new note.
+    static QStringList WithNote(QStringList rows, const QString& note, const QString& newNote)
+    {
+        for (QString& row : rows)
+            if (row.startsWith(note + ":"))
+                row.replace(0, note.size(), newNote);
+        rows.sort();
+        return rows;
+    }
+
+    static QStringList Without(QStringList rows, const QString& note)
+    {
+        rows.removeIf([&](const QString& row) { return row.startsWith(note + ":"); });
+        return rows;
+    }
+
+    // The message of the EVgError that call raises ("" when none).
+    template <typename Call>
+    static QString ErrorOf(Call call)
+    {
+        try {
+            call();
+        } catch (const EVgError& error) {
+            return error.message();
+        }
+        return QString();
+    }
+
+    // Edits each row's note and then deletes each row, checking that every change reached its
+    // own row alone.
+    void EditAndDeleteEachRow(const QString& table, const std::string& label)
+    {
+        ASSERT_TRUE(m_view->CanModify()) << label;
+        for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+            const QString note = m_view->Text(row, 1);
+            const QStringList before = Stored(table);
+            m_view->SetCurrentRow(row);
+            m_view->SetFieldValue(1, note + "e");
+            m_view->Post();
+            EXPECT_EQ(Stored(table), WithNote(before, note, note + "e")) << label << " editing " << note.toStdString();
+        }
+        while (m_view->RowCount() > 0) {
+            const QString note = m_view->Text(0, 1);
+            const QStringList before = Stored(table);
+            m_view->SetCurrentRow(0);
+            m_view->Delete();
+            EXPECT_EQ(Stored(table), Without(before, note)) << label << " deleting " << note.toStdString();
+        }
+    }
+
+    // Every row refuses an edit and a delete with a message holding `reason`, and nothing changes.
+    void ExpectEveryRowRefused(const QString& table, const QString& reason, const std::string& label)
+    {
+        const QStringList before = Stored(table);
+        ASSERT_GT(m_view->RowCount(), 0);
+        for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+            m_view->SetCurrentRow(row);
+            const QString editError = ErrorOf([&] { m_view->SetFieldValue(1, QStringLiteral("changed")); });
+            EXPECT_TRUE(editError.contains(reason)) << label << " row " << row << ": " << editError.toStdString();
+            EXPECT_EQ(m_view->State(), TAdoDataSetState::Browse) << label;
+            const QString deleteError = ErrorOf([&] { m_view->Delete(); });
+            EXPECT_TRUE(deleteError.contains(reason)) << label << " row " << row << ": " << deleteError.toStdString();
+        }
+        EXPECT_EQ(Stored(table), before) << label;
+    }
+
+    // PostgreSQL's session time zone.
+    void SetSessionZone(const char* zone) { m_connection->Execute(QString("SET TimeZone = '%1'").arg(zone)); }
+
+    std::unique_ptr<TAdoConnection> m_connection;
+    std::unique_ptr<TAdoDataSet> m_dataSet;
+    std::unique_ptr<TAdoRecordView> m_view;
+};
+
+} // namespace
+
+TEST_P(AdoRecordViewKeysTest, AChangeReachesTheRowOfItsStoredKeyOrIsRefused)
+{
+    int number = 0;
+    for (const TKeyCase& c : kKeyCases) {
+        const char* type = IsSqlite() ? c.SqliteType : c.PgType;
+        if (!type)
+            continue;
+        const QString table = Table(QString("key%1").arg(number++).toUtf8().constData());
+        OpenKeyed(table, type, IsSqlite() ? c.SqliteValues : c.PgValues);
+        if (GetParam() == AdoEngine::OdbcSqlite && c.RefusedThroughOdbc)
+            ExpectEveryRowRefused(table, QString::fromUtf8(c.RefusedThroughOdbc), c.Label);
+        else
+            EditAndDeleteEachRow(table, c.Label);
+    }
+}
+
+TEST_P(AdoRecordViewKeysTest, AChangedKeyLocatesItsRowAgain)
+{
+    const QString table = Table("key_moved");
+    OpenKeyed(table, IsSqlite() ? "DATETIME" : "TIMESTAMP(6)",
+              {"'2024-01-02 10:20:30.123'", "'2024-01-02 10:20:30.123456'"});
+    m_view->SetCurrentRow(0);
+    const QString note = m_view->Text(0, 1);
+    m_view->SetFieldValue(0, QStringLiteral("2024-01-02 10:20:30.654321"));
+    m_view->Post();
+    const QStringList before = Stored(table);
+    m_view->SetFieldValue(1, QStringLiteral("moved"));
+    m_view->Post();
+    EXPECT_EQ(Stored(table), WithNote(before, note, "moved"));
+    m_view->Delete();
+    EXPECT_EQ(Stored(table).size(), 1);
+    EXPECT_FALSE(Stored(table).join(' ').contains("moved"));
+}
+
+// In New York the hour before 2024-11-03 02:00 EST comes twice: 05:30Z and 06:30Z both show as
+// 01:30, and nothing psqlODBC gives tells them apart. Their rows are refused; the instants
+// around them, which show once, are located exactly.
+TEST_P(AdoRecordViewKeysTest, AnInstantShownTwiceInTheSessionsZoneIsRefusedAndTheOthersFound)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's instants";
+    SetSessionZone("America/New_York");
+    const QString table = Table("key_fold");
+    OpenKeyed(table, "TIMESTAMPTZ",
+              {"'2024-11-03 04:30Z'", "'2024-11-03 05:30Z'", "'2024-11-03 06:30Z'", "'2024-11-03 07:30Z'",
+               "'2024-03-10 07:30Z'"});
+    const QStringList before = Stored(table);
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        const QString note = m_view->Text(row, 1);
+        const bool twice = note == "n1" || note == "n2";
+        m_view->SetCurrentRow(row);
+        const QString error = ErrorOf([&] {
+            m_view->SetFieldValue(1, note + "e");
+            m_view->Post();
+        });
+        EXPECT_EQ(error.contains("2度ある時刻"), twice) << note.toStdString() << ": " << error.toStdString();
+    }
+    QStringList expected = before;
+    for (const char* note : {"n0", "n3", "n4"})
+        expected = WithNote(expected, note, QString(note) + "e");
+    EXPECT_EQ(Stored(table), expected);
+}
+
+// An export of the view reads its exact values: a row edited in one field keeps the others as
+// the driver gave them, not as the grid shows them.
+TEST_P(AdoRecordViewKeysTest, AnEditedRowKeepsTheExactValuesOfTheFieldsNotWritten)
+{
+    const QString table = Table("key_exact");
+    m_connection->Execute(IsSqlite() ? QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, r REAL, ts DATETIME, note TEXT)").arg(table)
+                                     : QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, r DOUBLE PRECISION, ts TIMESTAMP(6), "
+                                               "tz TIMESTAMPTZ, note TEXT)")
+                                           .arg(table));
+    m_connection->Execute(IsSqlite() ? QString("INSERT INTO %1 VALUES (1, 0.30000000000000004, '2024-01-02 10:20:30.123456', 'a')").arg(table)
+                                     : QString("INSERT INTO %1 VALUES (1, 0.30000000000000004, '2024-01-02 10:20:30.123456', "
+                                               "'2024-01-02 10:20:30.123456+09', 'a')")
+                                           .arg(table));
+    Open(QString("SELECT * FROM %1").arg(table));
+    const int note = m_view->FieldCount() - 1;
+    QStringList before;
+    for (int column = 0; column < note; ++column)
+        before << ExactText(m_view->ExactValue(0, column));
+    m_view->SetFieldValue(note, QStringLiteral("edited"));
+    m_view->Post();
+    QStringList after;
+    for (int column = 0; column < note; ++column)
+        after << ExactText(m_view->ExactValue(0, column));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ExactText(m_view->ExactValue(0, note)), "edited");
+}
+
+TEST_P(AdoRecordViewKeysTest, NaNIsRefusedWhereTheDatabaseWouldStoreNull)
+{
+    const QString table = Table("key_nan");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, r %2)")
+                              .arg(table, IsSqlite() ? "REAL" : "DOUBLE PRECISION"));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 1.5)").arg(table));
+    Open(QString("SELECT id, r FROM %1 ORDER BY id").arg(table));
+    const auto stored = [&] {
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT id, %1 FROM %2 ORDER BY id").arg(IsSqlite() ? "quote(r)" : "r::text", table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString() + " " + check.Fields(1)->AsString();
+        return rows;
+    };
+    m_view->SetCurrentRow(0);
+    m_view->SetFieldValue(1, QStringLiteral("NaN"));
+    if (!IsSqlite()) {
+        m_view->Post();
+        EXPECT_EQ(stored(), QStringList({"1 NaN"}));
+        return;
+    }
+    EXPECT_TRUE(ErrorOf([&] { m_view->Post(); }).contains("NaN は保存できません"));
+    EXPECT_EQ(m_view->State(), TAdoDataSetState::Edit);
+    m_view->Cancel();
+    m_view->Append();
+    m_view->SetFieldValue(0, QStringLiteral("2"));
+    m_view->SetFieldValue(1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(ErrorOf([&] { m_view->Post(); }).contains("NaN は保存できません"));
+    m_view->Cancel();
+    EXPECT_EQ(stored(), QStringList({"1 1.5"}));
+}
+
+TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's instants";
+    SetSessionZone("America/New_York");
+    const QString table = Table("key_typed_tz");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, tz TIMESTAMPTZ)").arg(table));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES (1, NULL)").arg(table));
+    Open(QString("SELECT id, tz FROM %1").arg(table));
+    // Each form and the instant it names, as seconds since 1970 in UTC.
+    const QDateTime leapDay(QDate(2024, 2, 29), QTime(1, 20, 30), Qt::UTC);
+    const struct {
+        const char* Typed;
+        QString Epoch;
+    } cases[] = {
+        {"2024-02-29 10:20:30.123456+09", QString::number(leapDay.toSecsSinceEpoch()) + ".123456"},
+        {"2024-02-29T10:20:30+09:00", QString::number(leapDay.toSecsSinceEpoch())},
+        {"2024-02-29 10:20:30.5+0900", QString::number(leapDay.toSecsSinceEpoch()) + ".5"},
+        {"2024-02-28 21:20:30-04", QString::number(leapDay.toSecsSinceEpoch())},
+        {"2024-02-29 01:20Z", QString::number(leapDay.toSecsSinceEpoch() - 30)},
+        {"2024-02-29T06:50:30.25+05:30", QString::number(leapDay.toSecsSinceEpoch()) + ".25"},
+    };
+    for (const auto& c : cases) {
+        m_view->SetCurrentRow(0);
+        m_view->SetFieldValue(1, QString::fromLatin1(c.Typed));
+        m_view->Post();
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT count(*) FROM %1 WHERE extract(epoch FROM tz) = %2").arg(table, c.Epoch));
+        check.Open();
+        EXPECT_EQ(check.Fields(0)->AsString(), "1") << c.Typed;
+    }
+    m_view->SetFieldValue(1, QStringLiteral("2024-02-29 10:20:30+25"));
+    EXPECT_THROW(m_view->Post(), EVgError);
+    m_view->Cancel();
+}
+
+ADO_ALL_ENGINES(AdoRecordViewKeysTest);
