@@ -37,9 +37,12 @@ void ExportRows(const QString& fileName, TAdoRecordView* dataSet)
     TRecordViewRows rows(*dataSet);
     const TExcelOutcome outcome = WriteExcelFile(rows, path, sheet);
     ReportExcelLimits(outcome);
-    // The workbook is saved either way; without a program to show it, the user learns where.
+    // The workbook is saved either way: without a program to show it, the export has still
+    // done its work, and the user learns where the workbook is.
     if (!Prompter().OpenUrl(QUrl::fromLocalFile(path)))
-        ShowErrorMessage(QStringLiteral("%1 を開くアプリケーションがありません。").arg(path));
+        ShowInfoMessage(QStringLiteral("ブックを保存しました: %1\n"
+                                       ".xlsx ファイルを開くアプリケーションが登録されていないため、ブックは開いていません。")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace

@@ -6,8 +6,9 @@ class TAdoRecordView;
 
 // Puts the rows of a result into a new Excel workbook (.xlsx), saves it under the given name,
 // replacing a file of that name without a question, and opens it in the desktop's spreadsheet
-// program. No dialog, question or progress: the caller shows the wait cursor. One instance
-// lives for the program's life.
+// program; where no program is registered for workbooks, a message says where it was saved. No
+// dialog, question or progress: the caller shows the wait cursor. One instance lives for the
+// program's life.
 class TDataSetExportData : public QObject {
     Q_OBJECT
 public:

@@ -9,13 +9,13 @@
 #include "platform/ado/AdoRowWriter.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -46,6 +46,54 @@ int SignificantDigits(QStringView number)
 // Every integer below this has at most kExactDigits digits: no text is needed to tell.
 constexpr qint64 kExactIntegerLimit = 1'000'000'000'000'000;
 
+// The fraction after the seconds of a date or time text ("...:ss.f" to "...:ss.ffffff", the
+// point at `point`) in microseconds; nothing when the text ends in no such fraction.
+std::optional<int> FractionAfterSeconds(QStringView text, qsizetype point)
+{
+    const qsizetype digits = text.size() - point - 1;
+    if (point < 3 || text[point - 3] != u':' || digits < 1 || digits > 6)
+        return std::nullopt;
+    int microseconds = 0;
+    for (qsizetype i = point + 1; i < point + 7; ++i) {
+        const char16_t c = i < text.size() ? text[i].unicode() : u'0';
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        microseconds = microseconds * 10 + (c - u'0');
+    }
+    return microseconds;
+}
+
+// A date kept as text (SQLite), read in the forms a date field takes and a fraction of up to six
+// digits after the seconds (the field's forms hold milliseconds at most); the text itself when
+// it is no such date.
+TExactValue ReadDateText(const TAdoFieldDef& def, const QString& text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    const qsizetype point = trimmed.lastIndexOf(u'.');
+    const std::optional<int> fraction = FractionAfterSeconds(trimmed, point);
+    TExactValue value;
+    try {
+        value = TExactValue::FromVariant(TAdoRowWriter::TypedFieldValue(def, fraction ? trimmed.left(point).toString() : text));
+    } catch (const EVgError&) {
+    }
+    switch (value.Kind) {
+    case TExactValue::TKind::Date:
+    case TExactValue::TKind::Time:
+    case TExactValue::TKind::DateTime:
+        if (fraction) {
+            if (value.Kind == TExactValue::TKind::Date)
+                value.Kind = TExactValue::TKind::DateTime;
+            value.Microsecond = *fraction;
+        }
+        return value;
+    default:
+        value = TExactValue();
+        value.Kind = TExactValue::TKind::Text;
+        value.Text = text;
+        return value;
+    }
+}
+
 // Earlier versions grew a workbook under ".NAME.XXXXXX.tmp" beside its target, and an export
 // that was killed left it there: such files of this target go at its next export.
 void RemoveAbandonedWorkbooks(const QFileInfo& target)
@@ -67,14 +115,15 @@ public:
 
     void WriteValue(int row, int column)
     {
-        const QVariant value = m_rows.Value(column);
-        if (value.isNull()) {
-            if (m_rows.IsUnreadable(column))
-                ++m_outcome.UnreadableValues;
-            return;
-        }
         const TAdoFieldDef& def = m_rows.FieldDef(column);
-        switch (AdoFieldClassOf(def.DataType)) {
+        const TAdoFieldClass fieldClass = AdoFieldClassOf(def.DataType);
+        // A date-time is read whole: a value's QDateTime holds only milliseconds.
+        if (fieldClass == TAdoFieldClass::Date)
+            return WriteDate(row, column, def);
+        const QVariant value = m_rows.Value(column);
+        if (value.isNull())
+            return LeaveEmpty(column);
+        switch (fieldClass) {
         case TAdoFieldClass::Blob:
             ++m_outcome.BinaryValues;
             return;
@@ -84,8 +133,6 @@ public:
             return m_book.WriteBoolean(row, column, value.toBool());
         case TAdoFieldClass::Number:
             return WriteNumber(row, column, value);
-        case TAdoFieldClass::Date:
-            return WriteDate(row, column, def, value);
         default:
             if (value.typeId() == QMetaType::QByteArray) {
                 ++m_outcome.BinaryValues;
@@ -146,34 +193,45 @@ private:
         }
     }
 
-    void WriteDate(int row, int column, const TAdoFieldDef& def, QVariant value)
+    void LeaveEmpty(int column)
     {
-        if (value.typeId() == QMetaType::QString) {
-            // A date kept as text (SQLite): read in the forms a date field takes.
-            try {
-                value = TAdoRowWriter::TypedFieldValue(def, value);
-            } catch (const EVgError&) {
-            }
+        if (m_rows.IsUnreadable(column))
+            ++m_outcome.UnreadableValues;
+    }
+
+    // The wall-clock fields, as the grid shows them: a PostgreSQL timestamptz in the session's
+    // time zone, its offset aside.
+    void WriteDate(int row, int column, const TAdoFieldDef& def)
+    {
+        TExactValue value = m_rows.Exact(column);
+        if (value.IsNull())
+            return LeaveEmpty(column);
+        if (value.Kind == TExactValue::TKind::Text)
+            value = ReadDateText(def, value.Text);
+        const auto microsecondOfDay = [&value] {
+            return ((value.Hour * 60LL + value.Minute) * 60 + value.Second) * 1'000'000 + value.Microsecond;
+        };
+        switch (value.Kind) {
+        case TExactValue::TKind::Date:
+        case TExactValue::TKind::DateTime: {
+            // Excel's dates begin in 1900: an earlier one goes in as its exact text.
+            if (value.Year < 1900)
+                return WriteText(row, column, ExactText(value));
+            const QDate date(value.Year, value.Month, value.Day);
+            const qint64 time = microsecondOfDay();
+            if (time == 0)
+                return m_book.WriteDate(row, column, date);
+            if (!m_book.WriteDateTime(row, column, date, time))
+                ++m_outcome.RoundedTimes;
+            return;
         }
-        switch (value.typeId()) {
-        case QMetaType::QDate:
-            if (value.toDate().year() < 1900)
-                break;
-            return m_book.WriteDate(row, column, value.toDate());
-        case QMetaType::QDateTime: {
-            const QDateTime dateTime = value.toDateTime();
-            if (dateTime.date().year() < 1900)
-                break;
-            if (dateTime.time() == QTime(0, 0))
-                return m_book.WriteDate(row, column, dateTime.date());
-            return m_book.WriteDateTime(row, column, dateTime.date(), dateTime.time());
-        }
-        case QMetaType::QTime:
-            return m_book.WriteTime(row, column, value.toTime());
+        case TExactValue::TKind::Time:
+            return m_book.WriteTime(row, column, microsecondOfDay());
+        case TExactValue::TKind::Text:
+            return WriteText(row, column, value.Text);
         default:
-            break;
+            return WriteText(row, column, m_rows.Text(column));
         }
-        WriteText(row, column, m_rows.Text(column));
     }
 
     TXlsxWorkbook& m_book;
@@ -233,6 +291,9 @@ void ReportExcelLimits(const TExcelOutcome& outcome)
                           {double(XlsxMaxRows), double(outcome.RowsLeftOut)});
     if (outcome.BinaryValues > 0)
         kinds << VgFormat(QStringLiteral("バイナリ値 %.0n個（空欄にしました）"), {double(outcome.BinaryValues)});
+    if (outcome.RoundedTimes > 0)
+        kinds << VgFormat(QStringLiteral("マイクロ秒まで保持できない日時 %.0n個（最も近い値に丸めました）"),
+                          {double(outcome.RoundedTimes)});
     if (!kinds.isEmpty())
         ShowWarningMessage(QStringLiteral("Excelの制限により出力できなかった値があります: ") + kinds.join(QStringLiteral("、")));
     ReportUnreadableValues(outcome.UnreadableValues);

@@ -24,39 +24,68 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+// Cells and messages shown as text when a test fails.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The workbook as openpyxl (Debian's module, hence /usr/bin/python3) reads it: the sheet names,
-// the active sheet, and every cell of the active sheet as "kind:value[|number format]".
+// the active sheet, and every cell of the active sheet as "kind:value[|number format]". A date
+// number is read to the nearest microsecond, as the number holds it: openpyxl's own reading
+// rounds it to the millisecond, and is kept beside for the cells where that differs.
 struct TWorkbookText {
     QStringList Sheets;
     QString Active;
     QList<QStringList> Rows;
+    QList<QStringList> OpenpyxlRows; // the same, dates as openpyxl's own reading gives them
 };
 
 TWorkbookText ReadWorkbook(const QString& path)
 {
     static const char* script = R"PY(
-import datetime, json, sys, openpyxl
+import datetime, fractions, json, sys, openpyxl
+import openpyxl.worksheet._reader as reader
+openpyxls = [] # in the order of the cells, which are read row by row
+def to_microsecond(value, epoch, timedelta=False):
+    day, fraction = divmod(fractions.Fraction(value), 1)
+    microseconds = round(fraction * 86400000000)
+    if day == 0 and microseconds < 86400000000:
+        moment = (datetime.datetime(1900, 1, 1) + datetime.timedelta(microseconds=microseconds)).time()
+    else:
+        # Excel counts a 29 February 1900 that never was.
+        moment = epoch + datetime.timedelta(days=int(day) + (1 if 0 < value < 60 else 0), microseconds=microseconds)
+    try:
+        openpyxls.append(openpyxl.utils.datetime.from_excel(value, epoch, timedelta).isoformat())
+    except (OverflowError, ValueError) as error:
+        openpyxls.append(type(error).__name__)
+    return moment
+reader.from_excel = to_microsecond
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.active
-rows = []
-for row in ws.iter_rows():
-    cells = []
-    for c in row:
-        v = c.value
-        if v is None:
-            cells.append("-")
-        elif isinstance(v, bool):
-            cells.append("bool:%s" % v)
-        elif isinstance(v, (int, float)):
-            cells.append("num:%r|%s" % (v, c.number_format))
-        elif isinstance(v, (datetime.datetime, datetime.time)):
-            cells.append("date:%s|%s" % (v.isoformat(), c.number_format))
-        else:
-            cells.append("str:%s" % v)
-    rows.append(cells)
-print(json.dumps({"sheets": wb.sheetnames, "active": ws.title, "rows": rows}))
+def kinds(date_of):
+    rows = []
+    for row in ws.iter_rows():
+        cells = []
+        for c in row:
+            v = c.value
+            if v is None:
+                cells.append("-")
+            elif isinstance(v, bool):
+                cells.append("bool:%s" % v)
+            elif isinstance(v, (int, float)):
+                cells.append("num:%r|%s" % (v, c.number_format))
+            elif isinstance(v, (datetime.datetime, datetime.time)):
+                cells.append("date:%s|%s" % (date_of(v), c.number_format))
+            else:
+                cells.append("str:%s" % v)
+        rows.append(cells)
+    return rows
+own = iter(openpyxls)
+print(json.dumps({"sheets": wb.sheetnames, "active": ws.title, "rows": kinds(lambda v: v.isoformat()),
+                  "openpyxl": kinds(lambda v: next(own))}))
 )PY";
     QProcess python;
     python.start("/usr/bin/python3", {"-c", script, path});
@@ -66,12 +95,18 @@ print(json.dumps({"sheets": wb.sheetnames, "active": ws.title, "rows": rows}))
     for (const auto& name : json["sheets"].toArray())
         book.Sheets << name.toString();
     book.Active = json["active"].toString();
-    for (const auto& row : json["rows"].toArray()) {
-        QStringList cells;
-        for (const auto& cell : row.toArray())
-            cells << cell.toString();
-        book.Rows << cells;
-    }
+    const auto rowsOf = [](const QJsonArray& rows) {
+        QList<QStringList> read;
+        for (const auto& row : rows) {
+            QStringList cells;
+            for (const auto& cell : row.toArray())
+                cells << cell.toString();
+            read << cells;
+        }
+        return read;
+    };
+    book.Rows = rowsOf(json["rows"].toArray());
+    book.OpenpyxlRows = rowsOf(json["openpyxl"].toArray());
     if (book.Sheets.isEmpty())
         ADD_FAILURE() << "unreadable workbook " << path.toStdString() << ": "
                       << python.readAllStandardError().toStdString();
@@ -352,6 +387,102 @@ TEST_P(ExcelExport, AFailureKeepsTheOldFileAndOpensNothing)
     EXPECT_EQ(prompter.OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 
+// A date-time keeps its whole fraction of a second, whatever form it is stored in: every
+// microsecond up to 2079-06-04, later the nearest number of the same day (a double's step there
+// is longer than a microsecond), and the message names those. A time of whole milliseconds is
+// exact to the millisecond, as openpyxl reads it.
+TEST_P(ExcelExport, DateTimesKeepTheirMicroseconds)
+{
+    const struct {
+        const char* stored;  // as the engine is given it
+        QString read;        // the workbook's number read back
+        bool toMicroseconds; // read to the microsecond, else as openpyxl reads it
+    } dateTimes[] = {
+        {"2024-01-05 10:20:30.123456", "2024-01-05T10:20:30.123456", true},
+        {"2024-01-05 23:59:59.999999", "2024-01-05T23:59:59.999999", true},
+        {"2024-01-05T10:20:30.000001", "2024-01-05T10:20:30.000001", true},
+        {"2079-06-04 23:59:59.999999", "2079-06-04T23:59:59.999999", true},
+        {"2100-03-04 05:06:07.6543", "2100-03-04T05:06:07.654299", true},
+        {"9999-12-31 23:59:59.999999", "9999-12-31T23:59:59.999960", true},
+        {"2024/01/05 10:20:30.25", "2024-01-05T10:20:30.250000", false},
+        {"1900-01-01 00:00:00.5", "1900-01-01T00:00:00.500000", false}, // before Excel's false 1900-02-29
+        {"1900-03-01 12:00:00", "1900-03-01T12:00:00", false},
+    };
+    const struct {
+        const char* stored;
+        QString read;
+    } times[] = {
+        {"10:20:30.123456", "10:20:30.123456"},
+        {"23:59:59.999999", "23:59:59.999999"},
+        {"00:00:00.000001", "00:00:00.000001"},
+    };
+    const QString table = Table("micro");
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, ts %2, t %3)")
+                            .arg(table, IsSqlite() ? "DATETIME" : "TIMESTAMP(6)", IsSqlite() ? "TIME" : "TIME(6)"));
+    for (int i = 0; i < int(std::size(dateTimes)); ++i)
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, '%3', %4)")
+                                .arg(table)
+                                .arg(i)
+                                .arg(dateTimes[i].stored,
+                                     i < int(std::size(times)) ? QStringLiteral("'%1'").arg(times[i].stored) : "NULL"));
+
+    const QString path = dir + "/micro.xlsx";
+    exporter.ExportToExcel(path, &Result("SELECT ts, t FROM " + table + " ORDER BY id"));
+    EXPECT_EQ(prompter.MessageTexts(),
+              QStringList{"Excelの制限により出力できなかった値があります: マイクロ秒まで保持できない日時 2個（最も近い値に丸めました）"});
+    const TWorkbookText book = ReadWorkbook(path);
+    ASSERT_EQ(book.Rows.size(), int(std::size(dateTimes)) + 1);
+    for (int i = 0; i < int(std::size(dateTimes)); ++i) {
+        const QList<QStringList>& rows = dateTimes[i].toMicroseconds ? book.Rows : book.OpenpyxlRows;
+        EXPECT_EQ(rows.value(i + 1).value(0), "date:" + dateTimes[i].read + "|yyyy/mm/dd hh:mm:ss") << dateTimes[i].stored;
+        if (i < int(std::size(times)))
+            EXPECT_EQ(book.Rows[i + 1].value(1), "date:" + times[i].read + "|hh:mm:ss") << times[i].stored;
+    }
+    // openpyxl's own reading rounds to the millisecond: the same time to the millisecond, and
+    // the last microsecond of a day is the next day's midnight to it (to the number it is not).
+    EXPECT_EQ(book.OpenpyxlRows.value(1).value(0), "date:2024-01-05T10:20:30.123000|yyyy/mm/dd hh:mm:ss");
+    EXPECT_EQ(book.OpenpyxlRows.value(2).value(0), "date:2024-01-06T00:00:00|yyyy/mm/dd hh:mm:ss");
+}
+
+// A timestamptz goes in as the grid shows it: the wall-clock time of the session's time zone,
+// the hour that a fall-back repeats included.
+class ExcelExportPostgres : public ExcelExport {};
+INSTANTIATE_TEST_SUITE_P(Engines, ExcelExportPostgres, ::testing::Values(AdoEngine::OdbcPostgres), AdoEngineName);
+
+TEST_P(ExcelExportPostgres, ATimestampWithTimeZoneIsTheSessionsWallClockTime)
+{
+    const QString table = Table("zoned");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER, tz TIMESTAMPTZ)");
+    connection->Execute("INSERT INTO " + table + " VALUES (1, '2024-01-05 01:20:30.123456+00'), "
+                        "(2, '2024-01-05 14:59:59.999999+00'), (3, '2024-11-03 05:30:00.250001+00'), "
+                        "(4, '2024-11-03 06:30:00.250001+00')");
+    const struct {
+        const char* zone;
+        QStringList read;
+    } sessions[] = {
+        {"Asia/Tokyo",
+         {"2024-01-05T10:20:30.123456", "2024-01-05T23:59:59.999999", "2024-11-03T14:30:00.250001",
+          "2024-11-03T15:30:00.250001"}},
+        {"America/New_York", // 01:30 summer time, then 01:30 winter time
+         {"2024-01-04T20:20:30.123456", "2024-01-05T09:59:59.999999", "2024-11-03T01:30:00.250001",
+          "2024-11-03T01:30:00.250001"}},
+    };
+    for (const auto& session : sessions) {
+        connection->Execute(QStringLiteral("SET TIME ZONE '%1'").arg(session.zone));
+        const QString path = dir + "/" + QString(session.zone).replace('/', '_') + ".xlsx";
+        TAdoRecordView& grid = Result("SELECT id, tz FROM " + table + " ORDER BY id");
+        exporter.ExportToExcel(path, &grid);
+        const TWorkbookText book = ReadWorkbook(path);
+        ASSERT_EQ(book.Rows.size(), session.read.size() + 1) << session.zone;
+        for (int i = 0; i < session.read.size(); ++i) {
+            EXPECT_EQ(book.Rows[i + 1].value(1), "date:" + session.read[i] + "|yyyy/mm/dd hh:mm:ss") << session.zone;
+            // The grid's text is the same time to the second.
+            EXPECT_EQ(grid.Text(i, 1), session.read[i].left(19).replace('-', '/').replace('T', ' ')) << session.zone;
+        }
+    }
+    EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
 // What happens to the file does not depend on the engine.
 class ExcelExportFile : public ExcelExport {};
 INSTANTIATE_TEST_SUITE_P(Engines, ExcelExportFile, ::testing::Values(AdoEngine::NativeSqlite), AdoEngineName);
@@ -400,6 +531,26 @@ TEST_P(ExcelExportFile, AKilledExportLeavesNothingOnceTheNextOneHasRun)
     exporter.ExportToExcel(path, &rows);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({".other.xlsx.a1B2c3.tmp", "killed.xlsx"}));
     EXPECT_EQ(ReadWorkbook(path).Rows.size(), 2);
+}
+
+TEST_P(ExcelExportFile, WithoutAnApplicationForWorkbooksTheMessageSaysWhereTheWorkbookIs)
+{
+    TAdoRecordView& rows = Result("SELECT 1 AS a");
+    prompter.RefuseToOpenUrls();
+    const QString path = dir + "/Untitled1.xlsx";
+    exporter.ExportToExcel(path, &rows);
+    exporter.ExportToExcel(QString(), &rows); // "Result.xlsx" in a folder of its own
+    const QString unnamed = prompter.OpenedUrls().value(1).toLocalFile();
+    ASSERT_EQ(prompter.OpenedUrls(), QList<QUrl>({QUrl::fromLocalFile(path), QUrl::fromLocalFile(unnamed)}));
+    ASSERT_EQ(prompter.Messages().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString saved = i == 0 ? path : unnamed;
+        EXPECT_EQ(prompter.Messages()[i].text, "ブックを保存しました: " + saved
+                                                   + "\n.xlsx ファイルを開くアプリケーションが登録されていないため、"
+                                                     "ブックは開いていません。");
+        EXPECT_EQ(prompter.Messages()[i].icon, QMessageBox::Information);
+        EXPECT_EQ(ReadWorkbook(saved).Rows.size(), 2);
+    }
 }
 
 } // namespace

@@ -106,7 +106,7 @@ bool ScriptedPrompter::PrinterSetup(QPrinter& printer)
 bool ScriptedPrompter::OpenUrl(const QUrl& url)
 {
     m_openedUrls << url;
-    return true;
+    return m_opensUrls;
 }
 
 void ScriptedPrompter::MessageWithDetails(const QString& text, const QString& details, QMessageBox::Icon icon)

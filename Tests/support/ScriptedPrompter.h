@@ -29,6 +29,8 @@ public:
     void AnswerPrinter(const QString& pdfPath) { m_printers.push_back(pdfPath); }
     // The documents handed to the desktop's viewer.
     const QList<QUrl>& OpenedUrls() const { return m_openedUrls; }
+    // From now on no viewer takes a document: OpenUrl still records it, and returns false.
+    void RefuseToOpenUrls() { m_opensUrls = false; }
     // The folders the folder dialogs were asked to start at.
     const QStringList& FolderStarts() const { return m_folderStarts; }
 
@@ -69,6 +71,7 @@ private:
     std::deque<QString> m_files;
     std::deque<QString> m_printers;
     QList<QUrl> m_openedUrls;
+    bool m_opensUrls = true;
     QStringList m_folderStarts;
     QList<Asked> m_messages;
     QList<QPoint> m_messagePoints;

@@ -1,10 +1,9 @@
 #include "platform/xlsx/XlsxExactNumbers.h"
 
-#include "Common/ExactValue.h"
-
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -13,12 +12,26 @@ namespace {
 // of such numbers and keeps each copy long enough to be cheap.
 constexpr size_t kCellsPerCopy = 1 << 16;
 
-QByteArray CellStart(const int row, const int column)
-{
-    char cell[16];
-    lxw_rowcol_to_cell(cell, lxw_row_t(row), lxw_col_t(column));
-    return QByteArrayLiteral("<c r=\"") + cell + '"';
-}
+// `<c r="B12"`, the start of a cell's element, made without a heap block: a sheet may hold a
+// million such cells.
+class TCellStart {
+public:
+    TCellStart(const int row, const int column)
+    {
+        constexpr char kOpen[] = "<c r=\"";
+        std::memcpy(m_text, kOpen, sizeof kOpen - 1);
+        char* cell = m_text + sizeof kOpen - 1;
+        lxw_rowcol_to_cell(cell, lxw_row_t(row), lxw_col_t(column));
+        char* end = cell + std::strlen(cell);
+        *end++ = '"';
+        m_size = end - m_text;
+    }
+    QByteArrayView View() const { return QByteArrayView(m_text, m_size); }
+
+private:
+    char m_text[32];
+    qsizetype m_size;
+};
 
 bool WriteAll(std::FILE* out, const char* data, qsizetype bytes)
 {
@@ -97,27 +110,30 @@ bool TXlsxExactNumbers::Rewrite(std::FILE* in, long long bytes, size_t cellCount
     QByteArray pending; // read, not yet written, from `done` on
     qsizetype done = 0;
     size_t next = 0;
-    QByteArray start = next < cellCount ? CellStart(m_cells[next].Row, m_cells[next].Column) : QByteArray();
+    TCellStart start = next < cellCount ? TCellStart(m_cells[next].Row, m_cells[next].Column) : TCellStart(0, 0);
     char chunk[1 << 16];
     for (;;) {
         if (next < cellCount) {
-            const qsizetype cell = pending.indexOf(start, done);
+            const qsizetype cell = pending.indexOf(start.View(), done);
             const qsizetype value = cell < 0 ? -1 : pending.indexOf("<v>", cell);
             const qsizetype valueEnd = value < 0 ? -1 : pending.indexOf("</v>", value);
             if (valueEnd >= 0) {
-                const QByteArray text = ExactDoubleText(m_cells[next].Value).toLatin1();
+                // The shortest text that reads back as the same double (the noted values are
+                // finite: NaN and the infinities are written as text).
+                char text[32];
+                const char* textEnd = std::to_chars(text, text + sizeof text, m_cells[next].Value).ptr;
                 if (!WriteAll(m_rewritten, pending.constData() + done, value + 3 - done)
-                    || !WriteAll(m_rewritten, text.constData(), text.size()))
+                    || !WriteAll(m_rewritten, text, textEnd - text))
                     return false;
                 done = valueEnd;
                 if (++next < cellCount)
-                    start = CellStart(m_cells[next].Row, m_cells[next].Column);
+                    start = TCellStart(m_cells[next].Row, m_cells[next].Column);
                 continue;
             }
             // Keep what may be the beginning of the cell; write the rest.
             const qsizetype keepFrom = bytes == 0 ? pending.size()
                                        : cell >= 0 ? cell
-                                                   : qMax(done, pending.size() - (start.size() - 1));
+                                                   : qMax(done, pending.size() - (start.View().size() - 1));
             if (!WriteAll(m_rewritten, pending.constData() + done, keepFrom - done))
                 return false;
             done = keepFrom;

@@ -2,6 +2,7 @@
 
 #include "Common/VgError.h"
 #include "Common/VgFormat.h"
+#include "platform/xlsx/XlsxDateNumber.h"
 
 #include <QFile>
 #include <xlsxwriter.h>
@@ -124,8 +125,13 @@ void TXlsxWorkbook::WriteString(int row, int column, const QString& text)
 
 void TXlsxWorkbook::WriteNumber(int row, int column, double value)
 {
-    Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr));
-    if (TXlsxExactNumbers::NeedsExactText(value) && !m_exactNumbers.Add(m_sheet, row, column, value))
+    WriteNumberCell(row, column, value, nullptr, true);
+}
+
+void TXlsxWorkbook::WriteNumberCell(int row, int column, double value, lxw_format* format, bool everyDigit)
+{
+    Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format));
+    if (everyDigit && TXlsxExactNumbers::NeedsExactText(value) && !m_exactNumbers.Add(m_sheet, row, column, value))
         Check(LXW_ERROR_CREATING_TMPFILE);
 }
 
@@ -136,21 +142,24 @@ void TXlsxWorkbook::WriteBoolean(int row, int column, bool value)
 
 void TXlsxWorkbook::WriteDate(int row, int column, const QDate& date)
 {
-    lxw_datetime value = {date.year(), date.month(), date.day(), 0, 0, 0.0};
-    Check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, m_dateFormat));
+    WriteNumberCell(row, column, XlsxDateNumber(date, 0).Value, m_dateFormat, false);
 }
 
-void TXlsxWorkbook::WriteDateTime(int row, int column, const QDate& date, const QTime& time)
+bool TXlsxWorkbook::WriteDateTime(int row, int column, const QDate& date, qint64 microsecondOfDay)
 {
-    lxw_datetime value = {date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                          time.second() + time.msec() / 1000.0};
-    Check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, m_dateTimeFormat));
+    // The library writes 16 digits: from 1927 on a step of almost a microsecond, which reads back
+    // a microsecond off one time in five. A time finer than a millisecond is written in full; a
+    // whole millisecond is far coarser than that step and keeps the library's text, which spares
+    // the common whole seconds the rewriting of the sheet that full digits cost.
+    const TXlsxDateNumber number = XlsxDateNumber(date, microsecondOfDay);
+    WriteNumberCell(row, column, number.Value, m_dateTimeFormat, microsecondOfDay % 1000 != 0);
+    return number.Exact;
 }
 
-void TXlsxWorkbook::WriteTime(int row, int column, const QTime& time)
+void TXlsxWorkbook::WriteTime(int row, int column, qint64 microsecondOfDay)
 {
-    Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), time.msecsSinceStartOfDay() / 86400000.0,
-                                 m_timeFormat));
+    // 16 digits of a fraction of a day are steps of picoseconds.
+    WriteNumberCell(row, column, XlsxTimeNumber(microsecondOfDay), m_timeFormat, false);
 }
 
 void TXlsxWorkbook::Close()

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-#include <QTime>
 
 class QFileDevice;
 struct lxw_workbook;
@@ -32,16 +31,21 @@ public:
     void WriteBoolean(int row, int column, bool value);
     // A date (from 1900), shown as "yyyy/mm/dd".
     void WriteDate(int row, int column, const QDate& date);
-    // A date and time (from 1900), shown as "yyyy/mm/dd hh:mm:ss".
-    void WriteDateTime(int row, int column, const QDate& date, const QTime& time);
-    // A time of day, shown as "hh:mm:ss".
-    void WriteTime(int row, int column, const QTime& time);
+    // A date (from 1900) and a microsecond of that day, shown as "yyyy/mm/dd hh:mm:ss". False
+    // when the number holds the time only to the nearest step a double has there (from
+    // 2079-06-05 on; XlsxDateNumber).
+    [[nodiscard]] bool WriteDateTime(int row, int column, const QDate& date, qint64 microsecondOfDay);
+    // A time of day to the microsecond, shown as "hh:mm:ss".
+    void WriteTime(int row, int column, qint64 microsecondOfDay);
     // Writes the file and frees everything. Raises EVgError naming the file when it cannot.
     void Close();
 
 private:
     TXlsxWorkbook(const QByteArray& writtenPath, const QString& path, const QString& sheetName);
     void Check(int error);
+    // A number cell in the given format (nullptr: General); with everyDigit, in full where the
+    // library's 16 digits would read back as another double.
+    void WriteNumberCell(int row, int column, double value, lxw_format* format, bool everyDigit);
 
     QString m_path;
     lxw_workbook* m_workbook = nullptr;
