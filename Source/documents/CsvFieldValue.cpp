@@ -79,9 +79,12 @@ QVariant CsvFieldValue(const TAdoFieldDef& def, const QString& text, bool keepsA
         return text.isEmpty() && HasNoEmptyValue(fieldClass) ? QVariant() : TAdoRowWriter::TypedFieldValue(def, text);
     if (fieldClass == TAdoFieldClass::Date && IsIsoDateTimeText(text))
         return text;
+    QVariant typed;
     try {
-        return TAdoRowWriter::TypedFieldValue(def, text);
+        typed = TAdoRowWriter::TypedFieldValue(def, text);
     } catch (const EVgError&) {
         return text;
     }
+    TAdoRowWriter::RefuseLostNaN(def, typed, keepsAnyValue);
+    return typed;
 }

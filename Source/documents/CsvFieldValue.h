@@ -15,7 +15,8 @@
 // keeps that text as it is. SQLite keeps any value in any column: there a date or time already
 // in ISO 8601 form is stored as it stands (a date there is the text stored), and a field that
 // its column's declared type cannot read is stored as the text it is, as SQLite's own import
-// does (the column's affinity then decides); other servers refuse such a field (EVgError).
+// does (the column's affinity then decides); other servers refuse such a field (EVgError). A
+// NaN, which SQLite would store as NULL, is refused there (EVgError).
 QVariant CsvFieldValue(const TAdoFieldDef& def, const QString& text, bool keepsAnyValue);
 
 // SQLite's own date and time text, ISO 8601: "yyyy-MM-dd", followed by " " or "T" and a time, or

@@ -4,6 +4,7 @@
 #include "ConnectedWindowTest.h"
 
 #include "Common/Cp932Codec.h"
+#include "Common/VgError.h"
 #include "core/AppOption.h"
 #include "documents/CsvFieldValue.h"
 #include "documents/CsvImportMapping.h"
@@ -96,12 +97,21 @@ TEST(CsvFieldValue, EachFieldIsBoundAsItsColumnCanHoldIt)
         {T::Time, "10:20", true, "QString:10:20"},
         {T::Date, "2023/12/31", true, "QDate:2023-12-31"},
         {T::Time, "10:20", false, "QTime:10:20:00.000"},
+        // SQLite stores a NaN as NULL: refused there, kept where the server keeps it.
+        {T::Float, "NaN", true, "refused"},
+        {T::Float, "NaN", false, "double:nan"},
     };
     for (const Case& c : cases) {
         TAdoFieldDef def;
         def.Name = "f";
         def.DataType = c.type;
-        EXPECT_EQ(shown(CsvFieldValue(def, c.text, c.sqlite)), c.expected) << c.text.toStdString() << " " << c.sqlite;
+        QString typed;
+        try {
+            typed = shown(CsvFieldValue(def, c.text, c.sqlite));
+        } catch (const EVgError&) {
+            typed = "refused";
+        }
+        EXPECT_EQ(typed, c.expected) << c.text.toStdString() << " " << c.sqlite;
     }
     for (const char* iso : {"2023-12-31", "2024-01-15T10:20:30", "2024-01-15 10:20:30.123456", "10:20",
                             "10:20:30.25+09", "10:20:30Z", "2024-01-15 10:20:30+09:00"})

@@ -232,10 +232,15 @@ QVariant TAdoRowWriter::BindValue(int field, const QVariant& value) const
 QVariant TAdoRowWriter::TypedValue(int field, const QVariant& value) const
 {
     QVariant typed = TypedFieldValue(m_fields[size_t(field)], value);
-    if (m_target.NaNBecomesNull && typed.typeId() == QMetaType::Double && std::isnan(typed.toDouble()))
-        throw EVgError(QStringLiteral("項目 %1 に NaN は保存できません。このデータベースは NaN を NULL として保存するため、値が失われます。")
-                           .arg(m_fields[size_t(field)].Name));
+    RefuseLostNaN(m_fields[size_t(field)], typed, m_target.NaNBecomesNull);
     return typed;
+}
+
+void TAdoRowWriter::RefuseLostNaN(const TAdoFieldDef& def, const QVariant& typed, bool nanBecomesNull)
+{
+    if (nanBecomesNull && typed.typeId() == QMetaType::Double && std::isnan(typed.toDouble()))
+        throw EVgError(QStringLiteral("項目 %1 に NaN は保存できません。このデータベースは NaN を NULL として保存するため、値が失われます。")
+                           .arg(def.Name));
 }
 
 QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant& value)

@@ -56,6 +56,9 @@ public:
     // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z") stays the text it is, for
     // the server to read.
     static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
+    // Raises EVgError when the typed value is a NaN and the database stores NaN as NULL
+    // (`nanBecomesNull`: SQLite), so that no value is lost without a word.
+    static void RefuseLostNaN(const TAdoFieldDef& def, const QVariant& typed, bool nanBecomesNull);
     // The typed value as the row keeps it: a date, time or date-time of a column that holds
     // its values as text (`sample`: the field's value in this row before the edit, or in
     // another row) becomes text in that same form, so the column keeps one form.
