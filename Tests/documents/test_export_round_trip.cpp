@@ -222,6 +222,15 @@ TEST_P(ExportRoundTrip, InstantsOfTheRepeatedHourWithoutAKeyedRowAreCountedAndRe
         EXPECT_EQ(ReadAll(csv), "\"1\",\"2024-11-03 01:30:00\"\r\n\"2\",\"2024-11-03 01:30:00\"\r\n"
                                 "\"3\",\"2024-07-01 08:00:00-04\"\r\n");
     }
+    // A keyed table whose row 2 is gone since it was read: row 1 is told apart, row 2 not.
+    {
+        TRecordViewRows rows(ResultView(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(keyed)));
+        connection->Execute(QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(keyed));
+        EXPECT_EQ(WriteCsvFile(rows, csv, false, TCsvQuoting(), nullptr).InstantsWithoutOffset, 1);
+        EXPECT_EQ(ReadAll(csv), "\"1\",\"2024-11-03 01:30:00-04\"\r\n\"2\",\"2024-11-03 01:30:00\"\r\n"
+                                "\"3\",\"2024-07-01 08:00:00-04\"\r\n");
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (2, '2024-11-03 06:30Z')").arg(keyed));
+    }
     // Rows read forward straight from a dataset, though their table has a key.
     TAdoDataSet dataSet;
     dataSet.SetConnection(connection.get());
