@@ -34,6 +34,12 @@ TExportOutcome RunRows(TExportRows& rows, TExportTextFile& file, TExportProgress
     return outcome;
 }
 
+void CountInexactInstant(const TAdoFieldDef& def, const TExactValue& value, TExportOutcome& outcome)
+{
+    if (AdoIsInstantWithoutOffset(def, value))
+        ++outcome.InstantsWithoutOffset;
+}
+
 } // namespace
 
 TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header, const TCsvQuoting& quoting,
@@ -66,6 +72,7 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
             // Typed by what the value holds (SQLite keeps any value in any column): a binary
             // value is text that means only its bytes, everything else text in CP932.
             const TExactValue exact = rows.Exact(c);
+            CountInexactInstant(rows.FieldDef(c), exact, outcome);
             if (exact.Kind == TExactValue::TKind::Binary) {
                 AppendCsvBinaryValue(line, exact.Bytes);
                 continue;
@@ -98,12 +105,17 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += ',';
-            const bool isNull = rows.IsNull(c);
-            if (isNull && rows.IsUnreadable(c))
-                ++outcome.UnreadableValues;
+            if (rows.IsNull(c)) {
+                if (rows.IsUnreadable(c))
+                    ++outcome.UnreadableValues;
+                file.AppendEncoded(line, QStringLiteral("NULL"));
+                continue;
+            }
             // Typed by what the value holds, not by its column: SQLite's number columns may
             // hold text, which goes in quoted like any other.
-            file.AppendEncoded(line, isNull ? QStringLiteral("NULL") : SqlExactLiteral(rows.Exact(c), dbmsName));
+            const TExactValue exact = rows.Exact(c);
+            CountInexactInstant(rows.FieldDef(c), exact, outcome);
+            file.AppendEncoded(line, SqlExactLiteral(exact, dbmsName));
         }
         line += ");";
         line += kLineEnd;
@@ -115,9 +127,14 @@ void ReportExportOutcome(const TExportOutcome& outcome)
 {
     if (outcome.Cancelled)
         ShowInfoMessage(VgFormat(QStringLiteral("エクスポートを中止しました。%.0n行を出力しました。"), {double(outcome.Rows)}));
-    else if (outcome.UnreadableValues == 0)
+    else if (outcome.UnreadableValues == 0 && outcome.InstantsWithoutOffset == 0)
         ShowInfoMessage(QStringLiteral("エクスポートが完了しました。"));
     ReportUnreadableValues(outcome.UnreadableValues);
+    if (outcome.InstantsWithoutOffset > 0)
+        ShowWarningMessage(VgFormat(QStringLiteral("夏時間の終わりで2度ある時刻など、どの時点かを特定できない時刻が%.0n個あり、"
+                                                   "UTCからの時差を付けずにセッションのタイム ゾーンの時刻のまま出力しました。"
+                                                   "別のタイム ゾーンで読み込むと、元とは異なる時点になることがあります。"),
+                                    {double(outcome.InstantsWithoutOffset)}));
     if (outcome.UnmappableValues > 0)
         ShowInfoMessage(VgFormat(QStringLiteral("Shift_JISで表せない文字を含む値が%.0n個あり、「?」で出力しました。"),
                                  {double(outcome.UnmappableValues)}));

@@ -7,13 +7,16 @@ class TExportProgress;
 class TExportRows;
 
 // What an export did: rows written, whether the user stopped it, how many values held a
-// character that CP932 cannot hold (written as "?"), and how many the driver could not give
-// (written as NULL).
+// character that CP932 cannot hold (written as "?"), how many the driver could not give
+// (written as NULL), and how many instants had no one offset from UTC (written as the
+// session's wall clock without one: the nearest the rows hold, which reads back as the same
+// instant in a session of the same zone but for the repeated hour).
 struct TExportOutcome {
     qint64 Rows = 0;
     bool Cancelled = false;
     qint64 UnmappableValues = 0;
     qint64 UnreadableValues = 0;
+    qint64 InstantsWithoutOffset = 0;
 };
 
 // The row loops of the exports. Each streams the rows into the file (never the whole file in
@@ -29,7 +32,8 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
 
 // The message after an export: completion, or how many rows a cancelled export wrote; then,
 // when values were written with "?", how many. An export that lacks values the driver could not
-// give is not complete: it says how many instead of reporting completion.
+// give, or holds instants without their offset, is not an exact copy: it says how many instead
+// of reporting completion.
 void ReportExportOutcome(const TExportOutcome& outcome);
 // The warning for values the driver could not give, when there are any (every kind of export).
 void ReportUnreadableValues(qint64 count);

@@ -141,18 +141,22 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
 
 // PostgreSQL keeps instants, and shows them in the session's zone: a copy names the same
 // instants when it is read back in a session of another zone. New York's clocks jump forward on
-// 2024-03-10 and back on 2024-11-03; the instants either side of each change are copied.
+// 2024-03-10 and back on 2024-11-03; the instants either side of each change are copied, and
+// the two inside the repeated hour (both 01:30 in New York), which the rows of a keyed table
+// tell apart.
 TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
 {
     if (GetParam() != AdoEngine::OdbcPostgres)
         GTEST_SKIP() << "PostgreSQL's instants";
     connection->Execute("SET TimeZone = 'America/New_York'");
     const QString csvCopy = Table("rt_copy_csv");
-    for (const QString& name : {source, copy, csvCopy})
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, ts TIMESTAMPTZ)").arg(source));
+    for (const QString& name : {copy, csvCopy})
         connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, ts TIMESTAMPTZ)").arg(name));
     connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '2024-11-03 04:30Z'), (2, '2024-11-03 07:30Z'), "
                                        "(3, '2024-03-10 06:30Z'), (4, '2024-03-10 07:30:00.123456Z'), "
-                                       "(5, '2024-07-01 12:00Z'), (6, NULL)")
+                                       "(5, '2024-07-01 12:00Z'), (6, NULL), "
+                                       "(7, '2024-11-03 05:30Z'), (8, '2024-11-03 06:30:00.25Z')")
                             .arg(source));
     const QString script = dir + "/instants.sql";
     const QString csv = dir + "/instants.csv";
@@ -175,7 +179,7 @@ TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
     request.Table = csvCopy;
     request.FileName = csv;
     request.FirstLineAsSchema = true;
-    EXPECT_EQ(TCsvTableImport(*utc, dbms).Run(request, nullptr).Added, 6);
+    EXPECT_EQ(TCsvTableImport(*utc, dbms).Run(request, nullptr).Added, 8);
 
     const auto instants = [&](const QString& table) {
         TAdoDataSet check;
@@ -190,6 +194,61 @@ TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
     };
     EXPECT_EQ(instants(copy), instants(source)) << DecodeCp932(ReadAll(script)).toStdString();
     EXPECT_EQ(instants(csvCopy), instants(source)) << DecodeCp932(ReadAll(csv)).toStdString();
+}
+
+// Where no row of a keyed table stands behind a value of the repeated hour (a table without a
+// primary key, an instant that is itself the key, rows read forward straight from a dataset),
+// nothing can tell which instant it is: it is written as the wall clock it is, counted, and the
+// export says so instead of reporting completion.
+TEST_P(ExportRoundTrip, InstantsOfTheRepeatedHourWithoutAKeyedRowAreCountedAndReported)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's instants";
+    connection->Execute("SET TimeZone = 'America/New_York'");
+    const QString keyedByInstant = Table("rt_by_instant");
+    const QString keyed = Table("rt_keyed");
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, ts TIMESTAMPTZ)").arg(source));
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (ts TIMESTAMPTZ PRIMARY KEY, id INTEGER)").arg(keyedByInstant));
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, ts TIMESTAMPTZ)").arg(keyed));
+    for (const QString& name : {source, keyedByInstant, keyed})
+        connection->Execute(QStringLiteral("INSERT INTO %1 (id, ts) VALUES (1, '2024-11-03 05:30Z'), "
+                                           "(2, '2024-11-03 06:30Z'), (3, '2024-07-01 12:00Z')")
+                                .arg(name));
+    const QString csv = dir + "/copy.csv";
+    for (const QString& table : {source, keyedByInstant}) {
+        SCOPED_TRACE(table.toStdString());
+        TRecordViewRows rows(ResultView(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(table)));
+        EXPECT_EQ(WriteCsvFile(rows, csv, false, TCsvQuoting(), nullptr).InstantsWithoutOffset, 2);
+        EXPECT_EQ(ReadAll(csv), "\"1\",\"2024-11-03 01:30:00\"\r\n\"2\",\"2024-11-03 01:30:00\"\r\n"
+                                "\"3\",\"2024-07-01 08:00:00-04\"\r\n");
+    }
+    // A keyed table whose row 2 is gone since it was read: row 1 is told apart, row 2 not.
+    {
+        TRecordViewRows rows(ResultView(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(keyed)));
+        connection->Execute(QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(keyed));
+        EXPECT_EQ(WriteCsvFile(rows, csv, false, TCsvQuoting(), nullptr).InstantsWithoutOffset, 1);
+        EXPECT_EQ(ReadAll(csv), "\"1\",\"2024-11-03 01:30:00-04\"\r\n\"2\",\"2024-11-03 01:30:00\"\r\n"
+                                "\"3\",\"2024-07-01 08:00:00-04\"\r\n");
+        connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (2, '2024-11-03 06:30Z')").arg(keyed));
+    }
+    // Rows read forward straight from a dataset, though their table has a key.
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(connection.get());
+    dataSet.SetCommandText(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(keyed));
+    dataSet.Open();
+    TDataSetRows scriptRows(dataSet, -1);
+    const QString sql = dir + "/copy.sql";
+    const TExportOutcome outcome = WriteInsertScriptFile(scriptRows, sql, "t", false, dbms, nullptr);
+    EXPECT_EQ(outcome.InstantsWithoutOffset, 2);
+    EXPECT_TRUE(DecodeCp932(ReadAll(sql)).startsWith("INSERT INTO t VALUES (1,'2024-11-03 01:30:00');\r\n"));
+
+    ReportExportOutcome(outcome);
+    ASSERT_EQ(prompter.Messages().size(), 1);
+    EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompter.Messages()[0].text,
+              "夏時間の終わりで2度ある時刻など、どの時点かを特定できない時刻が2個あり、UTCからの時差を付けずに"
+              "セッションのタイム ゾーンの時刻のまま出力しました。別のタイム ゾーンで読み込むと、元とは異なる時点に"
+              "なることがあります。");
 }
 
 // A value the driver cannot give is no value to copy: every export leaves it NULL, counts it,

@@ -85,3 +85,8 @@ TExactValue TAdoField::ExactValue() const
     m_dataSet->RequireCurrentRecord();
     return m_dataSet->ExactValueAt(m_dataSet->CurrentRow(), m_index);
 }
+
+bool AdoIsInstantWithoutOffset(const TAdoFieldDef& def, const TExactValue& value)
+{
+    return def.Instants && value.Kind == TExactValue::TKind::DateTime && !value.HasOffset;
+}

@@ -40,6 +40,11 @@ struct TAdoFieldDef {
     TAdoReadLoss ReadLoss = TAdoReadLoss::None;
 };
 
+// A value of a field of instants that came without its offset from UTC: a wall clock the
+// session's zone shows twice (the hour repeated when summer time ends), or any wall clock of a
+// zone not known here. It names no one instant.
+bool AdoIsInstantWithoutOffset(const TAdoFieldDef& def, const TExactValue& value);
+
 class TAdoField {
 public:
     TAdoField(TAdoDataSet* dataSet, int index, TAdoFieldDef def)

@@ -71,6 +71,7 @@ void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
     m_changedFields.clear();
     m_targetResolved = false;
     m_writer.reset();
+    m_resolvedInstants.clear();
     if (m_dataSet) {
         connect(m_dataSet, &TAdoDataSet::FetchProgress, this, [this] { Synchronise(); });
         connect(m_dataSet, &TAdoDataSet::FetchComplete, this, [this] { Synchronise(); });
@@ -301,10 +302,33 @@ TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
         // timestamp's microseconds, an instant's offset), which the value shown is not.
         const qint64 source = SourceOf(row);
         const auto changed = m_changedRows.find(source);
-        if (source >= 0 && (changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column)))
-            return m_dataSet->ExactValueAt(source, column);
+        if (source >= 0 && (changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column))) {
+            TExactValue exact = m_dataSet->ExactValueAt(source, column);
+            if (AdoIsInstantWithoutOffset(FieldDef(column), exact))
+                return ResolvedInstant(source, column, exact);
+            return exact;
+        }
     }
     return TExactValue::FromVariant(Value(row, column));
+}
+
+// Such values are rare (one hour a year, in zones with summer time): one query each is cheap,
+// and never asked again.
+TExactValue TAdoRecordView::ResolvedInstant(qint64 source, int column, const TExactValue& wallClock) const
+{
+    const auto known = m_resolvedInstants.find({source, column});
+    if (known != m_resolvedInstants.end())
+        return known->second.value_or(wallClock);
+    std::optional<TExactValue> instant;
+    if (const TAdoRowWriter* writer = TargetWriter()) {
+        try {
+            instant = writer->ResolveInstant(column, SourceKey(source), wallClock);
+        } catch (const EVgError&) {
+            // A failing read leaves the value without its offset, which exports count and report.
+        }
+    }
+    m_resolvedInstants.emplace(std::make_pair(source, column), instant);
+    return instant.value_or(wallClock);
 }
 
 QString TAdoRecordView::Text(qint64 row, int column) const
@@ -391,8 +415,13 @@ const TAdoRowWriter& TAdoRecordView::Writer() const
 
 bool TAdoRecordView::CanModify() const
 {
-    if (!Active() || m_readOnly || !m_dataSet->Connection())
-        return false;
+    return !m_readOnly && TargetWriter() != nullptr;
+}
+
+const TAdoRowWriter* TAdoRecordView::TargetWriter() const
+{
+    if (!Active() || !m_dataSet->Connection())
+        return nullptr;
     if (!m_targetResolved) {
         m_targetResolved = true;
         try {
@@ -404,7 +433,7 @@ bool TAdoRecordView::CanModify() const
             // A catalog that cannot be read leaves the result read-only.
         }
     }
-    return m_writer != nullptr;
+    return m_writer.get();
 }
 
 void TAdoRecordView::RequireModify() const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -63,7 +64,10 @@ public:
     // record holds what the user gave it.
     bool IsUnreadable(qint64 row, int column) const;
     QVariant Value(qint64 row, int column) const; // null QVariant for NULL
-    // The value without loss (a row read from the dataset keeps its microseconds).
+    // The value without loss (a row read from the dataset keeps its microseconds). An instant
+    // the driver gave without its offset (a wall clock of the repeated hour when summer time
+    // ends) is asked of the server by its row's key where the rows map onto one keyed table,
+    // once; elsewhere it stays without one (AdoIsInstantWithoutOffset tells).
     TExactValue ExactValue(qint64 row, int column) const;
     QString Text(qint64 row, int column) const;   // the field's AsString form
     QByteArray Bytes(qint64 row, int column) const;
@@ -135,6 +139,10 @@ private:
     void RequireModify() const;
     QVariant FormSample(int column) const;
     const TAdoRowWriter& Writer() const;
+    // The writer of the result's base table, whether or not the view is read-only; nullptr for
+    // a result that maps onto no one keyed table.
+    const TAdoRowWriter* TargetWriter() const;
+    TExactValue ResolvedInstant(qint64 source, int column, const TExactValue& wallClock) const;
     void ResetRows();
     void SetCurrentQuiet(qint64 row);
     bool Editing(qint64 row) const;
@@ -163,4 +171,7 @@ private:
 
     mutable bool m_targetResolved = false;
     mutable std::unique_ptr<TAdoRowWriter> m_writer;
+    // Instants of dataset rows asked of the server: (source, column) -> the instant, or nothing
+    // when the server could not tell.
+    mutable std::map<std::pair<qint64, int>, std::optional<TExactValue>> m_resolvedInstants;
 };

@@ -360,7 +360,7 @@ void TAdoRowWriter::RequireExactKey(const TAdoRowKey& key) const
                                           "文字列か BLOB かを見分けられず、どのレコードかを正確に特定できません。")
                                .arg(def.Name, value.Text)
                            + refused);
-        if (def.Instants && value.Kind == TExactValue::TKind::DateTime && !value.HasOffset)
+        if (AdoIsInstantWithoutOffset(def, value))
             throw EVgError(QStringLiteral("キー項目 %1 の時刻 %2 は、セッションのタイム ゾーンでは2度ある時刻（夏時間の終わり）"
                                           "か、タイム ゾーンが分からないため、どの時点かを特定できません。")
                                .arg(def.Name, ExactText(value))
@@ -528,6 +528,58 @@ TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>
         stored.Values[i] = rows.front().Values[i];
     stored.Key = rows.front().Key;
     return stored;
+}
+
+namespace {
+
+// Seconds since 1970 of a date-time's wall clock read as UTC.
+qint64 WallSeconds(const TExactValue& value)
+{
+    return QDateTime(QDate(value.Year, value.Month, value.Day), QTime(value.Hour, value.Minute, value.Second), Qt::UTC)
+        .toSecsSinceEpoch();
+}
+
+// No zone's clock is further than this from UTC.
+constexpr qint64 kFurthestOffset = 26 * 3600;
+
+} // namespace
+
+std::optional<TExactValue> TAdoRowWriter::ResolveInstant(int field, const TAdoRowKey& key,
+                                                         const TExactValue& wallClock) const
+{
+    QVariantList parameters;
+    QString where;
+    try {
+        where = KeyCondition(key, parameters);
+    } catch (const EVgError&) {
+        return std::nullopt; // a key that cannot locate its row exactly
+    }
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&m_connection);
+    dataSet.SetCommandText(QStringLiteral("SELECT (%1 AT TIME ZONE 'UTC') FROM %2 WHERE %3")
+                               .arg(AdoQuoteName(m_target.Columns[field]), TableName(), where));
+    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
+    dataSet.Open();
+    std::optional<TExactValue> utc;
+    dataSet.First();
+    if (!dataSet.Eof()) {
+        utc = dataSet.Fields(0)->ExactValue();
+        dataSet.Next();
+        if (!dataSet.Eof())
+            utc.reset();
+    }
+    dataSet.Close();
+    // The row may have changed since it was read: only an instant that this wall clock shows
+    // is taken.
+    if (!utc || utc->Kind != TExactValue::TKind::DateTime || utc->Microsecond != wallClock.Microsecond)
+        return std::nullopt;
+    const qint64 offset = WallSeconds(wallClock) - WallSeconds(*utc);
+    if (offset < -kFurthestOffset || offset > kFurthestOffset)
+        return std::nullopt;
+    TExactValue instant = wallClock;
+    instant.HasOffset = true;
+    instant.OffsetSeconds = int32_t(offset);
+    return instant;
 }
 
 void TAdoRowWriter::Delete(const TAdoRowKey& key)

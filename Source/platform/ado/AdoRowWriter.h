@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 #include <vector>
 
 // The statements that carry a result row's edits to its base table: UPDATE of the changed
@@ -47,6 +48,13 @@ public:
     // filled in where the server says so, else the values given).
     TAdoStoredRow Insert(const QVariantList& values, const QList<int>& assigned);
     void Delete(const TAdoRowKey& key);
+
+    // The instant a field of instants holds in the row of this key, as wallClock (the session's
+    // wall clock the driver gave without an offset, PostgreSQL only) with its offset from UTC,
+    // asked of the server: the wall clock alone cannot say which of the two instants of a
+    // repeated hour it is. Nothing when the key cannot locate the row exactly or the row is
+    // gone; raises EAdoError for a failing read.
+    std::optional<TExactValue> ResolveInstant(int field, const TAdoRowKey& key, const TExactValue& wallClock) const;
 
     // A value in the form its field holds (text typed into a grid becomes a number, a Boolean
     // or a date-time for fields of those kinds). Raises EVgError for text that does not fit,
