@@ -5,6 +5,7 @@
 // fraction or a number turned into text shows as the case that lost it.
 #include "ConnectedWindowTest.h"
 #include "ExactValueCases.h"
+#include "WaitUntil.h"
 
 #include "Common/Cp932Codec.h"
 #include "documents/CsvTableImport.h"
@@ -304,7 +305,7 @@ for c in list(ws.iter_rows(min_row=2, max_row=2))[0][1:]:
 )PY";
     QProcess python;
     python.start("/usr/bin/python3", {"-c", script, path});
-    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_TRUE(python.waitForFinished(kHangGuardMs));
     const QStringList cells = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
     ASSERT_GE(cells.size(), qsizetype(cases.size())) << python.readAllStandardError().toStdString();
     for (size_t i = 0; i < cases.size(); ++i) {
