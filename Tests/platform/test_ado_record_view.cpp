@@ -1,6 +1,5 @@
 // Browsing, filtering and editing a result through the record view, on every engine.
-#include "AdoTestEngines.h"
-#include "platform/ado/AdoRecordView.h"
+#include "AdoRecordViewFixture.h"
 #include "platform/ado/AdoUpdateTarget.h"
 
 #include <QDateTime>
@@ -9,14 +8,13 @@
 
 namespace {
 
-class AdoRecordViewTest : public AdoEngineTest {
+class AdoRecordViewTest : public AdoRecordViewFixture {
 protected:
     void SetUp() override
     {
-        AdoEngineTest::SetUp();
+        AdoRecordViewFixture::SetUp();
         if (IsSkipped())
             return;
-        m_connection = Connect();
         m_table = Table("rv_items");
         m_other = Table("rv_other");
         const QString boolType = IsSqlite() ? "BOOLEAN" : "BOOLEAN";
@@ -31,17 +29,6 @@ protected:
         m_connection->Execute(QString("INSERT INTO %1 VALUES (3, 'cherry', 3, '2023-05-06 00:00:00', %2)")
                                   .arg(m_table, IsSqlite() ? "0" : "FALSE"));
         m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'one')").arg(m_other));
-    }
-
-    void Open(const QString& sql, TAdoCursorLocation location = TAdoCursorLocation::Client)
-    {
-        m_dataSet = std::make_unique<TAdoDataSet>();
-        m_dataSet->SetConnection(m_connection.get());
-        m_dataSet->SetCursorLocation(location);
-        m_dataSet->SetCommandText(sql);
-        m_dataSet->Open();
-        m_view = std::make_unique<TAdoRecordView>();
-        m_view->SetDataSet(m_dataSet.get());
     }
 
     // A new table of the ids 1 to 2000, open through a server cursor (rows read on demand).
@@ -94,9 +81,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TAdoConnection> m_connection;
-    std::unique_ptr<TAdoDataSet> m_dataSet;
-    std::unique_ptr<TAdoRecordView> m_view;
     QString m_table, m_other;
 };
 

@@ -3,8 +3,7 @@
 // a change reaches its own row alone, or, where the driver cannot give the key exactly, is
 // refused with the reason before anything is written. Values the database cannot hold are
 // refused as typed, and an instant typed with its offset is read by the server.
-#include "AdoTestEngines.h"
-#include "platform/ado/AdoRecordView.h"
+#include "AdoRecordViewFixture.h"
 
 #include <QDateTime>
 #include <limits>
@@ -41,26 +40,8 @@ const TKeyCase kKeyCases[] = {
     {"no declared type", "", {"1", "'1'", "1.5", "X'31'", "'X''31'''"}, nullptr, {}, "型の宣言がなく"},
 };
 
-class AdoRecordViewKeysTest : public AdoEngineTest {
+class AdoRecordViewKeysTest : public AdoRecordViewFixture {
 protected:
-    void SetUp() override
-    {
-        AdoEngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_connection = Connect();
-    }
-
-    void Open(const QString& sql)
-    {
-        m_view.reset();
-        m_dataSet = std::make_unique<TAdoDataSet>();
-        m_dataSet->SetConnection(m_connection.get());
-        m_dataSet->SetCommandText(sql);
-        m_dataSet->Open();
-        m_view = std::make_unique<TAdoRecordView>();
-        m_view->SetDataSet(m_dataSet.get());
-    }
 
     // A new table keyed by k of the type, one row per value with the note "n0", "n1" ...,
     // open in the view.
@@ -156,9 +137,6 @@ protected:
     // PostgreSQL's session time zone.
     void SetSessionZone(const char* zone) { m_connection->Execute(QString("SET TimeZone = '%1'").arg(zone)); }
 
-    std::unique_ptr<TAdoConnection> m_connection;
-    std::unique_ptr<TAdoDataSet> m_dataSet;
-    std::unique_ptr<TAdoRecordView> m_view;
 };
 
 } // namespace

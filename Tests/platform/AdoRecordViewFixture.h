@@ -1,0 +1,35 @@
+#pragma once
+// A record view over a result of one connection, on each engine: the fixture the record view's
+// browsing, editing and key tests share.
+#include "AdoTestEngines.h"
+#include "platform/ado/AdoRecordView.h"
+
+#include <memory>
+
+class AdoRecordViewFixture : public AdoEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdoEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_connection = Connect();
+    }
+
+    // Runs the statement and shows its rows in a new view (the previous view goes first).
+    void Open(const QString& sql, TAdoCursorLocation location = TAdoCursorLocation::Client)
+    {
+        m_view.reset();
+        m_dataSet = std::make_unique<TAdoDataSet>();
+        m_dataSet->SetConnection(m_connection.get());
+        m_dataSet->SetCursorLocation(location);
+        m_dataSet->SetCommandText(sql);
+        m_dataSet->Open();
+        m_view = std::make_unique<TAdoRecordView>();
+        m_view->SetDataSet(m_dataSet.get());
+    }
+
+    std::unique_ptr<TAdoConnection> m_connection;
+    std::unique_ptr<TAdoDataSet> m_dataSet;
+    std::unique_ptr<TAdoRecordView> m_view;
+};
