@@ -6,6 +6,7 @@
 
 #include "platform/ado/AdoDataSetRun.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoHandOff.h"
 #include "platform/ado/AdoSession.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,13 @@ void TAdoDataSet::PostWorkerFetch(int rows, bool tellDataSet)
         }
         run->WorkerFetchPending = false;
         run->NotifyRows(); // a reader may wait for the step's end rather than for its rows
-        if (tellDataSet && self)
+        if (tellDataSet && self) {
+            TAdoDataSet* receiver = self.data();
+            AdoPassHandOff(TAdoHandOff::FetchStepEndPosting, receiver);
             QMetaObject::invokeMethod(
-                self.data(), [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
+                receiver, [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
                 Qt::QueuedConnection);
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Common/VectorState.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoHandOff.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void RunWithoutRecords(TAdoSession& session, TAdoRunControl& control, TAdoDriver
                        int timeoutSeconds, TAdoExecuteCompleteEvent& event, Execute execute)
 {
     control.Attach(&statement);
+    AdoPassHandOff(TAdoHandOff::StatementAttached, &control);
     ThrowIfStopped(session, control); // cancelled before it started
     session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
     struct TDisarm {
