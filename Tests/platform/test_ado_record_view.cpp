@@ -1,8 +1,11 @@
 // Browsing, filtering and editing a result through the record view, on every engine.
+#include "AdoHandOffHold.h"
 #include "AdoRecordViewFixture.h"
+#include "platform/ado/AdoSession.h"
 #include "platform/ado/AdoUpdateTarget.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTimer>
 #include <ctime>
 
@@ -377,6 +380,58 @@ TEST_P(AdoRecordViewTest, ScrollingDoesNotWaitForAnotherStatementOfTheConnection
     EXPECT_EQ(m_view->Text(m_view->CurrentRow(), 0), "2000");
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(WaitUntil([&] { return !other.IsExecuting(); }));
+}
+
+// Going to the last row while another statement holds the driver hands the fetch step to the
+// connection's worker. The window's thread goes on as soon as the step is over and frees the
+// result there, while the worker is held before it posts the step's end: the call goes to an
+// object that is still there, and finds the dataset gone on the window's thread.
+TEST_P(AdoRecordViewTest, FreeingTheResultAsAStepOnTheWorkerEndsLeavesNothingPostedToIt)
+{
+    OpenManyRowsOnTheServer(Table("rv_freed"));
+    const auto session = m_connection->Session();
+    // Another statement of the connection holds the driver until Last is waiting for its step.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool done = false;
+    const auto endOther = [&] {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+    };
+    const auto ended = qScopeGuard([&] {
+        endOther();
+        session->Worker().WaitIdle();
+    });
+    session->Worker().Post([&] {
+        std::lock_guard driver(session->DriverLock);
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    // Runs in the loop in which Last waits for the step it handed over.
+    QObject context;
+    QMetaObject::invokeMethod(&context, endOther, Qt::QueuedConnection);
+
+    TAdoHandOffHold hold(TAdoHandOff::FetchStepEndPosting);
+    m_view->Last();
+    EXPECT_EQ(m_view->RowCount(), 2000);
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    const void* freed = m_dataSet.get();
+    m_view.reset();
+    m_dataSet.reset();
+    hold.Release();
+    session->Worker().WaitIdle();
+    EXPECT_NE(hold.Subject(), freed) << "the step's end was posted to the dataset freed under it";
+    QCoreApplication::processEvents(); // the call is delivered and finds nothing to tell
 }
 
 ADO_ALL_ENGINES(AdoRecordViewTest);

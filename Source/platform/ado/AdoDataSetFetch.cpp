@@ -71,13 +71,16 @@ void TAdoDataSet::PostWorkerFetch(int rows, bool tellDataSet)
         }
         run->WorkerFetchPending = false;
         run->NotifyRows(); // a reader may wait for the step's end rather than for its rows
-        if (tellDataSet && self) {
-            TAdoDataSet* receiver = self.data();
-            AdoPassHandOff(TAdoHandOff::FetchStepEndPosting, receiver);
-            QMetaObject::invokeMethod(
-                receiver, [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
-                Qt::QueuedConnection);
-        }
+        if (!tellDataSet)
+            return;
+        // The window's thread waits no longer and may free the dataset at any moment: the call
+        // goes through the application object, which outlives every job, and the dataset is
+        // looked for on its own thread only.
+        QObject* receiver = QCoreApplication::instance();
+        AdoPassHandOff(TAdoHandOff::FetchStepEndPosting, receiver);
+        QMetaObject::invokeMethod(
+            receiver, [self, generation] { if (self) self->OnWorkerFetchDone(generation); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// Holds a thread of the data-access layer at one of its hand-off points, so that a test can free
+// or cancel from its own thread exactly while the other side is there.
+#include "WaitUntil.h"
+#include "platform/ado/AdoHandOff.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// While it lives, the first thread that passes the point (handing over the subject, when one is
+// given) waits there until Release; every other pass goes on at once. Released at the latest
+// when it goes.
+class TAdoHandOffHold {
+public:
+    explicit TAdoHandOffHold(TAdoHandOff point, const void* subject = nullptr)
+    {
+        TState& state = Shared();
+        {
+            std::lock_guard lock(state.Mutex);
+            state.Point = point;
+            state.Wanted = subject;
+            state.Passed = nullptr;
+            state.Armed = true;
+            state.Held = false;
+        }
+        AdoHandOffHook.store(&Pass);
+    }
+    ~TAdoHandOffHold()
+    {
+        AdoHandOffHook.store(nullptr);
+        Release();
+    }
+    TAdoHandOffHold(const TAdoHandOffHold&) = delete;
+    TAdoHandOffHold& operator=(const TAdoHandOffHold&) = delete;
+
+    // Waits until a thread is held at the point; false when none came within the hang guard.
+    bool WaitUntilHeld()
+    {
+        TState& state = Shared();
+        std::unique_lock lock(state.Mutex);
+        return state.Changed.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [&] { return state.Held; });
+    }
+
+    void Release()
+    {
+        TState& state = Shared();
+        {
+            std::lock_guard lock(state.Mutex);
+            state.Armed = false;
+        }
+        state.Changed.notify_all();
+    }
+
+    // What the held thread handed over at the point (null before one came).
+    const void* Subject() const
+    {
+        TState& state = Shared();
+        std::lock_guard lock(state.Mutex);
+        return state.Passed;
+    }
+
+private:
+    // Outlives every hold: a thread may pass a point just as a hold goes.
+    struct TState {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        TAdoHandOff Point{};
+        const void* Wanted = nullptr;
+        const void* Passed = nullptr;
+        bool Armed = false;
+        bool Held = false;
+    };
+
+    static TState& Shared()
+    {
+        static TState state;
+        return state;
+    }
+
+    static void Pass(TAdoHandOff point, const void* subject)
+    {
+        TState& state = Shared();
+        std::unique_lock lock(state.Mutex);
+        if (!state.Armed || state.Held || point != state.Point || (state.Wanted && subject != state.Wanted))
+            return;
+        state.Held = true;
+        state.Passed = subject;
+        state.Changed.notify_all();
+        state.Changed.wait(lock, [&] { return !state.Armed; });
+    }
+};
