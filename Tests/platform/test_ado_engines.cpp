@@ -1,7 +1,9 @@
 // Connections, commands and datasets of the data-access layer on each engine.
+#include "AdoHandOffHold.h"
 #include "AdoTestEngines.h"
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoCredentials.h"
+#include "platform/ado/AdoDataSetRun.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSession.h"
@@ -662,6 +664,40 @@ TEST_P(AdoStatements, ACancelAroundTheStatementsStartEndsItPromptly)
         ASSERT_TRUE(WaitUntil([&] { return log.Events.size() > before; }));
         EXPECT_EQ(log.Events.back().Status, TAdoEventStatus::Cancelled) << log.Events.back().Error.Description.toStdString();
         ASSERT_EQ(Scalar(*connection, "SELECT 6"), "6");
+    }
+}
+
+// A cancel that comes as a statement starts, held at the moment the statement is attached to its
+// run: the cancel reaches the statement, the run ends as cancelled, and the statement leaves the
+// control before it is freed (or kept prepared), so that no later cancel can reach it.
+TEST_P(AdoStatements, ACancelAsTheStatementIsAttachedLeavesTheControlNamingNoStatement)
+{
+    auto connection = Connect();
+    const auto session = connection->Session();
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "direct");
+        TAdoRunControl control;
+        TAdoPreparedStatement kept;
+        TAdoExecuteCompleteEvent event;
+        TAdoHandOffHold hold(TAdoHandOff::StatementAttached, &control);
+        control.Start();
+        session->Worker().Post([&, sql = LongCommand()] {
+            if (prepared)
+                AdoRunPrepared(*session, control, kept, sql, {}, 0, event);
+            else
+                AdoRunNoRecords(*session, control, sql, {}, 0, event);
+            control.MarkDone();
+        });
+        EXPECT_TRUE(hold.WaitUntilHeld());
+        control.Cancel();
+        hold.Release();
+        control.WaitDone();
+        EXPECT_EQ(event.Status, TAdoEventStatus::Cancelled);
+        {
+            std::lock_guard lock(control.StatementMutex);
+            EXPECT_EQ(control.Statement, nullptr) << "the control still names the statement its run let go";
+        }
+        EXPECT_EQ(Scalar(*connection, "SELECT 6"), "6");
     }
 }
 

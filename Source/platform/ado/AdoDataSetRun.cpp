@@ -82,25 +82,26 @@ template <typename Execute>
 void RunWithoutRecords(TAdoSession& session, TAdoRunControl& control, TAdoDriverStatement& statement,
                        int timeoutSeconds, TAdoExecuteCompleteEvent& event, Execute execute)
 {
+    // The caller frees or keeps the statement once this returns, however it returns: a cancel
+    // from another thread must not find it in the control by then. So the guard exists before
+    // the statement is attached, ahead of anything that can throw.
+    struct TWithdraw {
+        TAdoRunControl& Control;
+        ~TWithdraw() { Control.Detach(); }
+    } withdraw{control};
     control.Attach(&statement);
     AdoPassHandOff(TAdoHandOff::StatementAttached, &control);
     ThrowIfStopped(session, control); // cancelled before it started
     session.Watchdog().Arm(timeoutSeconds, [&control] { control.Cancel(true); });
     struct TDisarm {
         TAdoSession& Session;
-        TAdoRunControl& Control;
-        ~TDisarm()
-        {
-            Session.Watchdog().Disarm();
-            Control.Detach();
-        }
-    } disarm{session, control};
+        ~TDisarm() { Session.Watchdog().Disarm(); }
+    } disarm{session};
     const bool rowset = execute();
     ThrowIfStopped(session, control);
     event.RecordsAffected = rowset ? -1 : int(statement.RowsAffected());
     event.RecordsetOpen = false;
     event.Status = TAdoEventStatus::OK;
-    control.Detach(); // a cancel from now on has nothing to reach
 }
 
 } // namespace

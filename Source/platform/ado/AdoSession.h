@@ -77,7 +77,8 @@ struct TAdoRunControl {
     std::atomic<bool> CancelRequested{false};
     std::atomic<bool> TimedOut{false};
 
-    // The statement being run, so that Cancel can reach it.
+    // The statement being run, so that Cancel can reach it. Whoever attaches one detaches it
+    // before it is freed, on every way out (a guard made before attaching).
     void Attach(TAdoDriverStatement* statement);
     void Detach();
     // Sets the flag and stops the statement; returns at once.
