@@ -53,12 +53,13 @@ protected:
         Open(QString("SELECT k, note FROM %1").arg(table));
     }
 
-    // The rows as "note: key as the server writes it", read afresh, sorted.
-    QStringList Stored(const QString& table)
+    // The rows as "note: key as the server writes it", read afresh (on the view's connection
+    // unless another is given), sorted.
+    QStringList Stored(const QString& table, TAdoConnection* connection = nullptr)
     {
         const QString key = IsSqlite() ? "typeof(k) || ' ' || quote(k)" : "k::text";
         TAdoDataSet check;
-        check.SetConnection(m_connection.get());
+        check.SetConnection(connection ? connection : m_connection.get());
         check.SetCommandText(QString("SELECT note || ': ' || %1 FROM %2").arg(key, table));
         check.Open();
         QStringList rows;
@@ -84,7 +85,8 @@ protected:
         return rows;
     }
 
-    // The message of the EVgError that call raises ("" when none).
+    // The message of the EVgError (the provider's EAdoError included) that call raises ("" when
+    // none).
     template <typename Call>
     static QString ErrorOf(Call call)
     {
@@ -94,6 +96,15 @@ protected:
             return error.message();
         }
         return QString();
+    }
+
+    // The view's row of this note (-1 when there is none).
+    qint64 RowOfNote(const QString& note)
+    {
+        for (qint64 row = 0; m_view->EnsureRow(row); ++row)
+            if (m_view->Text(row, 1) == note)
+                return row;
+        return -1;
     }
 
     // Edits each row's note and then deletes each row, checking that every change reached its
@@ -301,6 +312,127 @@ TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
     m_view->SetFieldValue(1, QStringLiteral("2024-02-29 10:20:30+25"));
     EXPECT_THROW(m_view->Post(), EVgError);
     m_view->Cancel();
+}
+
+// A change the view cannot make to exactly one row changes nothing, and the connection goes on.
+// On PostgreSQL a parent table's key names a row of each child table as well, whose rows the
+// parent's SELECT shows too: an edit or a delete of the parent's row would reach several. And a
+// statement the server refuses (a CHECK) fails whole on every engine. Outside a transaction of
+// the user's nothing stays changed; within one, what the transaction held before stays, and it
+// goes on. A result still reading from the server keeps all its rows.
+TEST_P(AdoRecordViewKeysTest, AChangeThatCannotReachExactlyOneRowChangesNothing)
+{
+    // Dropped in this order: the child's table before its parent's.
+    const QString child = Table("several_child");
+    const QString table = Table("several");
+    const QString userTable = Table("several_user");
+    m_connection->Execute(QString("CREATE TABLE %1 (k INTEGER PRIMARY KEY, note VARCHAR(20) CHECK (note <> 'refused'))").arg(table));
+    m_connection->Execute(QString("CREATE TABLE %1 (k INTEGER PRIMARY KEY)").arg(userTable));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'parent'), (9, 'spare')").arg(table));
+    if (IsSqlite()) {
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (2, 'twin')").arg(table));
+    } else {
+        m_connection->Execute(QString("CREATE TABLE %1 () INHERITS (%2)").arg(child, table));
+        m_connection->Execute(QString("INSERT INTO %1 VALUES (1, 'child'), (2, 'twin')").arg(child));
+    }
+    // Rows enough that the view's server cursor is still open when the change is made.
+    m_connection->Execute(IsSqlite() ? QString("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 10 UNION ALL SELECT x + 1 "
+                                               "FROM c WHERE x < 2509) SELECT x, 'filler' FROM c")
+                                           .arg(table)
+                                     : QString("INSERT INTO %1 SELECT generate_series(10, 2509), 'filler'").arg(table));
+    const qint64 rowCount = IsSqlite() ? 2503 : 2504;
+    // The rows but the fillers, and how many fillers there are.
+    const auto rows = [&](TAdoConnection* connection = nullptr) {
+        QStringList kept = Stored(table, connection);
+        const qsizetype all = kept.size();
+        kept.removeIf([](const QString& row) { return row.startsWith("filler:"); });
+        kept << QString("%1 fillers").arg(all - kept.size());
+        kept.sort();
+        return kept;
+    };
+    const auto userRows = [&] { return Scalar(*m_connection, QString("SELECT count(*) FROM %1").arg(userTable)); };
+
+    const char* const edited = "2 件見つかったため、どのレコードも更新しませんでした";
+    const char* const deleted = "2 件見つかったため、どのレコードも削除しませんでした";
+    const char* const refused = "check constraint";
+    const struct {
+        const char* Label;
+        const char* Note;   // of the row changed: "parent" names several rows on PostgreSQL
+        int Column;
+        const char* Value;  // nullptr: the row is deleted
+        bool InTransaction;
+        bool EarlierChange; // the user's transaction already holds a change
+        const char* Message;
+    } cases[] = {
+        {"edit", "parent", 1, "edited", false, false, edited},
+        {"key edit", "parent", 0, "5", false, false, edited}, // the new key comes back by RETURNING
+        {"delete", "parent", 0, nullptr, false, false, deleted},
+        {"edit in a transaction", "parent", 1, "edited", true, true, edited},
+        {"delete in a transaction", "parent", 0, nullptr, true, true, deleted},
+        {"refused edit", "spare", 1, "refused", false, false, refused},
+        {"refused edit in a transaction", "spare", 1, "refused", true, true, refused},
+        {"refused edit first in a transaction", "spare", 1, "refused", true, false, refused},
+    };
+    for (const auto& c : cases) {
+        // A key names one row of a SQLite table: only the refused statement is made there.
+        if (IsSqlite() && QLatin1String(c.Note) == QLatin1String("parent"))
+            continue;
+        SCOPED_TRACE(c.Label);
+        const QString select = QString("SELECT k, note FROM %1 ORDER BY k").arg(table);
+        // The change is the first statement of the user's transaction: everything it needs is
+        // read before the transaction begins.
+        const bool first = c.InTransaction && !c.EarlierChange;
+        if (first) {
+            Open(select);
+            ASSERT_TRUE(m_view->CanModify());
+        }
+        const QStringList original = rows();
+        if (c.InTransaction) {
+            m_connection->BeginTrans();
+            if (c.EarlierChange)
+                m_connection->Execute(QString("INSERT INTO %1 VALUES (1)").arg(userTable));
+        }
+        if (!first)
+            Open(select, TAdoCursorLocation::Server);
+        const QStringList before = first ? original : rows();
+        const qint64 row = RowOfNote(c.Note);
+        ASSERT_GE(row, 0);
+        m_view->SetCurrentRow(row);
+        const QString error = ErrorOf([&] {
+            if (!c.Value) {
+                m_view->Delete();
+                return;
+            }
+            m_view->SetFieldValue(c.Column, QString::fromLatin1(c.Value));
+            m_view->Post();
+        });
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Message), Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("すべてに適用"))) << error.toStdString();
+        m_view->Cancel();
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(m_connection->InTransaction(), c.InTransaction);
+        EXPECT_EQ(userRows(), c.EarlierChange ? "1" : "0");
+        m_view->Last();
+        EXPECT_EQ(m_view->RowCount(), rowCount);
+
+        // The connection goes on: a change of one row lands, within the transaction when one is open.
+        m_view->SetCurrentRow(RowOfNote("twin"));
+        m_view->SetFieldValue(1, QStringLiteral("twin2"));
+        m_view->Post();
+        EXPECT_EQ(rows(), WithNote(before, "twin", "twin2"));
+        if (c.InTransaction) {
+            m_view->Delete();
+            EXPECT_EQ(rows(), Without(before, "twin"));
+            m_connection->RollbackTrans();
+            EXPECT_EQ(userRows(), "0");
+        } else {
+            const auto other = Connect();
+            EXPECT_EQ(rows(other.get()), WithNote(original, "twin", "twin2"));
+            m_view->SetFieldValue(1, QStringLiteral("twin"));
+            m_view->Post();
+        }
+        EXPECT_EQ(rows(), original);
+    }
 }
 
 ADO_ALL_ENGINES(AdoRecordViewKeysTest);

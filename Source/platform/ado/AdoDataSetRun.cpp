@@ -148,6 +148,47 @@ void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedS
     }
 }
 
+void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& sql, const QVariantList& parameters,
+                  int timeoutSeconds, TAdoChange& change, TAdoExecuteCompleteEvent& event)
+{
+    TRunningScope running(session, control);
+    std::lock_guard lock(session.DriverLock);
+    if (FailIfNotConnected(session, event))
+        return;
+    try {
+        std::optional<TAdoUndoPoint> point;
+        if (change.MostRows)
+            point.emplace(*session.Driver, session.InTransaction);
+        auto statement = session.Driver->CreateStatement();
+        bool rowset = false;
+        RunWithoutRecords(session, control, *statement, timeoutSeconds, event, [&] {
+            rowset = statement->Execute(sql, parameters);
+            return rowset;
+        });
+        change.Rows = event.RecordsAffected;
+        if (rowset) {
+            // Fetched with no cancel able to reach the statement: the rows are made already.
+            change.Defs = statement->Columns();
+            change.Returned = std::make_shared<TAdoRowStore>(int(change.Defs.size()));
+            constexpr int kStep = 256;
+            while (statement->Fetch(*change.Returned, kStep) == kStep) {
+            }
+            change.Returned->Publish();
+            change.Rows = change.Returned->RowCount();
+        }
+        statement->Close();
+        if (point) {
+            if (change.Rows > *change.MostRows)
+                change.Fate = point->Undo();
+            else
+                point->Keep();
+        }
+    } catch (const EAdoError& error) {
+        // An undo point the statement left open has been abandoned by now.
+        FailEvent(session, control, error.Info(), event);
+    }
+}
+
 TAdoOpenRun::~TAdoOpenRun()
 {
     CloseStatement();

@@ -3,6 +3,7 @@
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSession.h"
+#include "platform/ado/AdoUndoPoint.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,26 @@ void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QStrin
 void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedStatement& prepared,
                     const QString& sql, const QVariantList& parameters, int timeoutSeconds,
                     TAdoExecuteCompleteEvent& event);
+
+// A statement that changes rows (INSERT, UPDATE, DELETE, with or without RETURNING) as
+// AdoRunChange runs it, and what it did.
+struct TAdoChange {
+    // The rows the statement may change: when it changes more, it is undone (see AdoUndoPoint.h).
+    // Nothing: it runs as it is.
+    std::optional<qint64> MostRows;
+
+    qint64 Rows = 0; // the rows it changed, or for RETURNING, the rows it gave back
+    TAdoChangeFate Fate = TAdoChangeFate::Kept;
+    // What RETURNING gave back: its columns and rows (all of them).
+    std::vector<TAdoFieldDef> Defs;
+    std::shared_ptr<TAdoRowStore> Returned;
+};
+
+// Runs a change statement and reports it in the event as AdoRunNoRecords does (the change is
+// then undone or kept; a failing statement leaves nothing of it). From the undo point to its
+// end the driver lock is held throughout. Raises nothing.
+void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& sql, const QVariantList& parameters,
+                  int timeoutSeconds, TAdoChange& change, TAdoExecuteCompleteEvent& event);
 
 struct TAdoOpenRun {
     TAdoOpenRun(std::shared_ptr<TAdoSession> session, bool clientCursor, int maxRecords)

@@ -146,6 +146,9 @@ public:
     virtual void BeginTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // A SAVEPOINT outside a transaction begins one, which its RELEASE commits (SQLite); else a
+    // savepoint needs a transaction around it.
+    virtual bool SavepointBeginsTransaction() const { return false; }
     // The error source name.
     virtual QString SourceName() const = 0;
     // Schema rowsets come from ODBC's catalog functions (else from the engine's own catalog).

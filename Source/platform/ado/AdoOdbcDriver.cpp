@@ -1483,6 +1483,7 @@ public:
 
     void Commit() override { EndTransaction(SQL_COMMIT); }
     void Rollback() override { EndTransaction(SQL_ROLLBACK); }
+    bool SavepointBeginsTransaction() const override { return m_family == TDriverFamily::Sqlite; }
     QString SourceName() const override { return m_source; }
 
 private:

@@ -2,9 +2,10 @@
 
 #include "Common/VgError.h"
 #include "platform/ado/AdoCellValue.h"
-#include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoDataSetRun.h"
+#include "platform/ado/AdoError.h"
 #include "platform/ado/AdoStatementSources.h"
 
 #include <QDateTime>
@@ -414,52 +415,81 @@ TAdoRowKey TAdoRowWriter::KeyOfValues(const QVariantList& values) const
     return key;
 }
 
-int TAdoRowWriter::Run(const QString& sql, const QVariantList& parameters)
+namespace {
+
+// As long as a command waits by default.
+constexpr int kStatementTimeoutSeconds = 30;
+
+} // namespace
+
+TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& parameters, bool returning,
+                                    std::optional<qint64> mostRows)
 {
-    TAdoCommand command;
-    command.SetConnection(&m_connection);
-    command.SetCommandText(sql);
-    command.SetParameters(parameters);
-    return command.Execute();
+    QString text = sql;
+    if (returning) {
+        QStringList columns;
+        for (const QString& column : m_target.Columns)
+            columns << AdoQuoteName(column);
+        text += QStringLiteral(" RETURNING ") + columns.join(u", ");
+    }
+    TAdoChange change;
+    change.MostRows = mostRows;
+    TAdoRunControl control;
+    TAdoExecuteCompleteEvent event;
+    AdoRunChange(*m_connection.Session(), control, text, parameters, kStatementTimeoutSeconds, change, event);
+    if (event.Status != TAdoEventStatus::OK)
+        throw EAdoError(event.Error);
+    return change;
 }
 
-std::vector<TAdoStoredRow> TAdoRowWriter::RunReturning(const QString& sql, const QVariantList& parameters)
+std::vector<TAdoStoredRow> TAdoRowWriter::ReturnedRows(const TAdoChange& change) const
 {
-    QStringList returning;
-    for (const QString& column : m_target.Columns)
-        returning << AdoQuoteName(column);
-    TAdoDataSet dataSet;
-    dataSet.SetConnection(&m_connection);
-    dataSet.SetCommandText(sql + QStringLiteral(" RETURNING ") + returning.join(u", "));
-    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
-    dataSet.Open();
     std::vector<TAdoStoredRow> rows;
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        TAdoStoredRow row;
-        for (int i = 0; i < dataSet.FieldCount(); ++i)
-            row.Values << dataSet.Fields(i)->Value();
+    if (!change.Returned)
+        return rows;
+    const TAdoRowStore& store = *change.Returned;
+    for (int64_t row = 0; row < store.RowCount(); ++row) {
+        TAdoStoredRow stored;
+        for (int column = 0; column < store.ColumnCount(); ++column)
+            stored.Values << AdoCellValue::Value(store, row, column, change.Defs[size_t(column)].DataType);
         for (int field : m_target.KeyFields)
-            row.Key.push_back(dataSet.Fields(field)->ExactValue());
-        rows.push_back(std::move(row));
+            stored.Key.push_back(AdoCellValue::Exact(store, row, field, change.Defs[size_t(field)].DataType));
+        rows.push_back(std::move(stored));
     }
-    dataSet.Close();
     return rows;
 }
 
 namespace {
 
-// A key names one row at most: none means the row is gone; more cannot be, and is not taken
-// for success either.
-void RequireOneRow(qint64 affected, const QString& notFound)
-{
-    if (affected == 0)
-        throw EVgError(notFound);
-    if (affected > 1)
-        throw EVgError(QStringLiteral("キーで特定したはずのレコードが %1 件見つかり、すべてに適用されました。").arg(affected));
-}
-
 const QString kUpdateNotFound =
     QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+const QString kDeleteNotFound =
+    QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+
+// A key names one row at most: none means the row is gone; more cannot be, and the change,
+// undone, is not taken for success either. verb: what the change did ("更新", "削除").
+void RequireOneRow(const TAdoChange& change, const QString& notFound, const QString& verb)
+{
+    if (change.Rows == 0)
+        throw EVgError(notFound);
+    const QString found = QStringLiteral("キーで特定したはずのレコードが %1 件見つかった").arg(change.Rows);
+    switch (change.Fate) {
+    case TAdoChangeFate::Kept:
+        return;
+    case TAdoChangeFate::Undone:
+        throw EVgError(QStringLiteral("%1ため、どのレコードも%2しませんでした。").arg(found, verb));
+    case TAdoChangeFate::UndoneWithTheTransaction:
+        throw EVgError(QStringLiteral("%1ため、どのレコードも%2しませんでした。%2を取り消すために、"
+                                      "トランザクション全体をロールバックしました。")
+                           .arg(found, verb));
+    case TAdoChangeFate::NotUndone:
+        throw EVgError(QStringLiteral("%1うえ、その%2を取り消せませんでした。テーブルの内容を確かめてください。")
+                           .arg(found, verb));
+    }
+}
+
+const QString kUpdate = QStringLiteral("更新");
+const QString kDelete = QStringLiteral("削除");
 
 } // namespace
 
@@ -479,18 +509,15 @@ TAdoRowKey TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& valu
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TableName(), assignments.join(u", "), where);
     const bool keyChanged =
         std::any_of(m_target.KeyFields.begin(), m_target.KeyFields.end(), [&](int field) { return changed.contains(field); });
-    if (!keyChanged) {
-        RequireOneRow(Run(sql, parameters), kUpdateNotFound);
+    // A new key comes back as the server stored it (rounded to its column, an instant read in
+    // the session's zone), so that the row can be found again.
+    const bool returning = keyChanged && m_target.ReturningSupported;
+    const TAdoChange change = RunChange(sql, parameters, returning, 1);
+    RequireOneRow(change, kUpdateNotFound, kUpdate);
+    if (!keyChanged)
         return key;
-    }
-    // The new key as the server stored it (rounded to its column, an instant read in the
-    // session's zone), so that the row can be found again.
-    if (m_target.ReturningSupported) {
-        const std::vector<TAdoStoredRow> rows = RunReturning(sql, parameters);
-        RequireOneRow(qint64(rows.size()), kUpdateNotFound);
-        return rows.front().Key;
-    }
-    RequireOneRow(Run(sql, parameters), kUpdateNotFound);
+    if (returning)
+        return ReturnedRows(change).front().Key;
     TAdoRowKey newKey = KeyOfValues(bound);
     for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i)
         if (!changed.contains(m_target.KeyFields[i]))
@@ -515,13 +542,10 @@ TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>
     for (int field : assigned)
         stored.Values[field] = KeptValue(field, values.value(field));
     stored.Key = KeyOfValues(stored.Values);
-    if (!m_target.ReturningSupported) {
-        Run(sql, parameters);
-        return stored;
-    }
     // The server's own defaults and generated keys come back, so the new row can be changed
-    // and deleted like the others.
-    const std::vector<TAdoStoredRow> rows = RunReturning(sql, parameters);
+    // and deleted like the others. A new row is one row: nothing to undo.
+    const TAdoChange change = RunChange(sql, parameters, m_target.ReturningSupported, std::nullopt);
+    const std::vector<TAdoStoredRow> rows = ReturnedRows(change);
     if (rows.empty())
         return stored;
     for (qsizetype i = 0; i < rows.front().Values.size() && i < stored.Values.size(); ++i)
@@ -586,6 +610,6 @@ void TAdoRowWriter::Delete(const TAdoRowKey& key)
 {
     QVariantList parameters;
     const QString where = KeyCondition(key, parameters);
-    RequireOneRow(Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters),
-                  QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。"));
+    RequireOneRow(RunChange(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters, false, 1),
+                  kDeleteNotFound, kDelete);
 }

@@ -11,7 +11,10 @@
 // The statements that carry a result row's edits to its base table: UPDATE of the changed
 // columns, INSERT, DELETE, each locating the row by its key and binding every value as a
 // parameter. Each raises EAdoError (the provider's error) or EVgError when the row is not
-// there any more, and changes nothing else.
+// there any more, and changes nothing else. An UPDATE or DELETE changes exactly that row or
+// nothing: one whose key names several rows (a parent table's key, which its child tables'
+// rows share on PostgreSQL) is undone, within the user's transaction when one is open, and
+// raises EVgError saying so.
 //
 // A row is located by the values its key holds as stored, never as shown: each bound as the
 // kind of value it is stored as, so that a change reaches that row or none. Where the driver
@@ -20,6 +23,7 @@
 // near twins: the change is refused before anything is written.
 
 class TAdoConnection;
+struct TAdoChange;
 
 // The stored values of a row's key fields, in the order of the target's KeyFields.
 using TAdoRowKey = std::vector<TExactValue>;
@@ -81,9 +85,12 @@ private:
     QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
     QVariant KeyParameter(const TExactValue& value) const;
     TAdoRowKey KeyOfValues(const QVariantList& values) const;
-    int Run(const QString& sql, const QVariantList& parameters);
-    // Runs an INSERT or UPDATE with every column of the row RETURNING: the rows as stored.
-    std::vector<TAdoStoredRow> RunReturning(const QString& sql, const QVariantList& parameters);
+    // Runs an INSERT, UPDATE or DELETE, with every column of the row RETURNING when returning
+    // is set; with mostRows, undone when it changes more rows than that. Raises EAdoError.
+    TAdoChange RunChange(const QString& sql, const QVariantList& parameters, bool returning,
+                         std::optional<qint64> mostRows);
+    // The rows a change gave back, as stored.
+    std::vector<TAdoStoredRow> ReturnedRows(const TAdoChange& change) const;
 
     TAdoConnection& m_connection;
     TAdoUpdateTarget m_target;

@@ -386,6 +386,7 @@ public:
     void BeginTransaction() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
     void Rollback() override { Exec("ROLLBACK"); }
+    bool SavepointBeginsTransaction() const override { return true; }
     QString SourceName() const override { return QStringLiteral("SQLite"); }
 
 private:
