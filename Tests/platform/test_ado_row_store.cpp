@@ -116,6 +116,10 @@ TEST(AdoDateTimeText, AnInstantKeepsTheOffsetItWasShownAtWhereTheWallClockNamesO
         {"<+09>-09", "2024-01-05 10:20:30", "2024-01-05 10:20:30+09"},
         {"UTC+3", "2024-01-05 10:20:30", "2024-01-05 10:20:30-03"}, // POSIX: three hours west
         {"No/Such_Zone", "2024-01-05 10:20:30", "2024-01-05 10:20:30"},
+        // Local mean time, to the second.
+        {"Asia/Tokyo", "1850-01-01 09:18:59", "1850-01-01 09:18:59+09:18:59"},
+        // A zone given as a rule applies it in every year.
+        {"EST5EDT,M3.2.0,M11.1.0", "0001-05-31 20:00:00", "0001-05-31 20:00:00-04"},
     };
     TAdoRowStore store(1);
     for (const Case& c : cases) {
@@ -133,4 +137,37 @@ TEST(AdoDateTimeText, AnInstantKeepsTheOffsetItWasShownAtWhereTheWallClockNamesO
                   std::stoi(cases[row].Text.substr(0, 4)));
     }
     EXPECT_EQ(AdoCellValue::Text(store, 0, 0, TAdoFieldType::DateTime), "2024/11/03 00:30:00");
+}
+
+// PostgreSQL gives an instant before a zone's first recorded change the zone's earliest offset,
+// and past its last one the zone's closing rule, which repeats every year; a zone given as a
+// rule applies it in every year. Each wall clock here is the server's own for the instant, from
+// 4713 BC (the year -4712) to 294276, the first and last years it keeps; Qt's zone is asked only
+// about years where it answers (about year 1 under a rule it never does).
+TEST(AdoSessionZone, EveryYearTheServerKeepsHasTheOffsetTheServerShows)
+{
+    const struct {
+        const char* Zone;
+        int Year, Month, Day, Hour, Minute, Second;
+        int Offset;
+    } cases[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", 1, 5, 31, 20, 0, 0, -4 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 1, 1, 14, 19, 0, 0, -5 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", -4712, 7, 14, 20, 0, 0, -4 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 9999, 12, 31, 7, 0, 0, -5 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 294276, 11, 30, 19, 0, 0, -5 * 3600},
+        {"America/New_York", -43, 3, 15, 7, 3, 58, -(4 * 3600 + 56 * 60 + 2)},
+        {"America/New_York", 2500, 5, 31, 20, 0, 0, -4 * 3600},
+        {"America/New_York", 20000, 5, 31, 20, 0, 0, -4 * 3600},
+        {"America/New_York", 294276, 11, 30, 19, 0, 0, -5 * 3600},
+        {"Africa/Casablanca", 2500, 5, 1, 1, 0, 0, 3600},
+        {"Asia/Kolkata", -4712, 1, 1, 5, 53, 28, 5 * 3600 + 53 * 60 + 28},
+        {"<+09>-09", -4712, 1, 1, 9, 0, 0, 9 * 3600},
+        {"UTC+3", 1, 1, 1, 9, 0, 0, -3 * 3600},
+    };
+    for (const auto& c : cases) {
+        TAdoSessionZone zone(c.Zone);
+        EXPECT_EQ(zone.OffsetOf(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), c.Offset)
+            << c.Zone << " " << c.Year << "-" << c.Month << "-" << c.Day;
+    }
 }
