@@ -138,22 +138,32 @@ bool IsIsoDateTimeWithMicroseconds(QStringView text)
     return text[4] == u'-' && ReadCommonWallClock(text.left(19)).has_value();
 }
 
-// "Z", "+09", "-04", "+09:00", "+0900": an offset from UTC as PostgreSQL reads one.
+// "Z", "+09", "-04", "+09:00", "+0900", "+09:18:59": an offset from UTC as PostgreSQL reads one
+// (and writes one: a local mean time before standard time has seconds).
 bool IsUtcOffset(QStringView offset)
 {
     if (offset == u"Z" || offset == u"z")
         return true;
     if (offset.size() < 3 || (offset[0] != u'+' && offset[0] != u'-'))
         return false;
-    QString digits = offset.mid(1).toString();
-    if (digits.size() == 5 && digits[2] == u':')
-        digits.remove(2, 1);
-    if (digits.size() != 2 && digits.size() != 4)
+    const auto twoDigits = [&](qsizetype at, int most) {
+        const auto digit = [&](qsizetype i) { return offset[i] >= u'0' && offset[i] <= u'9'; };
+        return digit(at) && digit(at + 1) && (offset[at].unicode() - u'0') * 10 + (offset[at + 1].unicode() - u'0') <= most;
+    };
+    if (!twoDigits(1, 15))
         return false;
-    for (const QChar c : digits)
-        if (!c.isDigit())
-            return false;
-    return digits.left(2).toInt() <= 15 && digits.mid(2).toInt() <= 59;
+    switch (offset.size()) {
+    case 3: // +HH
+        return true;
+    case 5: // +HHMM
+        return twoDigits(3, 59);
+    case 6: // +HH:MM
+        return offset[3] == u':' && twoDigits(4, 59);
+    case 9: // +HH:MM:SS
+        return offset[3] == u':' && twoDigits(4, 59) && offset[6] == u':' && twoDigits(7, 59);
+    default:
+        return false;
+    }
 }
 
 // An ISO date and time of day ("yyyy-MM-dd HH:mm", ":ss", a fraction of up to six digits; "T"
