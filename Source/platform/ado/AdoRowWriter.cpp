@@ -190,6 +190,33 @@ bool IsIsoInstant(QStringView text)
     return (whole.size() == 16 || whole.size() == 19) && whole[4] == u'-' && ReadCommonWallClock(whole).has_value();
 }
 
+// A date or date-time typed for a field of dates; invalid when the text is none.
+QVariant DateTimeValue(const TAdoFieldDef& def, const QString& text)
+{
+    // An instant with its offset: the server reads it whole.
+    if (def.Instants && IsIsoInstant(text))
+        return text;
+    QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
+    for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
+                               "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+        if (dateTime.isValid())
+            break;
+        dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
+    }
+    if (!dateTime.isValid()) {
+        // A fraction finer than milliseconds, which a QDateTime cannot hold: the ISO text
+        // itself goes to the server, which reads it whole.
+        if (IsIsoDateTimeWithMicroseconds(text))
+            return text;
+        return QVariant();
+    }
+    // A date field stays a date: it gains a time only when one was typed.
+    if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
+        return dateTime.date();
+    return dateTime;
+}
+
 // The SQLite ODBC driver gives a BLOB as the text "X'…'": a text of that form may be either.
 bool LooksLikeBlobLiteral(const QString& text)
 {
@@ -307,28 +334,17 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
-        // An instant with its offset: the server reads it whole.
-        if (def.Instants && IsIsoInstant(text))
+        // Before the common era, "BC" after the value, as PostgreSQL writes it and the grid shows
+        // it: the server reads the text whole, a date-time parameter having no such year.
+        if (const std::optional<AdoCellValue::TCommonEraTwin> twin = AdoCellValue::CommonEraTwin(text)) {
+            if (!DateTimeValue(def, twin->Text).isValid())
+                throw mismatch();
             return text;
-        QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
-        for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
-                                   "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-            if (dateTime.isValid())
-                break;
-            dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
         }
-        if (!dateTime.isValid()) {
-            // A fraction finer than milliseconds, which a QDateTime cannot hold: the ISO text
-            // itself goes to the server, which reads it whole.
-            if (IsIsoDateTimeWithMicroseconds(text))
-                return text;
+        QVariant typed = DateTimeValue(def, text);
+        if (!typed.isValid())
             throw mismatch();
-        }
-        // A date field stays a date: it gains a time only when one was typed.
-        if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
-            return dateTime.date();
-        return dateTime;
+        return typed;
     }
     case TAdoFieldType::Time: {
         for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm"}) {
