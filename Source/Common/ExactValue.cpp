@@ -16,9 +16,11 @@ char* PutDigits(char* out, int value, int width)
     return std::copy(digits, digits + count, out);
 }
 
+// A year before the common era is written as PostgreSQL writes it, counted back from 1 BC, with
+// " BC" at the end of the value (PutCommonEra).
 char* PutDate(char* out, const TExactValue& value)
 {
-    out = PutDigits(out, value.Year, 4);
+    out = PutDigits(out, value.Year > 0 ? value.Year : 1 - value.Year, 4);
     *out++ = '-';
     out = PutDigits(out, value.Month, 2);
     *out++ = '-';
@@ -59,9 +61,15 @@ char* PutOffset(char* out, int offsetSeconds)
     return PutDigits(out, seconds, 2);
 }
 
+char* PutCommonEra(char* out, const TExactValue& value)
+{
+    return value.Year > 0 ? out : std::copy_n(" BC", 3, out);
+}
+
 void SetDate(TExactValue& exact, const QDate& date)
 {
-    exact.Year = date.year();
+    // Qt counts 1 BC as the year -1.
+    exact.Year = date.year() < 0 ? date.year() + 1 : date.year();
     exact.Month = date.month();
     exact.Day = date.day();
 }
@@ -158,7 +166,7 @@ QString ExactText(const TExactValue& value)
     case TExactValue::TKind::Binary:
         return QString::fromLatin1(value.Bytes);
     case TExactValue::TKind::Date:
-        return QString::fromLatin1(out, PutDate(out, value) - out);
+        return QString::fromLatin1(out, PutCommonEra(PutDate(out, value), value) - out);
     case TExactValue::TKind::Time:
         return QString::fromLatin1(out, PutTime(out, value) - out);
     case TExactValue::TKind::DateTime: {
@@ -167,6 +175,7 @@ QString ExactText(const TExactValue& value)
         end = PutTime(end, value);
         if (value.HasOffset)
             end = PutOffset(end, value.OffsetSeconds);
+        end = PutCommonEra(end, value);
         return QString::fromLatin1(out, end - out);
     }
     }

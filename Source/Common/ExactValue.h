@@ -19,7 +19,8 @@ struct TExactValue {
     double Real = 0;
     QString Text;
     QByteArray Bytes;
-    // Date: the date parts; Time: the time parts; DateTime: both.
+    // Date: the date parts; Time: the time parts; DateTime: both. The year is one of the proleptic
+    // Gregorian calendar as PostgreSQL counts them: 0 is 1 BC, -43 is 44 BC.
     int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Microsecond = 0;
 
     bool IsNull() const { return Kind == TKind::Null; }
@@ -41,5 +42,6 @@ QString ExactDoubleText(double value);
 // times "HH:mm:ss", date-times "yyyy-MM-dd HH:mm:ss" (midnight included); a fraction of a
 // second follows as ".fff" when it is whole milliseconds, else ".ffffff", and an instant's
 // offset as "+HH", "+HH:MM" when it has minutes ("+05:30", "-03:30"), "+HH:MM:SS" when it has
-// seconds (a local mean time of the 19th century). Null is empty.
+// seconds (a local mean time of the 19th century); a date before the common era ends in " BC",
+// as PostgreSQL writes and reads it ("0044-03-15 17:53:28+05:53:28 BC"). Null is empty.
 QString ExactText(const TExactValue& value);

@@ -57,6 +57,11 @@ inline const TExactValueCase kExactValueCases[] = {
     {"milliseconds", "TIMESTAMP", "'2024-01-05 10:20:30.250'", "TIMESTAMP", "TIMESTAMP '2024-01-05 10:20:30.25'"},
     {"microseconds", "TIMESTAMP", "'2024-01-05 10:20:30.123456'", "TIMESTAMP",
      "TIMESTAMP '2024-01-05 10:20:30.123456'"},
+    // Before the common era: psqlODBC keeps the "BC" of a timestamp; an instant keeps its offset too.
+    {"timestamp before the common era", nullptr, nullptr, "TIMESTAMP", "TIMESTAMP '0044-03-15 12:00:00.25 BC'",
+     "str:0044-03-15 12:00:00.250 BC"},
+    {"instant before the common era", nullptr, nullptr, "TIMESTAMPTZ", "TIMESTAMPTZ '0001-02-29 12:00:00+00 BC'",
+     "str:0001-02-29 12:00:00+00 BC"},
     // A time's fraction, which ODBC's time structure has no room for.
     {"time fraction", "TIME", "'10:20:30.123456'", "TIME", "TIME '10:20:30.123456'"},
     {"end of day", nullptr, nullptr, "TIME", "TIME '24:00:00'"},

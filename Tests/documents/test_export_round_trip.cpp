@@ -102,6 +102,58 @@ protected:
         }
     }
 
+    // The instants of a table (id, ts) in id order, as seconds since 1970 in UTC.
+    QStringList Instants(const QString& table)
+    {
+        TAdoDataSet check;
+        check.SetConnection(connection.get());
+        check.SetCommandText(
+            QStringLiteral("SELECT id || ' ' || coalesce(extract(epoch FROM ts)::text, 'NULL') FROM %1 ORDER BY id").arg(table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString();
+        return rows;
+    }
+
+    // The source (id, ts) as a result pane of this session holds it, copied by an INSERT script
+    // and by a CSV export, each run back in a session of UTC into an empty table: both copies
+    // name the source's instants, and no value went without its offset. Returns the CSV.
+    QString CopyInstantsBackInUtc()
+    {
+        const QString scriptCopy = Table("rt_utc_sql");
+        const QString csvCopy = Table("rt_utc_csv");
+        for (const QString& name : {scriptCopy, csvCopy}) {
+            connection->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+            connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, ts TIMESTAMPTZ)").arg(name));
+        }
+        const QString script = dir + "/instants.sql";
+        const QString csv = dir + "/instants.csv";
+        {
+            TRecordViewRows rows(ResultView(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(source)));
+            EXPECT_EQ(WriteInsertScriptFile(rows, script, scriptCopy, true, dbms, nullptr).InstantsWithoutOffset, 0);
+        }
+        {
+            TRecordViewRows rows(ResultView(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(source)));
+            EXPECT_EQ(WriteCsvFile(rows, csv, true, TCsvQuoting(), nullptr).InstantsWithoutOffset, 0);
+        }
+        std::unique_ptr<TAdoConnection> utc = Connect();
+        utc->Execute("SET TimeZone = 'UTC'");
+        const QString scriptText = DecodeCp932(ReadAll(script));
+        for (const QString& line : scriptText.split("\r\n", Qt::SkipEmptyParts))
+            utc->Execute(line);
+        TCsvImportRequest request;
+        request.Table = csvCopy;
+        request.FileName = csv;
+        request.FirstLineAsSchema = true;
+        const TCsvImportOutcome imported = TCsvTableImport(*utc, dbms).Run(request, nullptr);
+        const QString csvText = DecodeCp932(ReadAll(csv));
+        EXPECT_EQ(imported.Skipped, QStringList()) << csvText.toStdString();
+        EXPECT_EQ(Instants(scriptCopy), Instants(source)) << scriptText.toStdString();
+        EXPECT_EQ(Instants(csvCopy), Instants(source)) << csvText.toStdString();
+        return csvText;
+    }
+
     std::vector<const TExactValueCase*> cases;
     QString source;
     QString copy;
@@ -182,19 +234,69 @@ TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
     request.FirstLineAsSchema = true;
     EXPECT_EQ(TCsvTableImport(*utc, dbms).Run(request, nullptr).Added, 8);
 
-    const auto instants = [&](const QString& table) {
-        TAdoDataSet check;
-        check.SetConnection(connection.get());
-        check.SetCommandText(
-            QStringLiteral("SELECT id || ' ' || coalesce(extract(epoch FROM ts)::text, 'NULL') FROM %1 ORDER BY id").arg(table));
-        check.Open();
-        QStringList rows;
-        for (check.First(); !check.Eof(); check.Next())
-            rows << check.Fields(0)->AsString();
-        return rows;
+    EXPECT_EQ(Instants(copy), Instants(source)) << DecodeCp932(ReadAll(script)).toStdString();
+    EXPECT_EQ(Instants(csvCopy), Instants(source)) << DecodeCp932(ReadAll(csv)).toStdString();
+}
+
+// Before standard time a zone's clock kept the local mean time of its city, an offset with
+// seconds (Tokyo +09:18:59 in 1850, Amsterdam +01:19:32 in the summer of 1930, New York
+// -04:56:02, Kolkata +05:53:28), and it keeps it back before the common era, where PostgreSQL
+// writes "BC" after the offset. Copies made in sessions of each zone name the same instants
+// when run back in UTC; an instant of today beside them keeps its offset of today.
+TEST_P(ExportRoundTrip, InstantsOfLocalMeanTimeAndBeforeTheCommonEraComeBackTheSame)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's instants";
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, ts TIMESTAMPTZ)").arg(source));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '0044-03-15 12:00:00+00 BC'), "
+                                       "(2, '4713-01-01 00:00:00.123456Z BC'), (3, '0001-01-01 00:00Z'), "
+                                       "(4, '1850-01-01 00:00Z'), (5, '1930-07-01 00:00Z'), (6, '2024-07-01 12:00Z'), "
+                                       "(7, NULL)")
+                            .arg(source));
+    // Each session's zone and a value of its CSV, as PostgreSQL itself shows it there.
+    const struct {
+        const char* Zone;
+        const char* Shown;
+    } sessions[] = {
+        {"Asia/Kolkata", "0044-03-15 17:53:28+05:53:28 BC"},
+        {"America/New_York", "0001-12-31 19:03:58-04:56:02 BC"},
+        {"Asia/Tokyo", "1850-01-01 09:18:59+09:18:59"},
+        {"Europe/Amsterdam", "1930-07-01 01:19:32+01:19:32"},
     };
-    EXPECT_EQ(instants(copy), instants(source)) << DecodeCp932(ReadAll(script)).toStdString();
-    EXPECT_EQ(instants(csvCopy), instants(source)) << DecodeCp932(ReadAll(csv)).toStdString();
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.Zone);
+        connection->Execute(QStringLiteral("SET TimeZone = '%1'").arg(session.Zone));
+        EXPECT_TRUE(CopyInstantsBackInUtc().contains(QString::fromLatin1(session.Shown)));
+    }
+}
+
+// A session's zone given as a POSIX rule repeats the rule every year, back to year 1 and before
+// the common era and on past 9999, as PostgreSQL applies it. A result of such instants opens
+// (Qt's zone never answers about year 1 under such a rule), and copies of it name the same
+// instants when run back in UTC.
+TEST_P(ExportRoundTrip, InstantsOfASessionZoneGivenAsARuleOpenAndComeBackTheSame)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's instants";
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, ts TIMESTAMPTZ)").arg(source));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '0001-06-01 00:00Z'), (2, '0001-01-15 00:00Z'), "
+                                       "(3, '0044-06-01 00:00Z BC'), (4, '9999-12-31 12:00Z'), (5, '2024-07-01 12:00Z')")
+                            .arg(source));
+    connection->Execute("SET TIME ZONE 'EST5EDT,M3.2.0,M11.1.0'");
+    TAdoDataSet opening;
+    opening.SetConnection(connection.get());
+    opening.SetCommandText(QStringLiteral("SELECT id, ts FROM %1 ORDER BY id").arg(source));
+    opening.SetExecuteOptions(eoAsyncExecute | eoAsyncFetch);
+    bool fetched = false;
+    QObject::connect(&opening, &TAdoDataSet::FetchComplete, [&](TAdoEventStatus, const TAdoErrorInfo&) { fetched = true; });
+    opening.Open();
+    ASSERT_TRUE(WaitUntil([&] { return fetched; })) << "the result never opened";
+    opening.First();
+    EXPECT_EQ(ExactText(opening.Fields(1)->ExactValue()), "0001-05-31 20:00:00-04");
+    opening.Close();
+    const QString csv = CopyInstantsBackInUtc();
+    for (const char* shown : {"0001-01-14 19:00:00-05", "0044-05-31 20:00:00-04 BC", "9999-12-31 07:00:00-05"})
+        EXPECT_TRUE(csv.contains(QString::fromLatin1(shown))) << shown;
 }
 
 // Where no row of a keyed table stands behind a value of the repeated hour (a table without a

@@ -197,6 +197,8 @@ TEST(AdoFilter, TimesOfDayCompareWithTimeLiterals)
 TEST(AdoFilterText, QuickFilterLiteralsSelectTheStoredValueNotItsRoundedText)
 {
     const auto wallClock = [](int ms) { return QDateTime(QDate(2024, 1, 2), QTime(10, 0, 0, ms), QTimeZone::utc()); };
+    // 44 BC (Qt's year -44) and the same wall clock in AD 44.
+    const auto ides = [](int year, int ms) { return QDateTime(QDate(year, 3, 15), QTime(17, 53, 28, ms), QTimeZone::utc()); };
     const struct {
         TAdoFieldType Type;
         QVariant Stored;
@@ -213,6 +215,8 @@ TEST(AdoFilterText, QuickFilterLiteralsSelectTheStoredValueNotItsRoundedText)
         {TAdoFieldType::DateTime, wallClock(0), "2024/01/02 10:00:00", "2024/01/02 10:00:00", wallClock(1)},
         {TAdoFieldType::DateTime, QStringLiteral("2024-01-02 10:00:00.123"), "2024-01-02 10:00:00.123",
          "2024-01-02 10:00:00.123", QStringLiteral("2024-01-02 10:00:00")},
+        {TAdoFieldType::DateTime, ides(-44, 0), "0044/03/15 17:53:28 BC", "0044/03/15 17:53:28 BC", ides(44, 0)},
+        {TAdoFieldType::DateTime, ides(-44, 500), "0044/03/15 17:53:28 BC", "0044/03/15 17:53:28.500 BC", ides(-44, 0)},
         {TAdoFieldType::Time, QTime(10, 11, 12, 250), "10:11:12", "10:11:12.250", QTime(10, 11, 12)},
         {TAdoFieldType::Time, QTime(10, 11, 12), "10:11:12", "10:11:12", QTime(10, 11, 13)},
     };

@@ -298,6 +298,13 @@ TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
         {"2024-02-28 21:20:30-04", QString::number(leapDay.toSecsSinceEpoch())},
         {"2024-02-29 01:20Z", QString::number(leapDay.toSecsSinceEpoch() - 30)},
         {"2024-02-29T06:50:30.25+05:30", QString::number(leapDay.toSecsSinceEpoch()) + ".25"},
+        // Local mean times, offsets with seconds, as PostgreSQL writes them and the exports copy them.
+        {"1850-01-01 09:18:59+09:18:59", "-3786825600"},
+        {"1849-12-31 19:03:58-04:56:02", "-3786825600"},
+        {"1930-07-01 01:19:32+01:19:32", "-1246665600"},
+        // Before the common era, "BC" after the offset, and as the grid shows such a wall clock.
+        {"0044-03-15 17:53:28+05:53:28 BC", "-63517780800"},
+        {"0044/03/15 07:03:58 BC", "-63517780800"},
     };
     for (const auto& c : cases) {
         m_view->SetCurrentRow(0);
@@ -309,9 +316,18 @@ TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
         check.Open();
         EXPECT_EQ(check.Fields(0)->AsString(), "1") << c.Typed;
     }
-    m_view->SetFieldValue(1, QStringLiteral("2024-02-29 10:20:30+25"));
-    EXPECT_THROW(m_view->Post(), EVgError);
-    m_view->Cancel();
+    for (const char* wrong : {"2024-02-29 10:20:30+25", "1850-01-01 09:18:59+09:18:60", "0044-03-15 17:53:28 AD BC",
+                              "0044-02-29 12:00:00 BC"}) {
+        m_view->SetFieldValue(1, QString::fromLatin1(wrong));
+        EXPECT_THROW(m_view->Post(), EVgError) << wrong;
+        m_view->Cancel();
+    }
+    // A row added with such an instant shows it as the server stored it, in the session's zone.
+    m_view->Append();
+    m_view->SetFieldValue(0, QStringLiteral("2"));
+    m_view->SetFieldValue(1, QStringLiteral("0044-03-15 17:53:28+05:53:28 BC"));
+    m_view->Post();
+    EXPECT_EQ(m_view->Text(m_view->CurrentRow(), 1), "0044/03/15 07:03:58 BC");
 }
 
 // A change the view cannot make to exactly one row changes nothing, and the connection goes on.

@@ -66,6 +66,11 @@ TEST(AdoDateTimeText, FractionsAreKeptOtherFormsStayTextAndAZeroDateIsUnreadable
         {TAdoCellKind::DateTime, "2024-01-05", "2024-1-5 0:0:0.000000"},
         {TAdoCellKind::DateTime, "0000-00-00 00:00:00", "unreadable"},
         {TAdoCellKind::DateTime, "2024-01-05T10:20:30", "text:2024-01-05T10:20:30"},
+        // Before the common era (psqlODBC keeps the "BC" of a timestamp): 44 BC is the year -43.
+        {TAdoCellKind::DateTime, "0044-03-15 12:00:00.25 BC", "-43-3-15 12:0:0.250000"},
+        {TAdoCellKind::DateTime, "0044-02-29 12:00:00 BC", "text:0044-02-29 12:00:00 BC"},
+        {TAdoCellKind::DateTime, "0044-03-15 12:00:00 AD", "text:0044-03-15 12:00:00 AD"},
+        {TAdoCellKind::Date, "0000-01-01", "text:0000-01-01"}, // no year of PostgreSQL's
     };
     TAdoRowStore store(1);
     for (const Case& c : cases) {
@@ -116,6 +121,18 @@ TEST(AdoDateTimeText, AnInstantKeepsTheOffsetItWasShownAtWhereTheWallClockNamesO
         {"<+09>-09", "2024-01-05 10:20:30", "2024-01-05 10:20:30+09"},
         {"UTC+3", "2024-01-05 10:20:30", "2024-01-05 10:20:30-03"}, // POSIX: three hours west
         {"No/Such_Zone", "2024-01-05 10:20:30", "2024-01-05 10:20:30"},
+        // Local mean time, to the second.
+        {"Asia/Tokyo", "1850-01-01 09:18:59", "1850-01-01 09:18:59+09:18:59"},
+        // Before the common era: the local mean time still, on the proleptic Gregorian calendar
+        // (1 BC is a leap year); psqlODBC keeps the "BC" of these.
+        {"Asia/Kolkata", "0044-03-15 17:53:28 BC", "0044-03-15 17:53:28+05:53:28 BC"},
+        {"America/New_York", "0001-12-31 19:03:58.5 BC", "0001-12-31 19:03:58.500-04:56:02 BC"},
+        {"UTC", "0001-02-29 12:00:00 BC", "0001-02-29 12:00:00+00 BC"},
+        // A zone given as a rule applies it in every year.
+        {"EST5EDT,M3.2.0,M11.1.0", "0001-05-31 20:00:00", "0001-05-31 20:00:00-04"},
+        {"EST5EDT,M3.2.0,M11.1.0", "0044-01-14 19:00:00 BC", "0044-01-14 19:00:00-05 BC"},
+        // psqlODBC's text of -infinity, no date of the server's: a value the driver cannot give.
+        {"Asia/Kolkata", "9999-01-01 00:00:00 BC", ""},
     };
     TAdoRowStore store(1);
     for (const Case& c : cases) {
@@ -128,9 +145,49 @@ TEST(AdoDateTimeText, AnInstantKeepsTheOffsetItWasShownAtWhereTheWallClockNamesO
     for (size_t row = 0; row < std::size(cases); ++row) {
         const TExactValue exact = AdoCellValue::Exact(store, int64_t(row), 0, TAdoFieldType::DateTime);
         EXPECT_EQ(ExactText(exact).toStdString(), cases[row].Exact) << cases[row].Zone << " " << cases[row].Text;
-        // Shown as the wall clock, as any date-time.
+        if (exact.IsNull()) {
+            EXPECT_TRUE(store.IsUnreadable(int64_t(row), 0)) << cases[row].Text;
+            continue;
+        }
+        // Shown as the wall clock, as any date-time (Qt counts 1 BC as the year -1).
+        const bool beforeCommonEra = cases[row].Text.ends_with(" BC");
         EXPECT_EQ(AdoCellValue::Value(store, int64_t(row), 0, TAdoFieldType::DateTime).toDateTime().date().year(),
-                  std::stoi(cases[row].Text.substr(0, 4)));
+                  std::stoi(cases[row].Text.substr(0, 4)) * (beforeCommonEra ? -1 : 1))
+            << cases[row].Text;
     }
     EXPECT_EQ(AdoCellValue::Text(store, 0, 0, TAdoFieldType::DateTime), "2024/11/03 00:30:00");
+    EXPECT_EQ(AdoCellValue::Text(store, 12, 0, TAdoFieldType::DateTime), "0044/03/15 17:53:28 BC");
+}
+
+// PostgreSQL gives an instant before a zone's first recorded change the zone's earliest offset,
+// and past its last one the zone's closing rule, which repeats every year; a zone given as a
+// rule applies it in every year. Each wall clock here is the server's own for the instant, from
+// 4713 BC (the year -4712) to 294276, the first and last years it keeps; Qt's zone is asked only
+// about years where it answers (about year 1 under a rule it never does).
+TEST(AdoSessionZone, EveryYearTheServerKeepsHasTheOffsetTheServerShows)
+{
+    const struct {
+        const char* Zone;
+        int Year, Month, Day, Hour, Minute, Second;
+        int Offset;
+    } cases[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", 1, 5, 31, 20, 0, 0, -4 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 1, 1, 14, 19, 0, 0, -5 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", -4712, 7, 14, 20, 0, 0, -4 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 9999, 12, 31, 7, 0, 0, -5 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 294276, 11, 30, 19, 0, 0, -5 * 3600},
+        {"America/New_York", -43, 3, 15, 7, 3, 58, -(4 * 3600 + 56 * 60 + 2)},
+        {"America/New_York", 2500, 5, 31, 20, 0, 0, -4 * 3600},
+        {"America/New_York", 20000, 5, 31, 20, 0, 0, -4 * 3600},
+        {"America/New_York", 294276, 11, 30, 19, 0, 0, -5 * 3600},
+        {"Africa/Casablanca", 2500, 5, 1, 1, 0, 0, 3600},
+        {"Asia/Kolkata", -4712, 1, 1, 5, 53, 28, 5 * 3600 + 53 * 60 + 28},
+        {"<+09>-09", -4712, 1, 1, 9, 0, 0, 9 * 3600},
+        {"UTC+3", 1, 1, 1, 9, 0, 0, -3 * 3600},
+    };
+    for (const auto& c : cases) {
+        TAdoSessionZone zone(c.Zone);
+        EXPECT_EQ(zone.OffsetOf(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), c.Offset)
+            << c.Zone << " " << c.Year << "-" << c.Month << "-" << c.Day;
+    }
 }

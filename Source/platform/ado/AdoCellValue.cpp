@@ -12,9 +12,10 @@ QString DateTimeText(uint64_t packed, TAdoCellKind kind)
 {
     int y, mo, d, h, mi, s, us;
     TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
-    // Written into one buffer: an export turns millions of dates into text. Every field unpacks
-    // as a non-negative number.
-    char out[32];
+    // Written into one buffer: an export turns millions of dates into text. Every field but the
+    // year unpacks as a non-negative number; a year before the common era is counted back from
+    // 1 BC, with " BC" after the value, as PostgreSQL writes it.
+    char out[40];
     char* o = out;
     const auto put = [&o](int value, int width) {
         char digits[12];
@@ -22,15 +23,20 @@ QString DateTimeText(uint64_t packed, TAdoCellKind kind)
         o = std::fill_n(o, std::max(0, width - count), '0');
         o = std::copy(digits, digits + count, o);
     };
+    const auto commonEra = [&] {
+        if (y <= 0)
+            o = std::copy_n(" BC", 3, o);
+        return QString::fromLatin1(out, o - out);
+    };
     if (kind != TAdoCellKind::Time) {
-        put(y, 4);
+        put(y > 0 ? y : 1 - y, 4);
         *o++ = '/';
         put(mo, 2);
         *o++ = '/';
         put(d, 2);
         // The regional form leaves out the time at midnight.
         if (kind == TAdoCellKind::Date || (h == 0 && mi == 0 && s == 0 && us == 0))
-            return QString::fromLatin1(out, o - out);
+            return commonEra();
         *o++ = ' ';
     }
     put(h, 2);
@@ -38,7 +44,7 @@ QString DateTimeText(uint64_t packed, TAdoCellKind kind)
     put(mi, 2);
     *o++ = ':';
     put(s, 2);
-    return QString::fromLatin1(out, o - out);
+    return kind == TAdoCellKind::Time ? QString::fromLatin1(out, o - out) : commonEra();
 }
 
 QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
@@ -47,7 +53,8 @@ QDateTime PackedToDateTime(uint64_t packed, TAdoCellKind kind)
     TAdoPackedDateTime::Unpack(packed, y, mo, d, h, mi, s, us);
     if (kind == TAdoCellKind::Time)
         return AdoCellValue::WallClock(QDate(1899, 12, 30), QTime(h, mi, s, us / 1000));
-    return AdoCellValue::WallClock(QDate(y, mo, d), QTime(h, mi, s, us / 1000));
+    // Qt counts 1 BC as the year -1.
+    return AdoCellValue::WallClock(QDate(y > 0 ? y : y - 1, mo, d), QTime(h, mi, s, us / 1000));
 }
 
 // The stored forms in their usual layout (two-digit fields, a three-digit fraction), read
@@ -140,6 +147,30 @@ QDateTime ParseWallClock(const QString& text, const QString& format)
     const QDate date = QDate::fromString(text.left(textSplit), format.left(formatSplit));
     const QTime time = QTime::fromString(text.mid(textSplit + 1), format.mid(formatSplit + 1));
     return date.isValid() && time.isValid() ? WallClock(date, time) : QDateTime();
+}
+
+std::optional<TCommonEraTwin> CommonEraTwin(const QString& text)
+{
+    if (!text.endsWith(QLatin1String(" BC"), Qt::CaseInsensitive) || text.size() < 7)
+        return std::nullopt;
+    int year = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+        year = year * 10 + (text[i].unicode() - u'0');
+    }
+    if (year == 0)
+        return std::nullopt;
+    return TCommonEraTwin{QStringLiteral("%1").arg((year - 1) % 400 + 400, 4, 10, QLatin1Char('0'))
+                              + text.mid(4, text.size() - 7),
+                          year};
+}
+
+QDateTime TCommonEraTwin::Original(const QDateTime& read) const
+{
+    QDateTime original = read;
+    original.setDate(QDate(-YearsBefore, read.date().month(), read.date().day()));
+    return original;
 }
 
 QString InTextFormOf(const QVariant& value, const QString& sample)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // Reading one stored cell in the forms fields offer (see AdoField.h for the text forms).
 namespace AdoCellValue {
@@ -34,6 +35,19 @@ QDateTime ParseWallClock(const QString& text, const QString& format);
 // "2024-01-05 10:00:00", "2024-01-05 10:00:00.250", "2024-01-05T10:00:00", "2024/01/05",
 // "2024/01/05 10:00:00"; surrounding blanks ignored); invalid otherwise.
 QDateTime ParseStoredDateTime(const QString& text);
+
+// A date or date-time text before the common era, " BC" after the value as PostgreSQL writes it
+// and the grid shows it ("0044/03/15 17:53:28 BC", "0044-03-15 17:53:28+05:53:28 BC"): the text
+// without " BC", its year Y made one of the common era with the same leap years (those of the
+// year Y - 1, 1 BC being a leap year; the calendar repeats every 400 years), so that its form
+// and its day read as any other's. Nothing for any other text.
+struct TCommonEraTwin {
+    QString Text;
+    int YearsBefore = 0; // Y
+    // A date-time read from Text as the one the text stands for (Qt counts 1 BC as the year -1).
+    QDateTime Original(const QDateTime& read) const;
+};
+std::optional<TCommonEraTwin> CommonEraTwin(const QString& text);
 
 // A date, time or date-time value written as text in the form of `sample`, a value of the same
 // column held as text ("2024-01-05", "2024/01/05 10:00", "2024-01-05T10:00:00.250"): a column

@@ -31,6 +31,12 @@ bool ReadDate(std::string_view text, TParts& parts)
            && ReadDigits(text, 5, 2, parts.Month) && ReadDigits(text, 8, 2, parts.Day);
 }
 
+// PostgreSQL's dates begin in 4714 BC, the year -4713. psqlODBC gives -infinity as
+// "9999-01-01 00:00:00 BC".
+constexpr int kFirstServerYear = -4713;
+
+// Whether the day is one of its month, in a year of the proleptic Gregorian calendar (0 is 1 BC,
+// a leap year).
 bool IsDayOfMonth(const TParts& parts)
 {
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -83,8 +89,20 @@ void Store(TAdoRowStore& store, int column, TAdoCellKind kind, const char* text,
             store.SetUnreadable(column);
             return;
         }
-        const std::string_view rest = value.substr(10);
-        typed = IsDayOfMonth(parts)
+        std::string_view rest = value.substr(10);
+        // psqlODBC keeps the "BC" PostgreSQL writes after a date-time before the common era.
+        const bool beforeCommonEra = kind == TAdoCellKind::DateTime && rest.ends_with(" BC");
+        if (beforeCommonEra) {
+            rest.remove_suffix(3);
+            parts.Year = 1 - parts.Year;
+            if (parts.Year < kFirstServerYear) {
+                store.SetUnreadable(column);
+                return;
+            }
+        }
+        // Neither a year 0000 nor 0000 BC is one PostgreSQL writes: such a text (SQLite keeps
+        // any) stays the text it is.
+        typed = (beforeCommonEra ? parts.Year < 1 : parts.Year > 0) && IsDayOfMonth(parts)
                 && (rest.empty() || (kind == TAdoCellKind::DateTime && rest[0] == ' ' && ReadTime(rest.substr(1), parts)));
     }
     if (!typed) {

@@ -163,6 +163,11 @@ bool IsKeyword(const TToken& token, const char* word)
 std::optional<QDateTime> ParseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
+    // Before the common era, as the grid shows it ("0044/03/15 17:53:28 BC").
+    if (const std::optional<AdoCellValue::TCommonEraTwin> twin = AdoCellValue::CommonEraTwin(t)) {
+        const std::optional<QDateTime> read = ParseDateTime(twin->Text);
+        return read ? std::optional(twin->Original(*read)) : std::nullopt;
+    }
     static const char* const formats[] = {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
                                           "yyyy/MM/dd", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
@@ -647,7 +652,10 @@ QString ExactValueText(const QVariant& value, const QString& shownText, TAdoFiel
         const bool wallClock = stored->timeSpec() == Qt::UTC || stored->timeZone() == QTimeZone::utc();
         if (!wallClock) // a moment with its zone: ISO keeps the offset
             return stored->toString(Qt::ISODateWithMs);
-        return stored->toString(fraction ? QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        const QString text =
+            stored->toString(fraction ? QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        // Qt writes a year before the common era with a minus ("-0044"); the filter reads " BC".
+        return stored->date().year() < 0 ? text.mid(1) + QStringLiteral(" BC") : text;
     }
     return shownText;
 }

@@ -1,5 +1,6 @@
 #include "platform/ado/AdoRecordView.h"
 
+#include "Common/RegionalDateTime.h"
 #include "Common/VgError.h"
 #include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoConnection.h"
@@ -27,16 +28,16 @@ QString TextOfValue(const QVariant& value, TAdoFieldType type)
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray());
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        return RegionalDateText(value.toDate());
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         if (type == TAdoFieldType::Time)
             return dateTime.time().toString(QStringLiteral("HH:mm:ss"));
-        if (type == TAdoFieldType::Date || dateTime.time() == QTime(0, 0))
-            return dateTime.date().toString(QStringLiteral("yyyy/MM/dd"));
-        return dateTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (type == TAdoFieldType::Date)
+            return RegionalDateText(dateTime.date());
+        return RegionalDateTimeText(dateTime);
     }
     default:
         if (type == TAdoFieldType::Boolean && value.typeId() == QMetaType::LongLong)

@@ -18,9 +18,16 @@ struct TAdoRowStore::Block {
     size_t FirstChunk = 0;
 };
 
+namespace {
+
+// Eighteen bits hold the year, biased so that the years before the common era order first.
+constexpr int kYearBias = 1 << 14;
+
+} // namespace
+
 uint64_t TAdoPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second, int micro)
 {
-    uint64_t v = uint64_t(year < 0 ? 0 : year);
+    uint64_t v = uint64_t(year + kYearBias);
     v = (v << 4) | uint64_t(month & 0xF);
     v = (v << 5) | uint64_t(day & 0x1F);
     v = (v << 5) | uint64_t(hour & 0x1F);
@@ -45,7 +52,7 @@ void TAdoPackedDateTime::Unpack(uint64_t v, int& year, int& month, int& day, int
     v >>= 5;
     month = int(v & 0xF);
     v >>= 4;
-    year = int(v);
+    year = int(v) - kYearBias;
 }
 
 TAdoRowStore::TAdoRowStore(int columnCount) : m_columns(columnCount < 1 ? 1 : columnCount) {}

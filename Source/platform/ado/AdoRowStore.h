@@ -19,7 +19,8 @@
 enum class TAdoCellKind : uint8_t { Null, Int, Real, Bool, Text, Blob, Date, Time, DateTime, ZonedDateTime };
 
 // A date and time of day packed into 64 bits (year, month, day, hour, minute, second,
-// microsecond), ordered like the values it holds.
+// microsecond), ordered like the values it holds. Years are those of the proleptic Gregorian
+// calendar, 0 being 1 BC, from -16384 to 245759.
 struct TAdoPackedDateTime {
     static uint64_t Pack(int year, int month, int day, int hour, int minute, int second, int micro);
     static void Unpack(uint64_t packed, int& year, int& month, int& day, int& hour, int& minute,

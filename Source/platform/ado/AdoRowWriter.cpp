@@ -139,22 +139,32 @@ bool IsIsoDateTimeWithMicroseconds(QStringView text)
     return text[4] == u'-' && ReadCommonWallClock(text.left(19)).has_value();
 }
 
-// "Z", "+09", "-04", "+09:00", "+0900": an offset from UTC as PostgreSQL reads one.
+// "Z", "+09", "-04", "+09:00", "+0900", "+09:18:59": an offset from UTC as PostgreSQL reads one
+// (and writes one: a local mean time before standard time has seconds).
 bool IsUtcOffset(QStringView offset)
 {
     if (offset == u"Z" || offset == u"z")
         return true;
     if (offset.size() < 3 || (offset[0] != u'+' && offset[0] != u'-'))
         return false;
-    QString digits = offset.mid(1).toString();
-    if (digits.size() == 5 && digits[2] == u':')
-        digits.remove(2, 1);
-    if (digits.size() != 2 && digits.size() != 4)
+    const auto twoDigits = [&](qsizetype at, int most) {
+        const auto digit = [&](qsizetype i) { return offset[i] >= u'0' && offset[i] <= u'9'; };
+        return digit(at) && digit(at + 1) && (offset[at].unicode() - u'0') * 10 + (offset[at + 1].unicode() - u'0') <= most;
+    };
+    if (!twoDigits(1, 15))
         return false;
-    for (const QChar c : digits)
-        if (!c.isDigit())
-            return false;
-    return digits.left(2).toInt() <= 15 && digits.mid(2).toInt() <= 59;
+    switch (offset.size()) {
+    case 3: // +HH
+        return true;
+    case 5: // +HHMM
+        return twoDigits(3, 59);
+    case 6: // +HH:MM
+        return offset[3] == u':' && twoDigits(4, 59);
+    case 9: // +HH:MM:SS
+        return offset[3] == u':' && twoDigits(4, 59) && offset[6] == u':' && twoDigits(7, 59);
+    default:
+        return false;
+    }
 }
 
 // An ISO date and time of day ("yyyy-MM-dd HH:mm", ":ss", a fraction of up to six digits; "T"
@@ -179,6 +189,33 @@ bool IsIsoInstant(QStringView text)
                 return false;
     }
     return (whole.size() == 16 || whole.size() == 19) && whole[4] == u'-' && ReadCommonWallClock(whole).has_value();
+}
+
+// A date or date-time typed for a field of dates; invalid when the text is none.
+QVariant DateTimeValue(const TAdoFieldDef& def, const QString& text)
+{
+    // An instant with its offset: the server reads it whole.
+    if (def.Instants && IsIsoInstant(text))
+        return text;
+    QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
+    for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
+                               "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+        if (dateTime.isValid())
+            break;
+        dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
+    }
+    if (!dateTime.isValid()) {
+        // A fraction finer than milliseconds, which a QDateTime cannot hold: the ISO text
+        // itself goes to the server, which reads it whole.
+        if (IsIsoDateTimeWithMicroseconds(text))
+            return text;
+        return QVariant();
+    }
+    // A date field stays a date: it gains a time only when one was typed.
+    if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
+        return dateTime.date();
+    return dateTime;
 }
 
 // The SQLite ODBC driver gives a BLOB as the text "X'…'": a text of that form may be either.
@@ -298,28 +335,17 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
     case TAdoFieldType::Date:
     case TAdoFieldType::DateTime:
     case TAdoFieldType::TimeStamp: {
-        // An instant with its offset: the server reads it whole.
-        if (def.Instants && IsIsoInstant(text))
+        // Before the common era, "BC" after the value, as PostgreSQL writes it and the grid shows
+        // it: the server reads the text whole, a date-time parameter having no such year.
+        if (const std::optional<AdoCellValue::TCommonEraTwin> twin = AdoCellValue::CommonEraTwin(text)) {
+            if (!DateTimeValue(def, twin->Text).isValid())
+                throw mismatch();
             return text;
-        QDateTime dateTime = ReadCommonWallClock(text).value_or(QDateTime());
-        for (const char* format : {"yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm",
-                                   "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-            if (dateTime.isValid())
-                break;
-            dateTime = AdoCellValue::ParseWallClock(text, QLatin1String(format));
         }
-        if (!dateTime.isValid()) {
-            // A fraction finer than milliseconds, which a QDateTime cannot hold: the ISO text
-            // itself goes to the server, which reads it whole.
-            if (IsIsoDateTimeWithMicroseconds(text))
-                return text;
+        QVariant typed = DateTimeValue(def, text);
+        if (!typed.isValid())
             throw mismatch();
-        }
-        // A date field stays a date: it gains a time only when one was typed.
-        if (def.DataType == TAdoFieldType::Date && dateTime.time() == QTime(0, 0))
-            return dateTime.date();
-        return dateTime;
+        return typed;
     }
     case TAdoFieldType::Time: {
         for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm"}) {

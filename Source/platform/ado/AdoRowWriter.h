@@ -65,8 +65,9 @@ public:
     // and for a value the database would not keep (NaN, which SQLite stores as NULL).
     QVariant TypedValue(int field, const QVariant& value) const;
     // The same for a field of any table (whatever the database keeps). An instant with its
-    // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z") stays the text it is, for
-    // the server to read.
+    // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z", "...+09:18:59") and a date
+    // or date-time before the common era ("0044-03-15 17:53:28+05:53:28 BC", "0044/03/15 BC")
+    // stay the text they are, for the server to read.
     static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
     // Raises EVgError when the typed value is a NaN and the database stores NaN as NULL
     // (`nanBecomesNull`: SQLite), so that no value is lost without a word.

@@ -11,8 +11,8 @@ namespace {
 // within it of the wall clock read as UTC.
 constexpr qint64 kReach = 26 * 3600;
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-qint64 DaysFromCivil(qint64 year, int month, int day)
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (the year 0 is 1 BC).
+constexpr qint64 DaysFromCivil(qint64 year, int month, int day)
 {
     year -= month <= 2 ? 1 : 0;
     const qint64 era = (year >= 0 ? year : year - 399) / 400;
@@ -21,6 +21,17 @@ qint64 DaysFromCivil(qint64 year, int month, int day)
     const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
+
+// Four hundred Gregorian years: a whole number of weeks, after which every date falls on the
+// same weekday again, so a rule of the kind "second Sunday in March" repeats exactly.
+constexpr qint64 kCycle = qint64(146097) * 86400;
+// The wall clocks Qt's zone is asked about, from 1800 to 2599: Qt 6.4 never returns when asked
+// about year 1 under a rule, and gives no transitions past 9999. Every zone of the tz database
+// records its first change after 1800 and its last before 2200 (Casablanca's, the furthest
+// ahead, in 2087), keeping its closing rule after that: from 2200 on, each year's offsets are
+// those of the year 400 years before.
+constexpr qint64 kFirstAsked = DaysFromCivil(1800, 1, 1) * 86400;
+constexpr qint64 kLastAsked = DaysFromCivil(2600, 1, 1) * 86400;
 
 QDateTime Instant(qint64 seconds)
 {
@@ -42,13 +53,29 @@ QTimeZone ZoneNamed(const QByteArray& name)
 
 } // namespace
 
-TAdoSessionZone::TAdoSessionZone(const QByteArray& name) : m_zone(ZoneNamed(name.trimmed())) {}
+TAdoSessionZone::TAdoSessionZone(const QByteArray& name) : m_zone(ZoneNamed(name.trimmed()))
+{
+    // A zone that records no change before the wall clocks asked about kept one offset before
+    // them (its city's local mean time); one that changes there is a rule, changing every year.
+    if (IsKnown() && !m_zone.previousTransition(Instant(kFirstAsked + kReach)).atUtc.isValid())
+        m_earliestOffset = m_zone.offsetFromUtc(Instant(kFirstAsked));
+}
 
 std::optional<int> TAdoSessionZone::OffsetOf(int year, int month, int day, int hour, int minute, int second)
 {
     if (!IsKnown())
         return std::nullopt;
-    const qint64 wall = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    qint64 wall = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    // Outside the wall clocks asked about, the same wall clock a whole number of 400-year cycles
+    // nearer has the same offset: before them under a rule, which repeats as far back as one
+    // goes, and after them under any zone's closing rule.
+    if (wall < kFirstAsked) {
+        if (m_earliestOffset)
+            return m_earliestOffset;
+        wall += ((kFirstAsked - 1 - wall) / kCycle + 1) * kCycle;
+    } else if (wall >= kLastAsked) {
+        wall -= ((wall - kLastAsked) / kCycle + 1) * kCycle;
+    }
     const auto after = std::upper_bound(m_sure.begin(), m_sure.end(), wall,
                                         [](qint64 value, const TSureSpan& span) { return value < span.From; });
     if (after != m_sure.begin() && wall < std::prev(after)->To)
