@@ -200,12 +200,15 @@ private:
     }
 
     // The wall-clock fields, as the grid shows them: a PostgreSQL timestamptz in the session's
-    // time zone, its offset aside.
+    // time zone, its offset aside. The two instants of the hour repeated when summer time ends
+    // are then one cell, even where the row's key would tell them apart: such values are counted
+    // as read, without asking the server which instant each is.
     void WriteDate(int row, int column, const TAdoFieldDef& def)
     {
-        TExactValue value = m_rows.Exact(column);
+        TExactValue value = m_rows.ExactAsRead(column);
         if (value.IsNull())
             return LeaveEmpty(column);
+        CountInstantWithoutOffset(def, value, m_outcome.InstantsWithoutOffset);
         if (value.Kind == TExactValue::TKind::Text)
             value = ReadDateText(def, value.Text);
         const auto microsecondOfDay = [&value] {
@@ -294,6 +297,10 @@ void ReportExcelLimits(const TExcelOutcome& outcome)
     if (outcome.RoundedTimes > 0)
         kinds << VgFormat(QStringLiteral("マイクロ秒まで保持できない日時 %.0n個（最も近い値に丸めました）"),
                           {double(outcome.RoundedTimes)});
+    if (outcome.InstantsWithoutOffset > 0)
+        kinds << VgFormat(InstantsWithoutOffsetName()
+                              + QStringLiteral(" %.0n個（セッションのタイム ゾーンの時刻のまま出力しました）"),
+                          {double(outcome.InstantsWithoutOffset)});
     if (!kinds.isEmpty())
         ShowWarningMessage(QStringLiteral("Excelの制限により出力できなかった値があります: ") + kinds.join(QStringLiteral("、")));
     ReportUnreadableValues(outcome.UnreadableValues);

@@ -58,6 +58,11 @@ TExactValue TRecordViewRows::Exact(int column) const
     return m_view.ExactValue(m_row, column);
 }
 
+TExactValue TRecordViewRows::ExactAsRead(int column) const
+{
+    return m_view.ExactValueAsRead(m_row, column);
+}
+
 qint64 TRecordViewRows::KnownRowCount() const
 {
     return m_view.RowCount();

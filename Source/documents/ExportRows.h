@@ -26,6 +26,10 @@ public:
     virtual QVariant Value(int column) const = 0;
     // The value without loss: what an export writes (Common/ExactValue.h).
     virtual TExactValue Exact(int column) const = 0;
+    // Exact without asking the server which instant a wall clock the driver gave without its
+    // offset is: for a file that holds the wall clock alone (a workbook has no time zones), which
+    // must still tell the wall clocks that name two instants.
+    virtual TExactValue ExactAsRead(int column) const { return Exact(column); }
     // Rows in all, or -1 when not known without reading them.
     virtual qint64 KnownRowCount() const = 0;
 };
@@ -45,6 +49,7 @@ public:
     QByteArray Bytes(int column) const override;
     QVariant Value(int column) const override;
     TExactValue Exact(int column) const override;
+    TExactValue ExactAsRead(int column) const override;
     qint64 KnownRowCount() const override;
 
 private:

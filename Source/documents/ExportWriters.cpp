@@ -34,12 +34,6 @@ TExportOutcome RunRows(TExportRows& rows, TExportTextFile& file, TExportProgress
     return outcome;
 }
 
-void CountInexactInstant(const TAdoFieldDef& def, const TExactValue& value, TExportOutcome& outcome)
-{
-    if (AdoIsInstantWithoutOffset(def, value))
-        ++outcome.InstantsWithoutOffset;
-}
-
 } // namespace
 
 TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header, const TCsvQuoting& quoting,
@@ -72,7 +66,7 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
             // Typed by what the value holds (SQLite keeps any value in any column): a binary
             // value is text that means only its bytes, everything else text in CP932.
             const TExactValue exact = rows.Exact(c);
-            CountInexactInstant(rows.FieldDef(c), exact, outcome);
+            CountInstantWithoutOffset(rows.FieldDef(c), exact, outcome.InstantsWithoutOffset);
             if (exact.Kind == TExactValue::TKind::Binary) {
                 AppendCsvBinaryValue(line, exact.Bytes);
                 continue;
@@ -114,13 +108,24 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
             // Typed by what the value holds, not by its column: SQLite's number columns may
             // hold text, which goes in quoted like any other.
             const TExactValue exact = rows.Exact(c);
-            CountInexactInstant(rows.FieldDef(c), exact, outcome);
+            CountInstantWithoutOffset(rows.FieldDef(c), exact, outcome.InstantsWithoutOffset);
             file.AppendEncoded(line, SqlExactLiteral(exact, dbmsName));
         }
         line += ");";
         line += kLineEnd;
         file.Write(line);
     });
+}
+
+void CountInstantWithoutOffset(const TAdoFieldDef& def, const TExactValue& value, qint64& count)
+{
+    if (AdoIsInstantWithoutOffset(def, value))
+        ++count;
+}
+
+QString InstantsWithoutOffsetName()
+{
+    return QStringLiteral("夏時間の終わりで2度ある時刻など、どの時点かを特定できない時刻");
 }
 
 void ReportExportOutcome(const TExportOutcome& outcome)
@@ -131,9 +136,10 @@ void ReportExportOutcome(const TExportOutcome& outcome)
         ShowInfoMessage(QStringLiteral("エクスポートが完了しました。"));
     ReportUnreadableValues(outcome.UnreadableValues);
     if (outcome.InstantsWithoutOffset > 0)
-        ShowWarningMessage(VgFormat(QStringLiteral("夏時間の終わりで2度ある時刻など、どの時点かを特定できない時刻が%.0n個あり、"
-                                                   "UTCからの時差を付けずにセッションのタイム ゾーンの時刻のまま出力しました。"
-                                                   "別のタイム ゾーンで読み込むと、元とは異なる時点になることがあります。"),
+        ShowWarningMessage(VgFormat(InstantsWithoutOffsetName()
+                                        + QStringLiteral("が%.0n個あり、UTCからの時差を付けずにセッションのタイム ゾーンの"
+                                                         "時刻のまま出力しました。別のタイム ゾーンで読み込むと、元とは異なる"
+                                                         "時点になることがあります。"),
                                     {double(outcome.InstantsWithoutOffset)}));
     if (outcome.UnmappableValues > 0)
         ShowInfoMessage(VgFormat(QStringLiteral("Shift_JISで表せない文字を含む値が%.0n個あり、「?」で出力しました。"),

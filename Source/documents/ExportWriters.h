@@ -5,6 +5,7 @@
 
 class TExportProgress;
 class TExportRows;
+struct TAdoFieldDef;
 
 // What an export did: rows written, whether the user stopped it, how many values held a
 // character that CP932 cannot hold (written as "?"), how many the driver could not give
@@ -29,6 +30,11 @@ TExportOutcome WriteCsvFile(TExportRows& rows, const QString& path, bool header,
 // typed; the column names are quoted for the server where they are not plain identifiers.
 TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, const QString& tableName,
                                      bool withColumnNames, const QString& dbmsName, TExportProgress* progress);
+
+// Counts a value of a field of instants that has no one offset from UTC (AdoIsInstantWithoutOffset).
+void CountInstantWithoutOffset(const TAdoFieldDef& def, const TExactValue& value, qint64& count);
+// What the closing messages call such values.
+QString InstantsWithoutOffsetName();
 
 // The message after an export: completion, or how many rows a cancelled export wrote; then,
 // when values were written with "?", how many. An export that lacks values the driver could not

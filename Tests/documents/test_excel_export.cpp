@@ -445,33 +445,41 @@ TEST_P(ExcelExport, DateTimesKeepTheirMicroseconds)
 }
 
 // A timestamptz goes in as the grid shows it: the wall-clock time of the session's time zone,
-// the hour that a fall-back repeats included.
+// the hour that a fall-back repeats included. A workbook has no time zones: the two instants of
+// that hour become the same cell, though the rows of a keyed table tell them apart, and the
+// closing message names them.
 class ExcelExportPostgres : public ExcelExport {};
 INSTANTIATE_TEST_SUITE_P(Engines, ExcelExportPostgres, ::testing::Values(AdoEngine::OdbcPostgres), AdoEngineName);
 
 TEST_P(ExcelExportPostgres, ATimestampWithTimeZoneIsTheSessionsWallClockTime)
 {
     const QString table = Table("zoned");
-    connection->Execute("CREATE TABLE " + table + " (id INTEGER, tz TIMESTAMPTZ)");
+    connection->Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, tz TIMESTAMPTZ)");
     connection->Execute("INSERT INTO " + table + " VALUES (1, '2024-01-05 01:20:30.123456+00'), "
                         "(2, '2024-01-05 14:59:59.999999+00'), (3, '2024-11-03 05:30:00.250001+00'), "
                         "(4, '2024-11-03 06:30:00.250001+00')");
     const struct {
         const char* zone;
         QStringList read;
+        QStringList messages;
     } sessions[] = {
         {"Asia/Tokyo",
          {"2024-01-05T10:20:30.123456", "2024-01-05T23:59:59.999999", "2024-11-03T14:30:00.250001",
-          "2024-11-03T15:30:00.250001"}},
+          "2024-11-03T15:30:00.250001"},
+         {}},
         {"America/New_York", // 01:30 summer time, then 01:30 winter time
          {"2024-01-04T20:20:30.123456", "2024-01-05T09:59:59.999999", "2024-11-03T01:30:00.250001",
-          "2024-11-03T01:30:00.250001"}},
+          "2024-11-03T01:30:00.250001"},
+         {"Excelの制限により出力できなかった値があります: 夏時間の終わりで2度ある時刻など、どの時点かを特定できない"
+          "時刻 2個（セッションのタイム ゾーンの時刻のまま出力しました）"}},
     };
     for (const auto& session : sessions) {
         connection->Execute(QStringLiteral("SET TIME ZONE '%1'").arg(session.zone));
         const QString path = dir + "/" + QString(session.zone).replace('/', '_') + ".xlsx";
         TAdoRecordView& grid = Result("SELECT id, tz FROM " + table + " ORDER BY id");
+        const qsizetype shown = prompter.Messages().size();
         exporter.ExportToExcel(path, &grid);
+        EXPECT_EQ(prompter.MessageTexts().mid(shown), session.messages) << session.zone;
         const TWorkbookText book = ReadWorkbook(path);
         ASSERT_EQ(book.Rows.size(), session.read.size() + 1) << session.zone;
         for (int i = 0; i < session.read.size(); ++i) {
@@ -480,7 +488,6 @@ TEST_P(ExcelExportPostgres, ATimestampWithTimeZoneIsTheSessionsWallClockTime)
             EXPECT_EQ(grid.Text(i, 1), session.read[i].left(19).replace('-', '/').replace('T', ' ')) << session.zone;
         }
     }
-    EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
 
 // What happens to the file does not depend on the engine.

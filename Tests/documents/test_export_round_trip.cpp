@@ -354,6 +354,36 @@ TEST_P(ExportRoundTrip, InstantsOfTheRepeatedHourWithoutAKeyedRowAreCountedAndRe
               "なることがあります。");
 }
 
+// A row that another session changed since it was read holds an instant its wall clock no
+// longer shows: 01:30 read, 12:00 UTC now, an offset of -10:30 that New York never has. That
+// value is written as the wall clock it is, counted and reported, as where no row stands behind
+// it; its near twin, unchanged, keeps its offset.
+TEST_P(ExportRoundTrip, AnInstantOfTheRepeatedHourWhoseRowChangedSinceItWasReadIsCountedAndReported)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's instants";
+    connection->Execute("SET TimeZone = 'America/New_York'");
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, ts TIMESTAMPTZ)").arg(source));
+    connection->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '2024-11-03 05:30Z'), (2, '2024-11-03 06:30Z'), "
+                                       "(3, '2024-07-01 12:00Z')")
+                            .arg(source));
+    TRecordViewRows rows(SourceResult());
+    std::unique_ptr<TAdoConnection> other = Connect();
+    other->Execute(QStringLiteral("UPDATE %1 SET ts = '2024-11-03 12:00Z' WHERE id = 2").arg(source));
+
+    const QString csv = dir + "/copy.csv";
+    const TExportOutcome outcome = WriteCsvFile(rows, csv, false, TCsvQuoting(), nullptr);
+    EXPECT_EQ(outcome.InstantsWithoutOffset, 1);
+    EXPECT_EQ(QString::fromLatin1(ReadAll(csv)), "\"1\",\"2024-11-03 01:30:00-04\"\r\n\"2\",\"2024-11-03 01:30:00\"\r\n"
+                                                "\"3\",\"2024-07-01 08:00:00-04\"\r\n");
+    ReportExportOutcome(outcome);
+    ASSERT_EQ(prompter.Messages().size(), 1);
+    EXPECT_EQ(prompter.Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(
+        "夏時間の終わりで2度ある時刻など、どの時点かを特定できない時刻が1個あり、"))
+        << prompter.Messages()[0].text.toStdString();
+}
+
 // A value the driver cannot give is no value to copy: every export leaves it NULL, counts it,
 // and says so instead of reporting completion.
 TEST_P(ExportRoundTrip, ValuesTheDriverCannotGiveAreCountedAndNoCompletionIsReported)

@@ -296,21 +296,32 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
     return Editing(row) ? m_buffer.value(column) : SourceValue(SourceOf(row), column);
 }
 
+qint64 TAdoRecordView::ReadSource(qint64 row, int column) const
+{
+    if (Editing(row))
+        return -1;
+    const qint64 source = SourceOf(row);
+    if (source < 0)
+        return -1;
+    const auto changed = m_changedRows.find(source);
+    return changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column) ? source : -1;
+}
+
 TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
 {
-    if (!Editing(row)) {
-        // A field no post wrote holds the dataset's value: exact as the driver gave it (a
-        // timestamp's microseconds, an instant's offset), which the value shown is not.
-        const qint64 source = SourceOf(row);
-        const auto changed = m_changedRows.find(source);
-        if (source >= 0 && (changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column))) {
-            TExactValue exact = m_dataSet->ExactValueAt(source, column);
-            if (AdoIsInstantWithoutOffset(FieldDef(column), exact))
-                return ResolvedInstant(source, column, exact);
-            return exact;
-        }
-    }
-    return TExactValue::FromVariant(Value(row, column));
+    TExactValue exact = ExactValueAsRead(row, column);
+    if (AdoIsInstantWithoutOffset(FieldDef(column), exact))
+        if (const qint64 source = ReadSource(row, column); source >= 0)
+            return ResolvedInstant(source, column, exact);
+    return exact;
+}
+
+TExactValue TAdoRecordView::ExactValueAsRead(qint64 row, int column) const
+{
+    // A field no post wrote holds the dataset's value: exact as the driver gave it (a
+    // timestamp's microseconds, an instant's offset), which the value shown is not.
+    const qint64 source = ReadSource(row, column);
+    return source >= 0 ? m_dataSet->ExactValueAt(source, column) : TExactValue::FromVariant(Value(row, column));
 }
 
 // Such values are rare (one hour a year, in zones with summer time): one query each is cheap,

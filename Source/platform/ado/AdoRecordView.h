@@ -69,6 +69,9 @@ public:
     // ends) is asked of the server by its row's key where the rows map onto one keyed table,
     // once; elsewhere it stays without one (AdoIsInstantWithoutOffset tells).
     TExactValue ExactValue(qint64 row, int column) const;
+    // ExactValue without asking the server: an instant the driver gave without its offset stays
+    // the wall clock it is.
+    TExactValue ExactValueAsRead(qint64 row, int column) const;
     QString Text(qint64 row, int column) const;   // the field's AsString form
     QByteArray Bytes(qint64 row, int column) const;
     // The bytes of Bytes, straight from the stored row where it can be (no copy of the value).
@@ -126,6 +129,9 @@ private:
     qint64 SourceOf(qint64 row) const;
     // The dataset row whose stored value the row shows (not being edited, not changed); -1 when none.
     qint64 StoredSource(qint64 row) const;
+    // The dataset row whose value of the field the row shows as the driver gave it (not being
+    // edited, the field written by no post); -1 when none.
+    qint64 ReadSource(qint64 row, int column) const;
     bool Indexed() const { return m_index.has_value(); }
     void BuildIndex();
     void Synchronise();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -589,8 +590,13 @@ qint64 WallSeconds(const TExactValue& value)
         .toSecsSinceEpoch();
 }
 
-// No zone's clock is further than this from UTC.
-constexpr qint64 kFurthestOffset = 26 * 3600;
+// The same wall clock, to the microsecond.
+bool SameWallClock(const TExactValue& a, const TExactValue& b)
+{
+    return a.Kind == TExactValue::TKind::DateTime && b.Kind == TExactValue::TKind::DateTime
+           && std::tie(a.Year, a.Month, a.Day, a.Hour, a.Minute, a.Second, a.Microsecond)
+                  == std::tie(b.Year, b.Month, b.Day, b.Hour, b.Minute, b.Second, b.Microsecond);
+}
 
 } // namespace
 
@@ -606,26 +612,30 @@ std::optional<TExactValue> TAdoRowWriter::ResolveInstant(int field, const TAdoRo
     }
     TAdoDataSet dataSet;
     dataSet.SetConnection(&m_connection);
-    dataSet.SetCommandText(QStringLiteral("SELECT (%1 AT TIME ZONE 'UTC') FROM %2 WHERE %3")
-                               .arg(AdoQuoteName(m_target.Columns[field]), TableName(), where));
+    // The instant, and the wall clock the session shows it at.
+    const QString column = AdoQuoteName(m_target.Columns[field]);
+    dataSet.SetCommandText(QStringLiteral("SELECT (%1 AT TIME ZONE 'UTC'), CAST(%1 AS TIMESTAMP) FROM %2 WHERE %3")
+                               .arg(column, TableName(), where));
     dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
     dataSet.Open();
     std::optional<TExactValue> utc;
+    TExactValue shown;
     dataSet.First();
     if (!dataSet.Eof()) {
         utc = dataSet.Fields(0)->ExactValue();
+        shown = dataSet.Fields(1)->ExactValue();
         dataSet.Next();
         if (!dataSet.Eof())
             utc.reset();
     }
     dataSet.Close();
-    // The row may have changed since it was read: only an instant that this wall clock shows
-    // is taken.
-    if (!utc || utc->Kind != TExactValue::TKind::DateTime || utc->Microsecond != wallClock.Microsecond)
+    // The row may have changed since it was read: its instant now is taken only where the zone
+    // shows it as the wall clock read, so the offset is one the zone has there. (A change to the
+    // other instant of the same wall clock cannot be told; a zone set since the rows were read
+    // shows them at other wall clocks, and leaves them without an offset.)
+    if (!utc || utc->Kind != TExactValue::TKind::DateTime || !SameWallClock(shown, wallClock))
         return std::nullopt;
     const qint64 offset = WallSeconds(wallClock) - WallSeconds(*utc);
-    if (offset < -kFurthestOffset || offset > kFurthestOffset)
-        return std::nullopt;
     TExactValue instant = wallClock;
     instant.HasOffset = true;
     instant.OffsetSeconds = int32_t(offset);

@@ -56,8 +56,9 @@ public:
     // The instant a field of instants holds in the row of this key, as wallClock (the session's
     // wall clock the driver gave without an offset, PostgreSQL only) with its offset from UTC,
     // asked of the server: the wall clock alone cannot say which of the two instants of a
-    // repeated hour it is. Nothing when the key cannot locate the row exactly or the row is
-    // gone; raises EAdoError for a failing read.
+    // repeated hour it is. Nothing when the key cannot locate the row exactly, the row is gone,
+    // or it holds an instant the session's zone does not show as wallClock (changed since it
+    // was read); raises EAdoError for a failing read.
     std::optional<TExactValue> ResolveInstant(int field, const TAdoRowKey& key, const TExactValue& wallClock) const;
 
     // A value in the form its field holds (text typed into a grid becomes a number, a Boolean
