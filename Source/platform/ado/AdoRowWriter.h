@@ -62,7 +62,8 @@ public:
     QVariant TypedValue(int field, const QVariant& value) const;
     // The same for a field of any table (whatever the database keeps). An instant with its
     // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z") stays the text it is, for
-    // the server to read.
+    // the server to read; so does a number for a fixed-point currency (PostgreSQL's money, a
+    // currency with a precision), as a plain decimal ("1e+06" becomes "1000000").
     static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
     // Raises EVgError when the typed value is a NaN and the database stores NaN as NULL
     // (`nanBecomesNull`: SQLite), so that no value is lost without a word.
