@@ -81,6 +81,15 @@ inline const TExactValueCase kExactValueCases[] = {
     {"1.0 in NUMERIC", "NUMERIC", "1.0", nullptr, nullptr},
     {"1e21", "REAL", "1e21", "DOUBLE PRECISION", "1e21"},
     {"negative zero", nullptr, nullptr, "DOUBLE PRECISION", "'-0'"},
+    // PostgreSQL's money is a 64-bit count of cents: every cent to the type's limits, which a
+    // double does not hold, written without an exponent or the session's currency sign and
+    // grouping.
+    {"money zero", nullptr, nullptr, "MONEY", "0"},
+    {"money cents", nullptr, nullptr, "MONEY", "12.34"},
+    {"negative money", nullptr, nullptr, "MONEY", "-1.5"},
+    {"money million", nullptr, nullptr, "MONEY", "1000000"},
+    {"largest money", nullptr, nullptr, "MONEY", "92233720368547758.07"},
+    {"smallest money", nullptr, nullptr, "MONEY", "-92233720368547758.08"},
     {"BLOB without declared type", "", "X'31'", nullptr, nullptr, nullptr, nullptr, kCsvHasNoTypes},
     // On SQLite a date is the text stored, in whichever ISO 8601 form it was written.
     {"date text", "DATE", "'2023-12-31'", nullptr, nullptr},

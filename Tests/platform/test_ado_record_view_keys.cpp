@@ -35,6 +35,8 @@ const TKeyCase kKeyCases[] = {
      {"'2024-01-02 10:20:30.123+00'", "'2024-01-02 10:20:30.123456+00'", "'2024-01-02 10:20:30.123+09'"}},
     {"numeric", "NUMERIC(40,10)", {"0.3", "0.30000000000000004", "1.5"}, "NUMERIC(40,10)",
      {"123456789012345678901234567890.1234567890", "123456789012345678901234567890.1234567891", "0.3"}, kRounded},
+    // Cents a double cannot tell apart, at the top of the type's range.
+    {"money", nullptr, {}, "MONEY", {"92233720368547758.07", "92233720368547758.06", "-92233720368547758.08", "12.34"}},
     {"dates as text", "DATE", {"'2024-01-05'", "'2024/01/05'", "'2024-01-05 00:00:00'", "'2024-01-05T00:00:00'", "'2024-1-5'"},
      nullptr, {}},
     {"no declared type", "", {"1", "'1'", "1.5", "X'31'", "'X''31'''"}, nullptr, {}, "型の宣言がなく"},
@@ -275,6 +277,37 @@ TEST_P(AdoRecordViewKeysTest, NaNIsRefusedWhereTheDatabaseWouldStoreNull)
     EXPECT_TRUE(ErrorOf([&] { m_view->Post(); }).contains("NaN は保存できません"));
     m_view->Cancel();
     EXPECT_EQ(stored(), QStringList({"1 1.5"}));
+}
+
+// A money value is typed as a number and stored to its last cent, at the type's limits too.
+TEST_P(AdoRecordViewKeysTest, MoneyTypedIntoACellIsStoredToTheCent)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's money";
+    const QString table = Table("key_money");
+    m_connection->Execute(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, m MONEY)").arg(table));
+    m_connection->Execute(QString("INSERT INTO %1 VALUES (1, NULL)").arg(table));
+    Open(QString("SELECT id, m FROM %1").arg(table));
+    const struct {
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {
+        {"92233720368547758.07", "92233720368547758.07"}, {"-92233720368547758.08", "-92233720368547758.08"},
+        {"12.3", "12.30"}, {"-0.01", "-0.01"}, {"1e+06", "1000000.00"}, {" 7 ", "7.00"},
+    };
+    for (const auto& c : cases) {
+        m_view->SetCurrentRow(0);
+        m_view->SetFieldValue(1, QString::fromLatin1(c.Typed));
+        m_view->Post();
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT m::numeric::text FROM %1").arg(table));
+        check.Open();
+        EXPECT_EQ(check.Fields(0)->AsString(), c.Stored) << c.Typed;
+    }
+    m_view->SetFieldValue(1, QStringLiteral("12 yen"));
+    EXPECT_THROW(m_view->Post(), EVgError);
+    m_view->Cancel();
 }
 
 TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)

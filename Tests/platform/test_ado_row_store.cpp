@@ -1,7 +1,9 @@
 // The row store: one thread appends rows while another reads the rows already published; and
-// the date-time text of ODBC drivers (and the instants of PostgreSQL's) as it is stored there.
+// the date-time text of ODBC drivers (and the instants and money of PostgreSQL's) as it is
+// stored there.
 #include "platform/ado/AdoCellValue.h"
 #include "platform/ado/AdoDateTimeText.h"
+#include "platform/ado/AdoMoneyText.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSessionZone.h"
 
@@ -189,5 +191,61 @@ TEST(AdoSessionZone, EveryYearTheServerKeepsHasTheOffsetTheServerShows)
         TAdoSessionZone zone(c.Zone);
         EXPECT_EQ(zone.OffsetOf(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), c.Offset)
             << c.Zone << " " << c.Year << "-" << c.Month << "-" << c.Day;
+    }
+}
+
+// PostgreSQL writes money in the session's lc_monetary: these are its texts of 0, 12.34, -1.5,
+// 1000000 and the type's limits (and of -0.05, the cents alone) in the C, de_DE, fr_FR, de_CH and
+// ja_JP locales, and a negative amount in parentheses. Each is stored as a plain decimal with
+// the session's fraction digits, in UTF-16 and UTF-8 alike.
+TEST(AdoMoneyText, TheServersTextInAnyLocaleIsStoredAsAPlainDecimal)
+{
+    const struct {
+        const char16_t* Text;
+        int FractionDigits;
+        const char* Stored; // or "unreadable"
+    } cases[] = {
+        {u"$0.00", 2, "0.00"},
+        {u"$12.34", 2, "12.34"},
+        {u"-$1.50", 2, "-1.50"},
+        {u"$1,000,000.00", 2, "1000000.00"},
+        {u"$92,233,720,368,547,758.07", 2, "92233720368547758.07"},
+        {u"-$92,233,720,368,547,758.08", 2, "-92233720368547758.08"},
+        {u"-$0.05", 2, "-0.05"},
+        {u"($1.50)", 2, "-1.50"},
+        {u"1.000.000,00 \u20AC", 2, "1000000.00"},
+        {u"-92.233.720.368.547.758,08 \u20AC", 2, "-92233720368547758.08"},
+        {u"-1\u202F234,56 \u20AC", 2, "-1234.56"},
+        {u"CHF- 1\u2019000.50", 2, "-1000.50"},
+        {u"\uFFE5-150", 0, "-150"},
+        {u"\uFFE59,223,372,036,854,775,807", 0, "9223372036854775807"},
+        {u"\uFFE50", 0, "0"},
+        {u"\u22121.50", 2, "-1.50"},
+        {u"$0.05", 3, "0.005"},
+        {u"", 2, "unreadable"},
+        {u"$", 2, "unreadable"},
+        {u"$92,233,720,368,547,758,070.00", 2, "unreadable"}, // more digits than 64 bits hold
+    };
+    TAdoRowStore store(2);
+    for (const auto& c : cases) {
+        const std::u16string text(c.Text);
+        const QByteArray utf8 = QString::fromStdU16String(text).toUtf8();
+        store.BeginRow();
+        AdoMoneyText::Store(store, 0, text.data(), text.size(), c.FractionDigits);
+        AdoMoneyText::Store(store, 1, utf8.constData(), size_t(utf8.size()), c.FractionDigits);
+        store.EndRow();
+    }
+    store.Publish();
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            std::string stored = "unreadable";
+            if (!store.IsUnreadable(int64_t(row), column)) {
+                EXPECT_EQ(store.Kind(int64_t(row), column), TAdoCellKind::Text);
+                const auto [bytes, size] = store.Bytes(int64_t(row), column);
+                stored = std::string(bytes, size);
+            }
+            EXPECT_EQ(stored, cases[row].Stored) << QString::fromStdU16String(cases[row].Text).toStdString()
+                                                 << (column == 0 ? " (UTF-16)" : " (UTF-8)");
+        }
     }
 }

@@ -60,6 +60,32 @@ TEST(AdoTypedFieldValue, DecimalsMatchQtsParserToTheLastBit)
         EXPECT_THROW(TAdoRowWriter::TypedFieldValue(field, QString::fromLatin1(bad)), EVgError) << bad;
 }
 
+// PostgreSQL's money (a currency of 19 digits) takes a plain decimal, every digit of it, and
+// refuses an exponent: any other form of a number is written plainly. SQLite's MONEY, a currency
+// of no known digits, stays a double.
+TEST(AdoTypedFieldValue, AFixedPointCurrencyTravelsAsAPlainDecimal)
+{
+    TAdoFieldDef money = FieldOf(TAdoFieldType::Currency);
+    money.Precision = 19;
+    const struct {
+        const char* text;
+        const char* sent;
+    } cases[] = {{"92233720368547758.07", "92233720368547758.07"}, {"-92233720368547758.08", "-92233720368547758.08"},
+                 {"12.340", "12.340"}, {" -1.5 ", "-1.5"}, {"0", "0"}, {"1e+06", "1000000"}, {"+7", "7"},
+                 {"1.5E-3", "0.0015"}};
+    for (const auto& c : cases) {
+        const QVariant value = TAdoRowWriter::TypedFieldValue(money, QString::fromLatin1(c.text));
+        EXPECT_EQ(value.typeId(), QMetaType::QString) << c.text;
+        EXPECT_EQ(value.toString(), QString::fromLatin1(c.sent)) << c.text;
+    }
+    for (const char* bad : {"", "-", "$12.34", "1,000", "12 yen", "Infinity", "NaN"})
+        EXPECT_THROW(TAdoRowWriter::TypedFieldValue(money, QString::fromLatin1(bad)), EVgError) << bad;
+    const QVariant sqliteMoney =
+        TAdoRowWriter::TypedFieldValue(FieldOf(TAdoFieldType::Currency), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(sqliteMoney.typeId(), QMetaType::Double);
+    EXPECT_EQ(sqliteMoney.toDouble(), 0.30000000000000004);
+}
+
 TEST(AdoTypedFieldValue, DateTimeParametersAreIsoTextWithMillisecondsOnlyWhenThereAreAny)
 {
     const struct {

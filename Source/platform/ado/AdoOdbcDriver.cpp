@@ -7,6 +7,7 @@
 #include "platform/ado/AdoDateTimeText.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoMoneyText.h"
 #include "platform/ado/AdoOdbcCancel.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSessionZone.h"
@@ -262,8 +263,10 @@ bool IsCredentialsRefusal(const TAdoErrorInfo& error)
 
 // ODBC C type used to fetch each kind of column. DateTimeText: a date, time or date-time read as
 // ODBC's text form, which holds the whole fraction (AdoDateTimeText). Held: a SQLite value read
-// as the UTF-8 text the driver keeps and stored by what it holds (AdoSqliteText).
-enum class TFetchAs { Int, Real, Bit, DateTimeText, Text, Binary, Held };
+// as the UTF-8 text the driver keeps and stored by what it holds (AdoSqliteText). Money:
+// PostgreSQL's money read as the text the server writes, stored as a plain decimal
+// (AdoMoneyText).
+enum class TFetchAs { Int, Real, Bit, DateTimeText, Text, Binary, Held, Money };
 
 struct TOdbcColumn {
     TAdoFieldDef Def;
@@ -379,6 +382,7 @@ void HoldSqliteValues(TOdbcColumn& column, TDriverFamily family)
     case TFetchAs::Text:
     case TFetchAs::Binary:
     case TFetchAs::Held:
+    case TFetchAs::Money:
         break;
     }
 }
@@ -406,6 +410,20 @@ void NoteInstants(TAdoFieldDef& def, TDriverFamily family)
 {
     def.Instants = family == TDriverFamily::Postgres && def.DataType == TAdoFieldType::DateTime
                    && def.DeclaredType.compare(QLatin1String("timestamptz"), Qt::CaseInsensitive) == 0;
+}
+
+// psqlODBC describes PostgreSQL's money as SQL_FLOAT and converts it to a double, which holds no
+// cent past 15 digits and whose shortest text ("1e+06") money does not read. It is read as the
+// server's text instead, a currency: a fixed-point number of 19 digits, the 64-bit count of the
+// currency's smallest unit, whose fraction digits the session's lc_monetary decides.
+void ReadMoneyAsText(TOdbcColumn& column, TDriverFamily family)
+{
+    if (family != TDriverFamily::Postgres
+        || column.Def.DeclaredType.compare(QLatin1String("money"), Qt::CaseInsensitive) != 0)
+        return;
+    column.Def.DataType = TAdoFieldType::Currency;
+    column.Def.Precision = 19;
+    column.FetchAs = TFetchAs::Money;
 }
 
 // SQLite's and PostgreSQL's drivers report their ordinary unbounded strings (TEXT, text,
@@ -734,6 +752,7 @@ private:
         if (ResultColumnCount() > 0) {
             Describe();
             ReadSessionZone();
+            ReadMoneyFractionDigits();
             return true;
         }
         SQLLEN rows = -1;
@@ -779,6 +798,7 @@ private:
             HoldSqliteValues(column, m_family);
             NoteSqliteReadLoss(column.Def, m_family);
             NoteInstants(column.Def, m_family);
+            ReadMoneyAsText(column, m_family);
             m_columns.push_back(column);
         }
     }
@@ -790,6 +810,20 @@ private:
         m_sessionZone.reset();
         if (std::any_of(m_columns.begin(), m_columns.end(), [](const TOdbcColumn& c) { return c.Def.Instants; }))
             m_sessionZone.emplace(FirstValueOnOwnHandle("SHOW TimeZone"));
+    }
+
+    // The fraction digits of the session's money as the rows of a result with money are read
+    // (lc_monetary's: 2 mostly, 0 for the yen), which the text of a value leaves to its reader.
+    void ReadMoneyFractionDigits()
+    {
+        m_moneyFractionDigits = kDefaultMoneyFractionDigits;
+        const auto isMoney = [](const TOdbcColumn& c) { return c.FetchAs == TFetchAs::Money; };
+        if (std::none_of(m_columns.begin(), m_columns.end(), isMoney))
+            return;
+        bool ok = false;
+        const int digits = FirstValueOnOwnHandle("SELECT scale(0::money::numeric)").toInt(&ok);
+        if (ok)
+            m_moneyFractionDigits = digits;
     }
 
     // Rows in blocks: the columns bound to arrays, so that one driver call brings many rows
@@ -818,6 +852,8 @@ private:
     static constexpr SQLULEN kMaxBlockRows = 4096;
     static constexpr size_t kBlockBytesBudget = size_t(4) << 20;
     static constexpr SQLLEN kHeldTextBytes = 40;
+    // A money value's text with the longest currency signs and grouping of any locale.
+    static constexpr SQLLEN kMoneyTextUnits = 48;
 
     static SQLULEN BlockRowsFor(int requested, size_t rowBytes)
     {
@@ -859,6 +895,13 @@ private:
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
     }
 
+    // An element of text of that many UTF-16 units in the text C type, with its terminator: in
+    // UTF-8 a unit takes up to 3 bytes.
+    SQLLEN TextElementBytes(SQLLEN units) const
+    {
+        return m_api.Utf8Values ? units * 3 + 1 : (units + 1) * SQLLEN(sizeof(SQLWCHAR));
+    }
+
     // Arrays for every column, or nothing when a column is read value by value.
     std::unique_ptr<TBlock> MakeBlock(int requestedRows) const
     {
@@ -873,10 +916,12 @@ private:
             case TFetchAs::Text: {
                 const int size = column.Def.Size;
                 const SQLLEN units = size > 0 && size <= 512 ? size : 256;
-                // In UTF-8 a character of the declared size takes up to 3 bytes per UTF-16 unit.
-                bound.ElementBytes = m_api.Utf8Values ? units * 3 + 1 : (units + 1) * SQLLEN(sizeof(SQLWCHAR));
+                bound.ElementBytes = TextElementBytes(units);
                 break;
             }
+            case TFetchAs::Money:
+                bound.ElementBytes = TextElementBytes(kMoneyTextUnits);
+                break;
             case TFetchAs::DateTimeText:
             case TFetchAs::Held:
                 // Numbers and dates as text, with room for a timestamp's fraction; anything
@@ -925,6 +970,7 @@ private:
         case TFetchAs::Text: return TextCType();
         case TFetchAs::Binary: return SQL_C_BINARY;
         case TFetchAs::Held: return SQL_C_CHAR;
+        case TFetchAs::Money: return TextCType();
         }
         return TextCType();
     }
@@ -989,7 +1035,7 @@ private:
             }
             return;
         }
-        if (as != TFetchAs::Text) {
+        if (as != TFetchAs::Text && as != TFetchAs::Money) {
             StoreFixedValue(store, c, as, at);
             return;
         }
@@ -997,7 +1043,11 @@ private:
         if (indicator == SQL_NO_TOTAL || indicator > room) {
             // Longer than the buffer: position on the row and read the value whole.
             Check(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
-            ReadText(store, c, SQLUSMALLINT(c + 1));
+            ReadColumn(store, c);
+            return;
+        }
+        if (as == TFetchAs::Money) {
+            StoreMoney(store, c, at, size_t(indicator));
             return;
         }
         if (m_api.Utf8Values) {
@@ -1068,6 +1118,10 @@ private:
             ReadShortText(store, c, number);
             return;
         }
+        if (as == TFetchAs::Money) {
+            ReadMoney(store, c, number);
+            return;
+        }
         TFixedValue value = {};
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(m_stmt, number, CTypeOf(as), &value, 0, &indicator);
@@ -1110,6 +1164,7 @@ private:
         case TFetchAs::Text:
         case TFetchAs::Binary:
         case TFetchAs::Held:
+        case TFetchAs::Money:
             return; // read in pieces, not here
         }
     }
@@ -1209,6 +1264,30 @@ private:
             StoreShortText(store, c, m_bytes.constData(), size_t(m_bytes.size()));
         else
             store.SetNull(c);
+    }
+
+    void ReadMoney(TAdoRowStore& store, int c, SQLUSMALLINT number)
+    {
+        m_bytes.clear();
+        const SQLSMALLINT cType = TextCType();
+        const size_t terminatorBytes = cType == SQL_C_CHAR ? 1 : sizeof(SQLWCHAR);
+        const bool present = ReadPieces(number, cType, terminatorBytes, [&](const char* data, size_t bytes, bool) {
+            m_bytes.append(data, qsizetype(bytes));
+        });
+        if (present)
+            StoreMoney(store, c, m_bytes.constData(), size_t(m_bytes.size()));
+        else
+            store.SetNull(c);
+    }
+
+    // A money value's text in the text C type, `bytes` long without its terminator.
+    void StoreMoney(TAdoRowStore& store, int c, const char* text, size_t bytes) const
+    {
+        if (m_api.Utf8Values)
+            AdoMoneyText::Store(store, c, text, bytes, m_moneyFractionDigits);
+        else
+            AdoMoneyText::Store(store, c, reinterpret_cast<const char16_t*>(text), bytes / sizeof(SQLWCHAR),
+                                m_moneyFractionDigits);
     }
 
     // A statement call's result: its diagnostics thrown when it failed.
@@ -1380,6 +1459,9 @@ private:
     TAdoOdbcCancel m_cancel;
     std::vector<TOdbcColumn> m_columns;
     std::optional<TAdoSessionZone> m_sessionZone; // for a result with instants
+    // PostgreSQL's own when a locale gives none.
+    static constexpr int kDefaultMoneyFractionDigits = 2;
+    int m_moneyFractionDigits = kDefaultMoneyFractionDigits; // for a result with money
     bool m_done = false;
     qint64 m_rowsAffected = -1;
     SQLWCHAR m_buffer[8192];

@@ -66,6 +66,24 @@ std::optional<double> ReadPlainDecimal(QStringView text)
     return number;
 }
 
+// A fixed-point number (PostgreSQL's money) travels as a plain decimal, the form such a type
+// reads with every digit: a plain decimal as it is, any other form of a finite number (an
+// exponent, a sign "+") as the same number written plainly ("1e+06" as "1000000"), which the
+// type reads where it refuses the exponent.
+template <typename Mismatch>
+QString FixedPointText(const QString& text, const Mismatch& mismatch)
+{
+    if (ReadPlainDecimal(text))
+        return text;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        throw mismatch();
+    char plain[400]; // room for any double in full: 309 digits before the point, or 324 after
+    const std::to_chars_result written = std::to_chars(plain, plain + sizeof plain, number, std::chars_format::fixed);
+    return QString::fromLatin1(plain, written.ptr - plain);
+}
+
 // NaN and the infinities as exports write them ("NaN", "Infinity", "-Infinity"), letter case
 // aside; Qt's parser reads only "nan" and "inf".
 std::optional<double> ReadNanOrInfinity(QStringView text)
@@ -305,8 +323,11 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
             throw mismatch();
         return number;
     }
-    case TAdoFieldType::Float:
-    case TAdoFieldType::Currency: {
+    case TAdoFieldType::Currency:
+        if (def.Precision > 0)
+            return FixedPointText(text, mismatch);
+        [[fallthrough]]; // a currency of no known digits (SQLite's MONEY) keeps every digit of a double
+    case TAdoFieldType::Float: {
         if (const std::optional<double> plain = ReadPlainDecimal(text))
             return *plain;
         if (const std::optional<double> special = ReadNanOrInfinity(text))

@@ -68,7 +68,9 @@ public:
     // The same for a field of any table (whatever the database keeps). An instant with its
     // offset from UTC ("2024-02-29 10:20:30.123456+09", "...T...Z", "...+09:18:59") and a date
     // or date-time before the common era ("0044-03-15 17:53:28+05:53:28 BC", "0044/03/15 BC")
-    // stay the text they are, for the server to read.
+    // stay the text they are, for the server to read; so does a number for a fixed-point
+    // currency (PostgreSQL's money, a currency with a precision), as a plain decimal ("1e+06"
+    // becomes "1000000").
     static QVariant TypedFieldValue(const TAdoFieldDef& def, const QVariant& value);
     // Raises EVgError when the typed value is a NaN and the database stores NaN as NULL
     // (`nanBecomesNull`: SQLite), so that no value is lost without a word.
