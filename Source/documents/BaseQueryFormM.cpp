@@ -232,7 +232,7 @@ void TBaseQueryForm::CreateLayout()
     m_resultPageControl->addTab(m_textTabSheet, QStringLiteral("出力"));
     connect(m_resultPageControl, &QTabWidget::currentChanged, this, &TBaseQueryForm::ResultPageControlChange);
     connect(m_resultGrid, &TResultGrid::SelectionChange, this, &TBaseQueryForm::ResultGridSelectionChange);
-    connect(ResultSource(), &TAdoRecordView::StateChanged, this, &TBaseQueryForm::ActionListUpdate);
+    connect(ResultSource(), &TAdoRecordView::StateChanged, this, &TBaseQueryForm::ResultSourceStateChange);
     connect(ResultSource(), &TAdoRecordView::RowsAppended, this, &TBaseQueryForm::UpdateRecordCount);
     SetResultPaneVisible(true);
 }
@@ -513,6 +513,15 @@ bool TBaseQueryForm::FocusedColumnIsBlob() const
         return false;
     const TAdoFieldClass kind = AdoFieldClassOf(ResultSource()->FieldDef(focused).DataType);
     return kind == TAdoFieldClass::Blob || kind == TAdoFieldClass::Memo;
+}
+
+// The rows can go without a run of this document (a connection change closes every result):
+// the counter goes with them.
+void TBaseQueryForm::ResultSourceStateChange()
+{
+    if (!ResultSource()->Active())
+        UpdateRecordCount();
+    ActionListUpdate();
 }
 
 void TBaseQueryForm::ResultPageControlChange()

@@ -97,6 +97,7 @@ public:
 
     // Event handlers.
     void ActionListUpdate();
+    void ResultSourceStateChange();
     void ResultPageControlChange();
     void ResultGridSelectionChange();
     void ResultGridDrawCell(qint64 row, int column, QString& text, QColor& color);

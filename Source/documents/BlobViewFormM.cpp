@@ -38,6 +38,23 @@ constexpr int kBmpItem = 4;
 constexpr int kJpegItem = 5;
 constexpr int kOtherMediaItem = 6;
 
+// The item naming what the viewer shows after it chose the mode itself: a picture under the
+// picture item of its format, any other picture or medium as other media, the rest by mode.
+int ItemShowing(TViewerMode mode, const QByteArray& pictureFormat)
+{
+    if (mode == vmodeMedia) {
+        if (pictureFormat == "bmp")
+            return kBmpItem;
+        if (pictureFormat == "jpeg" || pictureFormat == "jpg")
+            return kJpegItem;
+        return kOtherMediaItem;
+    }
+    for (int index = 0; index < int(std::size(kModeItems)); ++index)
+        if (kModeItems[index].Mode == mode)
+            return index;
+    return 0;
+}
+
 QString WithSuffix(const QString& fileName, const QString& suffix)
 {
     const QFileInfo info(fileName);
@@ -106,6 +123,8 @@ void TBlobViewForm::ShowValue(const TSharedBytes& value)
     FJpgFile = WithSuffix(FTempFile, QStringLiteral(".jpg"));
     BlobViewer->ModeDetect = true;
     BlobViewer->OpenBytes(m_value, FTempFile);
+    // Only the user's choice in the box switches the mode: setting it here redraws nothing.
+    ModeComboBox->setCurrentIndex(ItemShowing(BlobViewer->Mode(), BlobViewer->ShownPictureFormat()));
     // Until the user has placed a viewer, it opens on the middle of the window it was opened
     // from (the window system would put it anywhere, often at the screen's edge).
     if (!isVisible() && !JvFormStorage().PlacementStored())

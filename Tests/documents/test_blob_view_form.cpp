@@ -23,17 +23,24 @@
 
 #include <memory>
 
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace {
 
-QByteArray Jpeg()
+QByteArray Picture(const char* format)
 {
     QImage image(QSize(32, 16), QImage::Format_RGB32);
     image.fill(Qt::blue);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "jpeg");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray Jpeg()
+{
+    return Picture("jpeg");
 }
 
 QByteArray ReadBytes(const QString& path)
@@ -138,6 +145,40 @@ TEST_F(BlobViewForm, PictureModesWorkOnCopiesAndClosingDeletesEveryFile)
     EXPECT_TRUE(viewer.isNull());
     for (const QString& file : {temporary, jpeg, bmp, folder})
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+// The box names what the viewer draws once it has detected the mode; choosing in it still
+// switches the mode.
+TEST_F(BlobViewForm, TheModeBoxShowsTheDetectedMode)
+{
+    const struct {
+        const char* name;
+        QByteArray value;
+        TViewerMode mode;
+        const char* item;
+    } cases[] = {
+        {"text", "plain text\n", vmodeText, "テキスト"},
+        {"binary", QByteArray("ab\x01" "c", 4), vmodeBinary, "テキスト(バイナリ)"},
+        {"utf-16", QByteArray("\xFF\xFE" "a\0", 4), vmodeUnicode, "Unicodeテキスト"},
+        {"rtf", "{\\rtf1 x}", vmodeRTF, "リッチテキスト"},
+        {"bmp", Picture("bmp"), vmodeMedia, "画像(BMP)"},
+        {"jpeg", Picture("jpeg"), vmodeMedia, "画像(JPG)"},
+        // No item names the format: the picture is shown as the media mode shows it.
+        {"png", Picture("png"), vmodeMedia, "その他メディア"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TBlobViewForm> viewer = Open(&owner, c.value);
+        EXPECT_EQ(viewer->BlobViewer->Mode(), c.mode);
+        EXPECT_EQ(viewer->ModeComboBox->currentText(), QString::fromUtf8(c.item));
+        if (c.mode == vmodeMedia)
+            EXPECT_EQ(viewer->BlobViewer->Picture().size(), QSize(32, 16));
+        Choose(viewer, 8);  // バイナリ(Hex)
+        EXPECT_EQ(viewer->BlobViewer->Mode(), vmodeHex);
+        EXPECT_EQ(viewer->ModeComboBox->currentText(), QStringLiteral("バイナリ(Hex)"));
+        viewer->close();
+    }
+    EXPECT_TRUE(prompter.OpenedUrls().isEmpty()) << "a detected picture starts no player";
 }
 
 TEST_F(BlobViewForm, TwoViewersKeepTheirOwnFilesAndGoWithTheirDocument)

@@ -148,20 +148,25 @@ TEST(Viewer, PicturesAreShownAndOthersAreExplained)
     struct Case {
         const char* name;
         QByteArray bytes;
-        QSize size;       // the picture shown, or invalid
-        QString message;  // shown instead
+        QSize size;          // the picture shown, or invalid
+        QByteArray format;   // its format as the content tells, whatever the file's name
+        QString message;     // shown instead
     } cases[] = {
-        {"p.png", Picture("png", QSize(30, 20)), QSize(30, 20), {}},
-        {"p.jpg", Picture("jpeg", QSize(40, 10)), QSize(40, 10), {}},
-        {"huge.png", ClaimedPng(30000, 30000), QSize(0, 0), QStringLiteral("画像として表示できません")},
-        {"text.bmp", QByteArray("not a picture"), QSize(0, 0), QStringLiteral("画像として表示できません")},
+        {"p.png", Picture("png", QSize(30, 20)), QSize(30, 20), "png", {}},
+        {"p.jpg", Picture("jpeg", QSize(40, 10)), QSize(40, 10), "jpeg", {}},
+        {"p.bmp", Picture("png", QSize(8, 8)), QSize(8, 8), "png", {}},
+        {"huge.png", ClaimedPng(30000, 30000), QSize(0, 0), {}, QStringLiteral("画像として表示できません")},
+        {"text.bmp", QByteArray("not a picture"), QSize(0, 0), {}, QStringLiteral("画像として表示できません")},
     };
     for (const Case& c : cases) {
         TViewer viewer;
         ASSERT_TRUE(viewer.Open(WriteFile(QString::fromLatin1(c.name), c.bytes)));
         viewer.SetMode(vmodeMedia);
         EXPECT_EQ(viewer.Picture().size(), c.size) << c.name;
+        EXPECT_EQ(viewer.ShownPictureFormat(), c.format) << c.name;
         EXPECT_EQ(viewer.MessageText(), c.message) << c.name;
+        viewer.SetMode(vmodeText);
+        EXPECT_TRUE(viewer.ShownPictureFormat().isEmpty()) << c.name << ": no picture shown";
     }
     // A truncated JPEG shows what decodes or the message, never a crash.
     TViewer viewer;

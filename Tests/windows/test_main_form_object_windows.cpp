@@ -6,8 +6,11 @@
 #include "documents/ProcContentFormM.h"
 #include "documents/TableContentFormM.h"
 #include "platform/ado/AdoRecordView.h"
+#include "platform/grid/ResultGrid.h"
 #include "platform/grids/ValueListEditor.h"
 #include "windows/WorkSpacePageControl.h"
+
+#include <QLabel>
 
 using namespace MainFormTestKit;
 
@@ -129,4 +132,46 @@ TEST_F(MainFormObjectWindows, TheResultPaneToggleIsOfferedOnQueryTabsAlone)
     EXPECT_EQ(query->IsResultPaneVisible(), !shown);
     form->ActionListUpdate();
     EXPECT_EQ(form->Action("QueryResultAction")->isChecked(), !shown);
+}
+
+// A connection change closes every result, whichever tab shows it: each window's rows and
+// record counter go together, and the status bar speaks of the connection now, not of the
+// closed run.
+TEST_F(MainFormObjectWindows, AConnectionChangeEmptiesEveryResultWithItsCounter)
+{
+    ScriptedPrompter prompter;
+    const struct {
+        const char* name;
+        void (TMainForm::*change)();
+        const char* executionState;
+    } changes[] = {
+        {"disconnect", &TMainForm::DisconnectDatabase, "実行不可(接続なし)"},
+        {"connect anew", &TMainForm::ConnectProjectDatabase, "実行可能"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        form->ConnectProjectDatabase();
+        form->NewUntitledQuery();
+        TQueryContentForm* query = form->GetActiveQueryForm();
+        ASSERT_TRUE(query);
+        TypeInto(query, QStringLiteral("SELECT * FROM items"));
+        form->ExecuteActiveQuery();
+        form->OpenTableContent(QString(), QStringLiteral("items"), true);
+        auto* table = qobject_cast<TTableContentForm*>(ActiveForm());
+        ASSERT_TRUE(table);
+        for (TBaseQueryForm* document : {static_cast<TBaseQueryForm*>(query), static_cast<TBaseQueryForm*>(table)}) {
+            ASSERT_EQ(document->ResultGrid()->GridModel()->rowCount(), 3);
+            EXPECT_EQ(document->RecCountLabel()->text(), QStringLiteral("レコード: 1 / 3"));
+        }
+
+        (form.get()->*c.change)();
+        form->UpdateStatusBar();
+        for (TBaseQueryForm* document : {static_cast<TBaseQueryForm*>(query), static_cast<TBaseQueryForm*>(table)}) {
+            SCOPED_TRACE(document == table ? "table" : "query");
+            EXPECT_EQ(document->ResultGrid()->GridModel()->rowCount(), 0);
+            EXPECT_EQ(document->RecCountLabel()->text(), QStringLiteral("レコード: (なし)"));
+        }
+        EXPECT_EQ(form->StatusPanelText(2), QString::fromUtf8(c.executionState));
+    }
+    EXPECT_TRUE(prompter.Messages().isEmpty());
 }

@@ -153,6 +153,7 @@ void TViewer::Close()
 {
     m_textView->SetLines(nullptr);
     m_picture->SetImage(QImage());
+    m_pictureFormat.clear();
     m_webView->clear();
     m_message->clear();
     m_bytes = TSharedBytes();
@@ -204,17 +205,20 @@ void TViewer::SetMode(TViewerMode mode)
 void TViewer::ShowMedia()
 {
     m_picture->SetImage(QImage());
+    m_pictureFormat.clear();
     if (!m_open)
         return;
     QBuffer buffer;
     OpenForReading(buffer, AllBytes());
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
     QImage image;
-    if (IsShownPictureFormat(reader.format()))
+    if (IsShownPictureFormat(format))
         image = reader.read();
     if (!image.isNull()) {
         m_picture->SetImage(image);
+        m_pictureFormat = format;
         setCurrentWidget(m_picture);
         return;
     }
@@ -222,7 +226,7 @@ void TViewer::ShowMedia()
     static const QStringList pictureSuffixes{"bmp", "jpg", "jpeg", "png", "gif", "ico"};
     const bool pictureExpected = pictureSuffixes.contains(QFileInfo(m_fileName).suffix().toLower());
     const QMimeType type = QMimeDatabase().mimeTypeForData(AllBytes());
-    if (pictureExpected || !reader.format().isEmpty() || type.name().startsWith(QLatin1String("image/"))) {
+    if (pictureExpected || !format.isEmpty() || type.name().startsWith(QLatin1String("image/"))) {
         m_message->setText(QStringLiteral("画像として表示できません"));
         setCurrentWidget(m_message);
         return;
@@ -236,6 +240,11 @@ void TViewer::ShowMedia()
 QImage TViewer::Picture() const
 {
     return currentWidget() == m_picture ? m_picture->Image() : QImage();
+}
+
+QByteArray TViewer::ShownPictureFormat() const
+{
+    return currentWidget() == m_picture ? m_pictureFormat : QByteArray();
 }
 
 QString TViewer::MessageText() const

@@ -69,6 +69,8 @@ public:
     TViewerTextView* TextView() const { return m_textView; }
     TSafeTextBrowser* WebView() const { return m_webView; }
     QImage Picture() const;
+    // The format of the picture shown ("png", "jpeg" ...), empty while no picture is shown.
+    QByteArray ShownPictureFormat() const;
     QString MessageText() const;  // the media page's text or the picture's error
 
 private:
@@ -81,6 +83,7 @@ private:
     const uchar* m_data = nullptr;
     qint64 m_size = 0;
     TViewerMode m_mode = vmodeText;
+    QByteArray m_pictureFormat;
     TViewerTextView* m_textView;
     TViewerPicture* m_picture;
     QLabel* m_message;
