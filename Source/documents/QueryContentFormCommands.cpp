@@ -1,6 +1,6 @@
-// The editing and search commands of the query document, on its active editor: undo, redo and
-// select-all on the focused control, indent and comments, case and width conversion, find,
-// replace, go to line, splitting at commas, formatting and keyword expansion.
+// The editing and search commands of the query document, on its active editor: indent and
+// comments, case and width conversion, find, replace, go to line, splitting at commas,
+// formatting and keyword expansion.
 #include "documents/QueryContentFormM.h"
 
 #include "Common/StrCnv.h"
@@ -13,11 +13,6 @@
 #include "editor/EditorSearchFormM.h"
 #include "editor/VgSQLFmt.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,83 +30,6 @@ constexpr quint32 kMapKatakana = 0x200000;
 TExSearchOptions EscSeqOnly() { return ExSearchOptionBit(soEscSeq); }
 
 } // namespace
-
-// --- the focused control ------------------------------------------------------------------------
-
-namespace {
-
-// Every edit box has its own select-all: line edits, the editors and memos, spin boxes, and
-// the edit of an editable combo box.
-QWidget* SelectAllTarget(QWidget* focused)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(focused))
-        focused = combo->lineEdit();
-    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused)
-        || qobject_cast<QAbstractSpinBox*>(focused))
-        return focused;
-    return nullptr;
-}
-
-// The control that undoes for the focused one: a line edit (also the edit of an editable combo
-// box or of a spin box) or a text editor; none when it is read-only, where the user made no
-// step to take back (a read-only memo's document keeps the steps of the text the program wrote).
-QWidget* UndoTarget(QWidget* focused)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(focused))
-        focused = combo->lineEdit();
-    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focused))
-        focused = spin->findChild<QLineEdit*>();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused))
-        return edit->isReadOnly() ? nullptr : edit;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
-        return plain->isReadOnly() ? nullptr : plain;
-    if (auto* rich = qobject_cast<QTextEdit*>(focused))
-        return rich->isReadOnly() ? nullptr : rich;
-    return nullptr;
-}
-
-// Only the editors redo.
-TOleddEditor* RedoTarget(QWidget* focused)
-{
-    return qobject_cast<TOleddEditor*>(focused);
-}
-
-} // namespace
-
-void TQueryContentForm::SelectAll(QWidget* focused)
-{
-    // Each kind has selectAll() as a slot of its own.
-    if (QWidget* target = SelectAllTarget(focused))
-        QMetaObject::invokeMethod(target, "selectAll", Qt::DirectConnection);
-}
-
-bool TQueryContentForm::SelectAllActsOn(QWidget* focused)
-{
-    return SelectAllTarget(focused) != nullptr;
-}
-
-void TQueryContentForm::Undo(QWidget* focused)
-{
-    // Each kind has undo() as a slot of its own.
-    if (QWidget* target = UndoTarget(focused))
-        QMetaObject::invokeMethod(target, "undo", Qt::DirectConnection);
-}
-
-bool TQueryContentForm::UndoActsOn(QWidget* focused)
-{
-    return UndoTarget(focused) != nullptr;
-}
-
-void TQueryContentForm::Redo(QWidget* focused)
-{
-    if (TOleddEditor* editor = RedoTarget(focused))
-        editor->redo();
-}
-
-bool TQueryContentForm::RedoActsOn(QWidget* focused)
-{
-    return RedoTarget(focused) != nullptr;
-}
 
 // --- lines of the selection -----------------------------------------------------------------------
 

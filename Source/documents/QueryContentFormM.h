@@ -75,18 +75,9 @@ public:
     QString ParamValues() const { return m_paramValues; }
     TQueryParamTable& ParamDataSet() { return m_paramDataSet; }
 
-    // Editing and search commands (QueryContentFormCommands.cpp). Undo, redo and select-all
-    // need no document: they act on the control the caller gives, the one that has the focus
-    // (for the main window, the one that had it before a menu took it). Select-all acts on an
-    // edit box or an editor, undo on one the user may change, redo on an editor. Each ...ActsOn
-    // tells whether its command would act on the control, so the command is offered only there.
-    // The others act on the active editor.
-    static void SelectAll(QWidget* focused);
-    static bool SelectAllActsOn(QWidget* focused);
-    static void Undo(QWidget* focused);
-    static bool UndoActsOn(QWidget* focused);
-    static void Redo(QWidget* focused);
-    static bool RedoActsOn(QWidget* focused);
+    // Editing and search commands (QueryContentFormCommands.cpp), on the active editor. Undo,
+    // redo and select-all need no document: they act on the focused control
+    // (FocusedEditCommands.h).
     void SpaceIndent();
     void SpaceUnindent();
     void TabIndent();

@@ -325,18 +325,28 @@ void TVgDataGrid::CutToClipboard()
         return;
     }
     QApplication::clipboard()->setText(Cells(Col(), Row()));
-    if (!(Col() < m_columns->Count() && m_columns->Items(Col())->ReadOnly()))
+    if (!CurrentColumnReadOnly())
         SetCells(Col(), Row(), QString());
 }
 
 void TVgDataGrid::PasteFromClipboard()
 {
-    if (Col() < m_columns->Count() && m_columns->Items(Col())->ReadOnly())
+    if (CurrentColumnReadOnly())
         return;
     if (EditorMode())
         InplaceEditor()->paste();
     else
         SetCells(Col(), Row(), QApplication::clipboard()->text());
+}
+
+bool TVgDataGrid::HasCurrentCell() const
+{
+    return Col() >= FixedCols() && Col() < ColCount() && Row() >= FixedRows() && Row() < RowCount();
+}
+
+bool TVgDataGrid::CurrentColumnReadOnly() const
+{
+    return Col() < m_columns->Count() && m_columns->Items(Col())->ReadOnly();
 }
 
 // ---- drawing ----

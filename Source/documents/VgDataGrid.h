@@ -67,10 +67,13 @@ public:
     bool AcceptsRowKey(int key, Qt::KeyboardModifiers shift) const;
     void FireEditButtonClick();
 
-    // The main window's cut, copy and paste commands on the focused grid.
+    // The main window's cut, copy and paste commands on the focused grid. They act on the
+    // current cell (a non-fixed one), in a read-only column a paste not at all.
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
+    bool HasCurrentCell() const;
+    bool CurrentColumnReadOnly() const;
 
     TVgDataGridInplaceEdit* CellEditor() const;
 

@@ -11,6 +11,7 @@
 #include "core/AppOption.h"
 #include "core/AppUtils.h"
 #include "core/MainDataM.h"
+#include "documents/FocusedEditCommands.h"
 #include "documents/QueryContentFormM.h"
 #include "platform/editorpack/OleddEditor.h"
 #include "windows/WorkSpacePageControl.h"
@@ -66,13 +67,25 @@ void OnQueryForm(TMainForm& form)
         (query->*Command)();
 }
 
-// Cut, copy and paste go to whichever control has the focus, as a message to it would: every
-// edit box and editor offers them as slots.
-void SendToFocusedControl(const TMainForm& form, const char* slot)
+// Cut, copy, paste, select-all, undo and redo go to the control the rules judge, as a message
+// to it would; it answers whether it offers them (FocusedEditCommands.h).
+template <TEditCommand Command>
+void OnFocusedControl(TMainForm& form)
 {
-    QWidget* focused = form.CommandFocusWidget();
-    if (focused && focused->metaObject()->indexOfMethod(slot) >= 0)
-        QMetaObject::invokeMethod(focused, QByteArray(slot).chopped(2).constData(), Qt::DirectConnection);
+    RunEditCommand(form.CommandFocusWidget(), Command);
+}
+
+template <TEditCommand Command>
+bool FocusedControlOffers(const S& s)
+{
+    return EditCommandOffered(s.Focus, Command);
+}
+
+// Cut, copy and paste need a project besides.
+template <TEditCommand Command>
+bool FocusedControlOffersInProject(const S& s)
+{
+    return s.P && EditCommandOffered(s.Focus, Command);
 }
 
 } // namespace
@@ -115,32 +128,32 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "EditCutAction", .Category = "編集", .Caption = "切り取り", .ShortCut = "Ctrl+X",
          .Hint = "切り取り",
          .Glyph = "cut",
-         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "cut()"); },
-         .Enabled = [](const S& s) { return s.F && s.P; }},
+         .Execute = OnFocusedControl<TEditCommand::Cut>,
+         .Enabled = FocusedControlOffersInProject<TEditCommand::Cut>},
         {.Name = "EditCopyAction", .Category = "編集", .Caption = "コピー", .ShortCut = "Ctrl+C",
          .Hint = "コピー",
          .Glyph = "copy",
-         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "copy()"); },
-         .Enabled = [](const S& s) { return s.F && s.P; }},
+         .Execute = OnFocusedControl<TEditCommand::Copy>,
+         .Enabled = FocusedControlOffersInProject<TEditCommand::Copy>},
         {.Name = "EditPasteAction", .Category = "編集", .Caption = "貼り付け", .ShortCut = "Ctrl+V",
          .Hint = "貼り付け",
          .Glyph = "paste",
-         .Execute = [](TMainForm& f) { SendToFocusedControl(f, "paste()"); },
-         .Enabled = [](const S& s) { return s.F && s.P; }},
+         .Execute = OnFocusedControl<TEditCommand::Paste>,
+         .Enabled = FocusedControlOffersInProject<TEditCommand::Paste>},
         {.Name = "EditSelectAllAction", .Category = "編集", .Caption = "すべて選択", .ShortCut = "Ctrl+A",
          .Hint = "すべて選択",
-         .Execute = [](TMainForm& f) { TQueryContentForm::SelectAll(f.CommandFocusWidget()); },
-         .Enabled = [](const S& s) { return TQueryContentForm::SelectAllActsOn(s.Focus); }},
+         .Execute = OnFocusedControl<TEditCommand::SelectAll>,
+         .Enabled = FocusedControlOffers<TEditCommand::SelectAll>},
         {.Name = "EditUndoAction", .Category = "編集", .Caption = "元に戻す", .ShortCut = "Ctrl+Z",
          .Hint = "元に戻す",
          .Glyph = "undo",
-         .Execute = [](TMainForm& f) { TQueryContentForm::Undo(f.CommandFocusWidget()); },
-         .Enabled = [](const S& s) { return TQueryContentForm::UndoActsOn(s.Focus); }},
+         .Execute = OnFocusedControl<TEditCommand::Undo>,
+         .Enabled = FocusedControlOffers<TEditCommand::Undo>},
         {.Name = "EditRedoAction", .Category = "編集", .Caption = "やり直し", .ShortCut = "Shift+Ctrl+Z",
          .Hint = "やり直し",
          .Glyph = "redo",
-         .Execute = [](TMainForm& f) { TQueryContentForm::Redo(f.CommandFocusWidget()); },
-         .Enabled = [](const S& s) { return TQueryContentForm::RedoActsOn(s.Focus); }},
+         .Execute = OnFocusedControl<TEditCommand::Redo>,
+         .Enabled = FocusedControlOffers<TEditCommand::Redo>},
         {.Name = "EditSpaceIndentAction", .Category = "編集", .Caption = "インデント 空白",
          .ShortCut = "Shift+Ctrl+I",
          .Execute = OnQueryForm<&TQueryContentForm::SpaceIndent>,

@@ -6,6 +6,7 @@
 #include "Common/VgError.h"
 #include "ScriptedPrompter.h"
 #include "core/AppOption.h"
+#include "documents/FocusedEditCommands.h"
 #include "documents/QueryContentFormM.h"
 #include "documents/VgDataGrid.h"
 #include "documents/VgDataGridInplaceEdit.h"
@@ -466,7 +467,7 @@ TEST_F(QueryEditorCommands, LineCommandsLeaveALineSelectedOnlyAtColumnZeroAloneA
     EXPECT_EQ(Text(), "a\nb");
 }
 
-TEST_F(QueryEditorCommands, UndoAndSelectAllFollowTheFocusedControl)
+TEST_F(QueryEditorCommands, UndoRedoAndSelectAllFollowTheFocusedControl)
 {
     SetText("select {p}");
     form->SetParamGridVisible(true);
@@ -485,21 +486,21 @@ TEST_F(QueryEditorCommands, UndoAndSelectAllFollowTheFocusedControl)
         QApplication::sendEvent(cell, &press);
     }
     ASSERT_EQ(cell->text(), "42");
-    TQueryContentForm::SelectAll(QApplication::focusWidget());
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::SelectAll);
     EXPECT_EQ(cell->selectedText(), "42");
-    TQueryContentForm::Undo(QApplication::focusWidget());
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::Undo);
     EXPECT_NE(cell->text(), "42");
     EXPECT_EQ(Text(), "select {p}");
-    TQueryContentForm::Redo(QApplication::focusWidget()); // only an editor redoes
-    EXPECT_NE(cell->text(), "42");
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::Redo);
+    EXPECT_EQ(cell->text(), "42");
 
     Editor()->setFocus();
     QApplication::processEvents();
     Editor()->insertPlainText("x");
-    TQueryContentForm::SelectAll(QApplication::focusWidget());
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::SelectAll);
     EXPECT_EQ(Selected(), Text());
-    TQueryContentForm::Undo(QApplication::focusWidget());
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::Undo);
     EXPECT_EQ(Text(), "select {p}");
-    TQueryContentForm::Redo(QApplication::focusWidget());
+    RunEditCommand(QApplication::focusWidget(), TEditCommand::Redo);
     EXPECT_EQ(Text(), "xselect {p}");
 }

@@ -1,4 +1,5 @@
-// Keyboard settings of the editor: soft tabs, indenting a selection, automatic indent.
+// Keyboard settings of the editor: soft tabs, indenting a selection, automatic indent; and the
+// undo history the layout settings leave.
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -99,4 +100,17 @@ TEST(EditorInput, InsertedTextAndLinesReplaceTheSelectionAndKeepTheIndent) {
   readOnly->InsertText(QStringLiteral("x"), true);
   readOnly->InsertLines({QStringLiteral("y")});
   EXPECT_EQ(readOnly->toPlainText(), QStringLiteral("abc"));
+}
+
+// The margin is a document format, which Qt records as an undo step: a new editor and a text the
+// program set offer nothing to undo, whatever margin the settings give.
+TEST(EditorInput, MarginSettingsLeaveNothingToUndo) {
+  TVgEditor bare;
+  EXPECT_FALSE(bare.document()->isUndoAvailable());
+  auto e = MakeEditor("select");
+  TEditorSettings s = e->Settings();
+  s.MarginLeft += 7;
+  e->SetSettings(s);
+  EXPECT_EQ(e->document()->documentMargin(), s.MarginLeft);
+  EXPECT_FALSE(e->document()->isUndoAvailable());
 }

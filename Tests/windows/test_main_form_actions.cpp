@@ -302,20 +302,22 @@ TEST_F(MainFormActions, EditingAndSearchCommandsFollowTheFocusAndTheSelection)
                                      "EditCommaToCrLfAction", "EditFormatSQLAction", "EditCnvToUpperAction",
                                      "EditCnvToLowerAction", "EditCnvToHalfAction", "EditCnvToFullAction",
                                      "EditCnvToHiraAction", "EditCnvToKataAction"};
-    const QStringList inEditor = {"EditRedoAction", "SearchFindAction", "SearchFindPrevAction",
+    const QStringList inEditor = {"SearchFindAction", "SearchFindPrevAction",
                                   "SearchFindNextAction", "SearchReplaceAction", "SearchGotoAction",
                                   "SearchHighlightAction"};
     const auto expectAll = [&](const QStringList& names, bool enabled) {
         for (const QString& name : names)
             EXPECT_EQ(Enabled(name.toLatin1().constData()), enabled) << name.toStdString();
     };
-    // An editor without a selection: search, undo and redo, not the selection commands.
+    // An editor without a selection: search, undo of the text set, paste; not the selection
+    // commands, nothing to cut, copy or redo.
     query->ActiveEditor()->setFocus();
     QApplication::processEvents();
     Update();
     expectAll(inEditor, true);
     expectAll(onSelection, false);
-    expectAll({"EditUndoAction", "EditSelectAllAction", "EditCutAction", "EditCopyAction", "EditPasteAction"}, true);
+    expectAll({"EditUndoAction", "EditSelectAllAction", "EditPasteAction"}, true);
+    expectAll({"EditRedoAction", "EditCutAction", "EditCopyAction"}, false);
     // With a selection every one of them.
     QTextCursor cursor = query->ActiveEditor()->textCursor();
     cursor.setPosition(0);
@@ -323,19 +325,22 @@ TEST_F(MainFormActions, EditingAndSearchCommandsFollowTheFocusAndTheSelection)
     query->ActiveEditor()->setTextCursor(cursor);
     Update();
     expectAll(onSelection, true);
+    expectAll({"EditCutAction", "EditCopyAction"}, true);
     form->Action("EditCnvToUpperAction")->trigger();
     EXPECT_EQ(query->ActiveEditor()->toPlainText(), QStringLiteral("SELECT a from t"));
-    // An edit box that is no editor: undo and select-all only.
+    // An empty edit box that is no editor: select-all and paste only.
     QLineEdit box(form.get());
     box.show();
     box.setFocus();
     QApplication::processEvents();
     Update();
-    expectAll({"EditUndoAction", "EditSelectAllAction"}, true);
+    expectAll({"EditSelectAllAction", "EditPasteAction"}, true);
+    expectAll({"EditUndoAction", "EditRedoAction", "EditCutAction", "EditCopyAction"}, false);
     expectAll(inEditor, false);
     expectAll(onSelection, false);
     box.setText(QStringLiteral("abc"));
     box.selectAll();
+    Update();
     form->Action("EditCopyAction")->trigger();
     box.end(false);
     form->Action("EditPasteAction")->trigger();

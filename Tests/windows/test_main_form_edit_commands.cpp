@@ -1,12 +1,21 @@
-// The edit and search menus of the main window: which commands the focus allows, the code
-// builders and the SQL extraction through the clipboard, and the bookmarks.
+// The edit and search menus of the main window: which commands the focus allows, what cut,
+// copy, paste, undo and redo do on each kind of control, the code builders and the SQL
+// extraction through the clipboard, and the bookmarks.
 #include "MainFormTestKit.h"
 
 #include "ModalDriver.h"
 #include "WaitUntil.h"
+#include "documents/FocusedEditCommands.h"
+#include "documents/TableContentFormM.h"
+#include "documents/VgDataGrid.h"
+#include "documents/VgDataGridInplaceEdit.h"
 #include "editor/EditorSearchFormM.h"
 #include "editor/SQLCode.h"
+#include "explorers/DatabaseExplorerFormM.h"
+#include "explorers/QueryExplorerFormM.h"
 #include "platform/grid/ResultGrid.h"
+#include "platform/shellviews/ShellFileList.h"
+#include "windows/WorkSpacePageControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,12 +25,19 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 // Qt's own entry to the shortcut map, as a real key press reaches it (QtGui exports it).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int key, Qt::KeyboardModifiers mods,
                                                const QString& text, bool autorep, ushort count);
 
 using namespace MainFormTestKit;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
 
@@ -61,7 +77,7 @@ protected:
         "EditCnvToHiraAction", "EditCnvToKataAction", "EditCodeVBAction", "EditCodeCSharpAction",
         "EditCodeJavaAction", "EditCodePascalAction", "EditCodePHPAction", "EditCodeCAction",
         "EditCodeVBBuilderAction", "EditCodeCSharpBuilderAction", "EditCodeJavaBufferAction"};
-    const QStringList editorCommands = {"EditRedoAction", "SearchFindAction", "SearchFindPrevAction",
+    const QStringList editorCommands = {"SearchFindAction", "SearchFindPrevAction",
                                         "SearchFindNextAction", "SearchReplaceAction", "SearchGotoAction",
                                         "SearchHighlightAction"};
     void ExpectAll(const QStringList& names, bool enabled)
@@ -84,11 +100,13 @@ TEST_F(MainFormEditCommands, TheFocusDecidesWhatCanBeUsed)
                "EditExtractSQLSingleAction", "EditExtractSQLDoubleAction", "EditExtractSQLOtherAction"},
               false);
 
-    // A line edit: undo and select-all, no redo, search or conversions.
+    // An empty line edit: paste and select-all; nothing to cut, copy or undo, no search or
+    // conversions.
     auto* edit = new QLineEdit(form.get());
     edit->show();
     Focus(edit);
-    ExpectAll({"EditUndoAction", "EditSelectAllAction", "EditCutAction", "EditCopyAction", "EditPasteAction"}, true);
+    ExpectAll({"EditSelectAllAction", "EditPasteAction"}, true);
+    ExpectAll({"EditUndoAction", "EditRedoAction", "EditCutAction", "EditCopyAction"}, false);
     ExpectAll(selectionCommands, false);
     ExpectAll(editorCommands, false);
 
@@ -112,6 +130,9 @@ TEST_F(MainFormEditCommands, WithoutAProjectAnEditBoxHasNoCutCopyOrPaste)
     auto* edit = new QLineEdit(form.get());
     edit->show();
     Focus(edit);
+    edit->insert(QStringLiteral("abc"));
+    edit->selectAll();
+    form->ActionListUpdate();
     ExpectAll({"EditCutAction", "EditCopyAction", "EditPasteAction"}, false);
     EXPECT_TRUE(Enabled("EditUndoAction"));
 }
@@ -154,7 +175,7 @@ TEST_F(MainFormEditCommands, UndoIsOfferedOnlyWhereItUndoes)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(Enabled("EditSelectAllAction"));
-    TQueryContentForm::Undo(memo);
+    RunEditCommand(memo, TEditCommand::Undo);
     EXPECT_EQ(memo->toPlainText(), messages);
 
     // The result grid is no edit box.
@@ -357,7 +378,7 @@ TEST_F(MainFormEditCommands, MenusOpenedFromTheKeyboardJudgeTheControlThatHadThe
         QStringList actions;
         QStringList subMenus;
     } cases[] = {
-        {Qt::Key_E, "EditMenuItem", {"EditSelectAllAction", "EditRedoAction"}, {"ProgramMenuItem"}},
+        {Qt::Key_E, "EditMenuItem", {"EditSelectAllAction", "EditUndoAction"}, {"ProgramMenuItem"}},
         {Qt::Key_S, "SearchMenuItem",
          {"SearchFindAction", "SearchFindPrevAction", "SearchFindNextAction", "SearchReplaceAction",
           "SearchGotoAction", "SearchHighlightAction"},
@@ -469,6 +490,311 @@ TEST_F(MainFormEditCommands, CtrlFInTheEditorOpensTheFindDialog)
     PressKey(editor, Qt::Key_F, Qt::ControlModifier);
     EditorSearchForm = nullptr;
     EXPECT_TRUE(opened);
+}
+
+} // namespace
+
+namespace {
+
+// The edit menu's cut, copy and paste on every kind of control the focus can be on in the main
+// window, tool windows included.
+class MainFormClipboardCommands : public MainFormEditCommands {
+protected:
+    void SetUp() override
+    {
+        MainFormEditCommands::SetUp();
+        databaseExplorer = std::make_unique<TDatabaseExplorerForm>();
+        queryExplorer = std::make_unique<TQueryExplorerForm>();
+        form->DockToolWindows();
+    }
+    void TearDown() override
+    {
+        // Tool windows go before the window they are docked in.
+        queryExplorer.reset();
+        databaseExplorer.reset();
+        MainFormEditCommands::TearDown();
+    }
+    std::unique_ptr<TDatabaseExplorerForm> databaseExplorer;
+    std::unique_ptr<TQueryExplorerForm> queryExplorer;
+};
+
+// Each command does what the control's own keys do, and is offered only where it does
+// something: a copy needs something selected or current, a cut and a paste a control that
+// takes text. A grid not being edited copies (the result grid its selected rows, a tree or a
+// list its current item, as their Ctrl+C does); the condition grid cuts and pastes its current
+// cell; a cell being edited is an edit box.
+TEST_F(MainFormClipboardCommands, CutCopyAndPasteDoWhatTheFocusedControlsOwnKeysDo)
+{
+    ScriptedPrompter prompter; // any question fails the test
+    const QString target = MakeTargetDatabase(folder);
+    data->NewProject();
+    data->Connect(NativeConnectionString(target));
+    // Tab 0: a query with its three rows.
+    TVgEditor* editor = OpenQuery(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+    TQueryContentForm* query = form->GetActiveQueryForm();
+    form->ExecuteActiveQuery();
+    ASSERT_TRUE(WaitUntil([&] { return data->Idle() && query->ResultDataSet()->RecordCount() == 3; }));
+    query->SetResultPaneVisible(true);
+    TResultGrid* grid = query->ResultGrid();
+    QLineEdit* filter = query->FilterEdit();
+    QPlainTextEdit* memo = query->ResultMemo();
+    memo->show();
+    const QString messages = memo->toPlainText();
+    ASSERT_FALSE(messages.isEmpty());
+    // Tab 1: the table window; row 1 of its condition grid is the column "id".
+    form->OpenTableContent(QString(), QStringLiteral("items"), false);
+    auto* table = qobject_cast<TTableContentForm*>(form->GetActiveContentTab()->Form());
+    ASSERT_TRUE(table);
+    TVgDataGrid* conditions = table->QueryGrid();
+    constexpr int kConditionCol = 3;
+    constexpr int kColumnNameCol = 1; // read-only
+    // The explorers: the database tree and a query folder's file list.
+    QTreeView* tree = databaseExplorer->TreeView();
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    const QString node = tree->model()->index(0, 0).data().toString();
+    const QString queries = TestEnv::NewTempDir();
+    WriteFile(queries + QStringLiteral("/a.sql"), "SELECT 1;");
+    queryExplorer->SetRoot(queries);
+    TShellFileList* files = queryExplorer->ExplorerList;
+    ASSERT_TRUE(WaitUntil([&] { return files->IndexOfPath(queries + QStringLiteral("/a.sql")).isValid(); }));
+
+    auto onTab = [&](int index) { form->WorkSpacePageControl()->setCurrentIndex(index); };
+    auto resultCell = [&] { return grid->model()->index(1, 1); };
+    auto resultCellEditor = [&] { return qobject_cast<QLineEdit*>(grid->indexWidget(resultCell())); };
+    const struct Kind {
+        const char* name;
+        std::function<QWidget*()> prepare; // puts the control in its starting state; the widget to focus
+        std::function<QString()> text;     // what a cut or paste changes
+    } kinds[] = {
+        {"filter box, part selected",
+         [&]() -> QWidget* {
+             onTab(0);
+             filter->setText(QStringLiteral("name = '一'"));
+             filter->setSelection(0, 4);
+             return filter;
+         },
+         [&] { return filter->text(); }},
+        {"filter box, nothing selected",
+         [&]() -> QWidget* {
+             onTab(0);
+             filter->setText(QStringLiteral("name = '一'"));
+             filter->deselect();
+             return filter;
+         },
+         [&] { return filter->text(); }},
+        {"SQL editor, a word selected",
+         [&]() -> QWidget* {
+             onTab(0);
+             editor->setPlainText(QStringLiteral("SELECT name FROM items"));
+             QTextCursor cursor = editor->textCursor();
+             cursor.setPosition(7);
+             cursor.setPosition(11, QTextCursor::KeepAnchor);
+             editor->setTextCursor(cursor);
+             return editor;
+         },
+         [&] { return editor->toPlainText(); }},
+        {"message lines (read-only), all selected",
+         [&]() -> QWidget* {
+             onTab(0);
+             memo->selectAll();
+             return memo;
+         },
+         [&] { return memo->toPlainText(); }},
+        {"result grid, a cell",
+         [&]() -> QWidget* {
+             onTab(0);
+             grid->setCurrentIndex(resultCell());
+             return grid;
+         },
+         [&] { return resultCell().data().toString(); }},
+        {"result grid, a cell being edited",
+         [&]() -> QWidget* {
+             onTab(0);
+             grid->setCurrentIndex(resultCell());
+             if (!resultCellEditor())
+                 grid->edit(resultCell());
+             QLineEdit* cell = resultCellEditor();
+             cell->setText(QStringLiteral("二"));
+             cell->selectAll();
+             return cell;
+         },
+         [&] { return resultCellEditor()->text(); }},
+        {"condition grid, a cell",
+         [&]() -> QWidget* {
+             onTab(1);
+             conditions->HideEditor();
+             conditions->SetCells(kConditionCol, 1, QStringLiteral("= 1"));
+             conditions->MoveCurrent(kConditionCol, 1);
+             return conditions;
+         },
+         [&] { return conditions->Cells(kConditionCol, 1); }},
+        {"condition grid, a read-only cell",
+         [&]() -> QWidget* {
+             onTab(1);
+             conditions->HideEditor();
+             conditions->MoveCurrent(kColumnNameCol, 1);
+             return conditions;
+         },
+         [&] { return conditions->Cells(kColumnNameCol, 1); }},
+        {"condition grid, a cell being edited",
+         [&]() -> QWidget* {
+             onTab(1);
+             conditions->HideEditor();
+             conditions->SetCells(kConditionCol, 1, QStringLiteral("= 1"));
+             conditions->MoveCurrent(kConditionCol, 1);
+             conditions->ShowEditor();
+             conditions->CellEditor()->selectAll();
+             return conditions->CellEditor();
+         },
+         [&] { return conditions->Cells(kConditionCol, 1); }},
+        {"database explorer tree",
+         [&]() -> QWidget* {
+             tree->setCurrentIndex(tree->model()->index(0, 0));
+             return tree;
+         },
+         [&] { return tree->currentIndex().data().toString(); }},
+        {"query file list",
+         [&]() -> QWidget* {
+             files->setCurrentIndex(files->IndexOfPath(queries + QStringLiteral("/a.sql")));
+             return files;
+         },
+         [&] { return files->currentIndex().data().toString(); }},
+    };
+    const QString clip = QStringLiteral("貼り付け");
+    const struct Case {
+        const char* kind;
+        const char* action;
+        bool enabled;
+        QString clipboard; // after the command
+        QString text;      // after the command
+    } cases[] = {
+        {"filter box, part selected", "EditCutAction", true, "name", " = '一'"},
+        {"filter box, part selected", "EditCopyAction", true, "name", "name = '一'"},
+        {"filter box, part selected", "EditPasteAction", true, clip, "貼り付け = '一'"},
+        {"filter box, nothing selected", "EditCutAction", false, clip, "name = '一'"},
+        {"filter box, nothing selected", "EditCopyAction", false, clip, "name = '一'"},
+        {"filter box, nothing selected", "EditPasteAction", true, clip, "name = '一'貼り付け"},
+        {"SQL editor, a word selected", "EditCutAction", true, "name", "SELECT  FROM items"},
+        {"SQL editor, a word selected", "EditCopyAction", true, "name", "SELECT name FROM items"},
+        {"SQL editor, a word selected", "EditPasteAction", true, clip, "SELECT 貼り付け FROM items"},
+        {"message lines (read-only), all selected", "EditCutAction", false, clip, messages},
+        {"message lines (read-only), all selected", "EditCopyAction", true, messages, messages},
+        {"message lines (read-only), all selected", "EditPasteAction", false, clip, messages},
+        // The row of the current cell is selected: its copy is the row, as Ctrl+C gives it.
+        {"result grid, a cell", "EditCutAction", false, clip, "二"},
+        {"result grid, a cell", "EditCopyAction", true, "2\t二\r\n", "二"},
+        {"result grid, a cell", "EditPasteAction", false, clip, "二"},
+        {"result grid, a cell being edited", "EditCutAction", true, "二", ""},
+        {"result grid, a cell being edited", "EditCopyAction", true, "二", "二"},
+        {"result grid, a cell being edited", "EditPasteAction", true, clip, clip},
+        {"condition grid, a cell", "EditCutAction", true, "= 1", ""},
+        {"condition grid, a cell", "EditCopyAction", true, "= 1", "= 1"},
+        {"condition grid, a cell", "EditPasteAction", true, clip, clip},
+        // A read-only column's cut copies and leaves the cell.
+        {"condition grid, a read-only cell", "EditCutAction", true, "id", "id"},
+        {"condition grid, a read-only cell", "EditCopyAction", true, "id", "id"},
+        {"condition grid, a read-only cell", "EditPasteAction", false, clip, "id"},
+        {"condition grid, a cell being edited", "EditCutAction", true, "= 1", ""},
+        {"condition grid, a cell being edited", "EditCopyAction", true, "= 1", "= 1"},
+        {"condition grid, a cell being edited", "EditPasteAction", true, clip, clip},
+        {"database explorer tree", "EditCutAction", false, clip, node},
+        {"database explorer tree", "EditCopyAction", true, node, node},
+        {"database explorer tree", "EditPasteAction", false, clip, node},
+        {"query file list", "EditCutAction", false, clip, "a.sql"},
+        {"query file list", "EditCopyAction", true, "a.sql", "a.sql"},
+        {"query file list", "EditPasteAction", false, clip, "a.sql"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " / " + c.action);
+        const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                        [&](const Kind& k) { return std::strcmp(k.name, c.kind) == 0; });
+        ASSERT_NE(kind, std::end(kinds));
+        QWidget* control = kind->prepare();
+        Focus(control);
+        QApplication::clipboard()->setText(clip);
+        EXPECT_EQ(Enabled(c.action), c.enabled);
+        form->Action(c.action)->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+        EXPECT_EQ(kind->text(), c.text);
+    }
+    // The cell editor goes without a change to post.
+    onTab(0);
+    if (QLineEdit* cell = resultCellEditor()) {
+        cell->setText(QStringLiteral("二"));
+        PressKey(cell, Qt::Key_Escape, Qt::NoModifier);
+    }
+}
+
+// Undo and redo are offered while the focused control has a step to take back or to do again,
+// and act on it: the SQL editor of a new query and of a file just opened, and the filter box.
+TEST_F(MainFormEditCommands, UndoAndRedoFollowTheFocusedControlsOwnSteps)
+{
+    data->NewProject();
+    const QString file = folder + QStringLiteral("/opened.sql");
+    WriteFile(file, "SELECT 1");
+    const struct Control {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> edit;
+        std::function<QString(QWidget*)> text;
+    } controls[] = {
+        {"a new SQL editor",
+         [&]() -> QWidget* {
+             form->NewUntitledQuery();
+             return form->GetActiveQueryForm()->ActiveEditor();
+         },
+         [](QWidget* w) { static_cast<TVgEditor*>(w)->insertPlainText(QStringLiteral("SELECT 2")); },
+         [](QWidget* w) { return static_cast<TVgEditor*>(w)->toPlainText(); }},
+        {"a file just opened",
+         [&]() -> QWidget* {
+             form->OpenQueryFile(file);
+             return form->GetActiveQueryForm()->ActiveEditor();
+         },
+         [](QWidget* w) {
+             auto* editor = static_cast<TVgEditor*>(w);
+             editor->moveCursor(QTextCursor::End);
+             editor->insertPlainText(QStringLiteral(" AS one"));
+         },
+         [](QWidget* w) { return static_cast<TVgEditor*>(w)->toPlainText(); }},
+        {"the filter box",
+         [&]() -> QWidget* {
+             form->NewUntitledQuery();
+             TQueryContentForm* query = form->GetActiveQueryForm();
+             query->SetResultPaneVisible(true);
+             query->FilterEdit()->show();
+             query->FilterEdit()->setText(QStringLiteral("id = 1")); // set by the program: no step
+             return query->FilterEdit();
+         },
+         [](QWidget* w) { static_cast<QLineEdit*>(w)->insert(QStringLiteral(" AND name = '一'")); },
+         [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); }},
+    };
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.name);
+        QWidget* widget = control.open();
+        Focus(widget);
+        const QString before = control.text(widget);
+        const struct {
+            const char* after;
+            bool undo;
+            bool redo;
+        } expected[] = {{"opened", false, false}, {"an edit", true, false}, {"undo", false, true}, {"redo", true, false}};
+        auto expectOffered = [&](int step) {
+            form->ActionListUpdate();
+            EXPECT_EQ(Enabled("EditUndoAction"), expected[step].undo) << "after " << expected[step].after;
+            EXPECT_EQ(Enabled("EditRedoAction"), expected[step].redo) << "after " << expected[step].after;
+        };
+        expectOffered(0);
+        control.edit(widget);
+        const QString edited = control.text(widget);
+        ASSERT_NE(edited, before);
+        expectOffered(1);
+        form->Action("EditUndoAction")->trigger();
+        EXPECT_EQ(control.text(widget), before);
+        expectOffered(2);
+        form->Action("EditRedoAction")->trigger();
+        EXPECT_EQ(control.text(widget), edited);
+        expectOffered(3);
+    }
 }
 
 } // namespace

@@ -142,7 +142,7 @@ void TOleddEditor::ApplyLayoutSettings() {
     return;
   }
   setTabStopDistance(FSettings.TabSpaceCount * CharWidth());
-  document()->setDocumentMargin(FSettings.MarginLeft);
+  SetDocumentMargin(FSettings.MarginLeft);
   FTextLeft = FSettings.MarginLeft;
   setLineWrapMode(FSettings.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   QPalette pal = palette();
@@ -153,6 +153,18 @@ void TOleddEditor::ApplyLayoutSettings() {
   UpdateWrapWidth();
   FRowsLaidOut = false;
   viewport()->update();
+}
+
+// The margin is a format of the document's root frame, and Qt records a format change as an
+// undo step that takes no text back. A document without steps of the user's (a new editor, a
+// file just loaded) keeps none, so undo is not offered where it would do nothing. (On a
+// document with steps the margin's step stays: Qt offers no way to leave it out.)
+void TOleddEditor::SetDocumentMargin(int margin) {
+  QTextDocument *doc = document();
+  if (doc->documentMargin() == margin) return;
+  const bool withoutSteps = !doc->isUndoAvailable() && !doc->isRedoAvailable();
+  doc->setDocumentMargin(margin);
+  if (withoutSteps) doc->clearUndoRedoStacks();
 }
 
 void TOleddEditor::UpdateMargins() {

@@ -223,6 +223,7 @@ class TOleddEditor : public QPlainTextEdit, public ITextView {
   friend class TEditorLeftbar;
   friend class TEditorRuler;
   void ApplyLayoutSettings();
+  void SetDocumentMargin(int margin);
   void UpdateMargins();
   void UpdateWrapWidth();
   void EnsureRowsLaidOut() const;

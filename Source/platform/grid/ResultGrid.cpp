@@ -392,6 +392,11 @@ void TResultGrid::CopySelection() const
     QApplication::clipboard()->setText(SelectionText());
 }
 
+bool TResultGrid::HasSelectionToCopy() const
+{
+    return currentIndex().isValid() || selectionModel()->hasSelection();
+}
+
 void TResultGrid::SelectAllRows()
 {
     if (!m_recordView->Active())

@@ -63,6 +63,8 @@ public:
 
     QString SelectionText() const;
     void CopySelection() const;
+    // Whether there is a selection or a current cell to copy.
+    bool HasSelectionToCopy() const;
     // Selects every record (fetching all of them).
     void SelectAllRows();
     // Deletes the selected records (the current one when none is selected), without asking.
