@@ -29,6 +29,20 @@ protected:
         m_view->SetDataSet(m_dataSet.get());
     }
 
+    // Types the text into a field of the first row, posts it, and answers what a statement of its
+    // own reads back from the database.
+    QString TypeIntoFirstRowAndRead(int field, const QString& typed, const QString& readBack)
+    {
+        m_view->SetCurrentRow(0);
+        m_view->SetFieldValue(field, typed);
+        m_view->Post();
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(readBack);
+        check.Open();
+        return check.Fields(0)->AsString();
+    }
+
     std::unique_ptr<TAdoConnection> m_connection;
     std::unique_ptr<TAdoDataSet> m_dataSet;
     std::unique_ptr<TAdoRecordView> m_view;

@@ -295,16 +295,10 @@ TEST_P(AdoRecordViewKeysTest, MoneyTypedIntoACellIsStoredToTheCent)
         {"92233720368547758.07", "92233720368547758.07"}, {"-92233720368547758.08", "-92233720368547758.08"},
         {"12.3", "12.30"}, {"-0.01", "-0.01"}, {"1e+06", "1000000.00"}, {" 7 ", "7.00"},
     };
-    for (const auto& c : cases) {
-        m_view->SetCurrentRow(0);
-        m_view->SetFieldValue(1, QString::fromLatin1(c.Typed));
-        m_view->Post();
-        TAdoDataSet check;
-        check.SetConnection(m_connection.get());
-        check.SetCommandText(QString("SELECT m::numeric::text FROM %1").arg(table));
-        check.Open();
-        EXPECT_EQ(check.Fields(0)->AsString(), c.Stored) << c.Typed;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeIntoFirstRowAndRead(1, QString::fromLatin1(c.Typed), QString("SELECT m::numeric::text FROM %1").arg(table)),
+                  c.Stored)
+            << c.Typed;
     m_view->SetFieldValue(1, QStringLiteral("12 yen"));
     EXPECT_THROW(m_view->Post(), EVgError);
     m_view->Cancel();
@@ -339,16 +333,11 @@ TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
         {"0044-03-15 17:53:28+05:53:28 BC", "-63517780800"},
         {"0044/03/15 07:03:58 BC", "-63517780800"},
     };
-    for (const auto& c : cases) {
-        m_view->SetCurrentRow(0);
-        m_view->SetFieldValue(1, QString::fromLatin1(c.Typed));
-        m_view->Post();
-        TAdoDataSet check;
-        check.SetConnection(m_connection.get());
-        check.SetCommandText(QString("SELECT count(*) FROM %1 WHERE extract(epoch FROM tz) = %2").arg(table, c.Epoch));
-        check.Open();
-        EXPECT_EQ(check.Fields(0)->AsString(), "1") << c.Typed;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeIntoFirstRowAndRead(1, QString::fromLatin1(c.Typed),
+                                          QString("SELECT count(*) FROM %1 WHERE extract(epoch FROM tz) = %2").arg(table, c.Epoch)),
+                  "1")
+            << c.Typed;
     for (const char* wrong : {"2024-02-29 10:20:30+25", "1850-01-01 09:18:59+09:18:60", "0044-03-15 17:53:28 AD BC",
                               "0044-02-29 12:00:00 BC"}) {
         m_view->SetFieldValue(1, QString::fromLatin1(wrong));
