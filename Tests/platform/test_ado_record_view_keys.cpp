@@ -177,6 +177,26 @@ TEST_P(AdoRecordViewKeysTest, AChangedKeyLocatesItsRowAgain)
     EXPECT_FALSE(Stored(table).join(' ').contains("moved"));
 }
 
+// A key typed over that of a row gone since it was read reaches no row: the change is refused as
+// such, and nothing else changes.
+TEST_P(AdoRecordViewKeysTest, AKeyChangedOnARowGoneIsRefusedAsNotFound)
+{
+    const QString table = Table("key_gone");
+    OpenKeyed(table, "INTEGER", {"1", "2"});
+    m_connection->Execute(QString("DELETE FROM %1 WHERE k = 2").arg(table));
+    const QStringList before = Stored(table);
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        if (m_view->Text(row, 1) != "n1")
+            continue;
+        m_view->SetCurrentRow(row);
+        m_view->SetFieldValue(0, QStringLiteral("5"));
+        const QString error = ErrorOf([&] { m_view->Post(); });
+        EXPECT_TRUE(error.contains("更新するレコードが見つかりません")) << error.toStdString();
+        m_view->Cancel();
+    }
+    EXPECT_EQ(Stored(table), before);
+}
+
 // In New York the hour before 2024-11-03 02:00 EST comes twice: 05:30Z and 06:30Z both show as
 // 01:30, and nothing psqlODBC gives tells them apart. Their rows are refused; the instants
 // around them, which show once, are located exactly.

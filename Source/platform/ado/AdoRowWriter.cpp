@@ -462,6 +462,8 @@ std::vector<TAdoStoredRow> TAdoRowWriter::RunReturning(const QString& sql, const
     dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
     dataSet.Open();
     std::vector<TAdoStoredRow> rows;
+    if (!dataSet.Active())
+        return rows; // no row reached: the driver gives no rowset then (AdoOdbcDriver)
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         TAdoStoredRow row;
         for (int i = 0; i < dataSet.FieldCount(); ++i)
