@@ -15,7 +15,7 @@ packages=(
   # the desktop's caches of the project-file association
   shared-mime-info desktop-file-utils
   # tests, benchmarks and screenshots
-  postgresql googletest libgtest-dev libbenchmark-dev
+  postgresql locales googletest libgtest-dev libbenchmark-dev
   xvfb xauth imagemagick python3-openpyxl hyperfine
 )
 

@@ -16,6 +16,14 @@ case "$action" in
     fi
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+    # A locale whose money has a decimal comma and a grouping point (de_DE's money, everything
+    # else C's), for the tests that set it as a session's lc_monetary: the server finds it in a
+    # folder of its own through LOCPATH (the system compiles none but C.UTF-8).
+    mkdir -p "$dir/locales"
+    sed '/^LC_MONETARY/,/^END LC_MONETARY/c\LC_MONETARY\ncopy "de_DE"\nEND LC_MONETARY' \
+      /usr/share/i18n/locales/C > "$dir/locales/money-comma"
+    localedef -i "$dir/locales/money-comma" -f UTF-8 "$dir/locales/de_DE.UTF-8"
+    export LOCPATH="$dir/locales"
     as_pg "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
     cat >> "$dir/data/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'

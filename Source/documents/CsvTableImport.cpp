@@ -12,6 +12,7 @@
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoMoneySql.h"
 #include "platform/csv/CsvReader.h"
 
 #include <QScopeGuard>
@@ -91,11 +92,13 @@ private:
 // named, or skipped when asked.
 class TImportWriter {
 public:
+    // valueMarkers: each field's "?", as the server must read its value.
     TImportWriter(TAdoConnection& connection, const QString& tableName, QStringList columnNames,
-                  QString insertPrefix, bool holdSavepoints, bool ignoreErrors, TCsvImportOutcome& outcome)
+                  QStringList valueMarkers, QString insertPrefix, bool holdSavepoints, bool ignoreErrors,
+                  TCsvImportOutcome& outcome)
         : m_connection(connection), m_tableName(tableName), m_columnNames(std::move(columnNames)),
-          m_insertPrefix(std::move(insertPrefix)), m_holdSavepoints(holdSavepoints), m_ignoreErrors(ignoreErrors),
-          m_outcome(outcome)
+          m_valueMarkers(std::move(valueMarkers)), m_insertPrefix(std::move(insertPrefix)),
+          m_holdSavepoints(holdSavepoints), m_ignoreErrors(ignoreErrors), m_outcome(outcome)
     {
         m_command.SetConnection(&connection);
         m_command.SetCommandTimeout(0);
@@ -207,7 +210,7 @@ private:
         QStringList markers;
         for (int field : m_fields) {
             columns << m_columnNames[field];
-            markers << QStringLiteral("?");
+            markers << m_valueMarkers[field];
         }
         const QString tuple = u'(' + markers.join(u',') + u')';
         m_text += QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") VALUES ");
@@ -264,6 +267,7 @@ private:
     TAdoConnection& m_connection;
     QString m_tableName;
     QStringList m_columnNames;
+    QStringList m_valueMarkers;
     QString m_insertPrefix; // put before the INSERT of rows
     bool m_holdSavepoints;
     bool m_savepointHeld = false; // the last statement's savepoint is not released yet
@@ -347,9 +351,11 @@ TCsvImportOutcome TCsvTableImport::Import(const TCsvImportRequest& request, TExp
     }
     QStringList fieldNames;
     QStringList columnNames;
+    QStringList valueMarkers;
     for (const TAdoFieldDef& def : fields) {
         fieldNames << def.Name;
         columnNames << QuoteCatalogName(def.Name, m_dbmsName);
+        valueMarkers << AdoMoneySql::ValueSql(def, QStringLiteral("?"));
     }
     const std::vector<TCsvFieldSource> sources = CsvFieldSources(fieldNames, request.Mapping, csvColumns);
     const bool sqlite = m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
@@ -367,7 +373,8 @@ TCsvImportOutcome TCsvTableImport::Import(const TCsvImportRequest& request, TExp
     // shortest form that reads back to the same double.
     const bool numbersAsText = postgres;
 
-    TImportWriter writer(m_connection, name, columnNames, insertPrefix, postgres, request.IgnoreErrors, outcome);
+    TImportWriter writer(m_connection, name, columnNames, valueMarkers, insertPrefix, postgres, request.IgnoreErrors,
+                         outcome);
     // Runs on the feed's thread: it only reads the sources and field definitions, which stay
     // as they are while the feed lives.
     const auto typeRecord = [&](const QStringList& record, std::vector<int>& given, QVariantList& values) {

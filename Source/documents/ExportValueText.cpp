@@ -1,6 +1,7 @@
 #include "documents/ExportValueText.h"
 
 #include "core/CatalogNames.h"
+#include "platform/ado/AdoMoneySql.h"
 
 #include <cmath>
 
@@ -153,6 +154,14 @@ QString SqlExactLiteral(const TExactValue& value, const QString& dbmsName)
         return SqlTextLiteral(ExactText(value));
     }
     return QStringLiteral("NULL");
+}
+
+QString SqlFieldLiteral(const TAdoFieldDef& def, const TExactValue& value, const QString& dbmsName)
+{
+    if (AdoMoneySql::IsMoney(def))
+        if (const std::optional<QString> numeric = AdoMoneySql::NumericLiteral(value))
+            return *numeric;
+    return SqlExactLiteral(value, dbmsName);
 }
 
 QString SqlBinaryLiteral(const QByteArray& bytes, const QString& dbmsName)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Common/ExactValue.h"
+#include "platform/ado/AdoField.h"
 #include "platform/ado/AdoTypes.h"
 
 #include <QByteArray>
@@ -48,6 +49,10 @@ QString SqlTextLiteral(const QString& text);
 // and -9e999 (the largest double overflows to them) and NaN as NULL, which SQLite stores for it
 // anyway.
 QString SqlExactLiteral(const TExactValue& value, const QString& dbmsName);
+// A value of a field as an SQL literal: SqlExactLiteral's, but a money value (PostgreSQL's) bare
+// as the numeric it is ("-12.34"), which an INSERT converts to money in any lc_monetary, where
+// the quoted text would be read by the session's locale (AdoMoneySql).
+QString SqlFieldLiteral(const TAdoFieldDef& def, const TExactValue& value, const QString& dbmsName);
 // A binary value as the server's hexadecimal literal: '\x..' on PostgreSQL (whose X'..' is a bit
 // string), 0x.. on SQL Server, X'..' elsewhere.
 QString SqlBinaryLiteral(const QByteArray& bytes, const QString& dbmsName);

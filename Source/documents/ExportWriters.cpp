@@ -106,10 +106,11 @@ TExportOutcome WriteInsertScriptFile(TExportRows& rows, const QString& path, con
                 continue;
             }
             // Typed by what the value holds, not by its column: SQLite's number columns may
-            // hold text, which goes in quoted like any other.
+            // hold text, which goes in quoted like any other. Money alone is written by its
+            // column, as the numeric it is.
             const TExactValue exact = rows.Exact(c);
             CountInstantWithoutOffset(rows.FieldDef(c), exact, outcome.InstantsWithoutOffset);
-            file.AppendEncoded(line, SqlExactLiteral(exact, dbmsName));
+            file.AppendEncoded(line, SqlFieldLiteral(rows.FieldDef(c), exact, dbmsName));
         }
         line += ");";
         line += kLineEnd;

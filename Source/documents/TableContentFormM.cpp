@@ -7,6 +7,7 @@
 #include "documents/VgDataGrid.h"
 #include "documents/uSchSQLBuilder.h"
 #include "platform/ado/AdoDataSet.h"
+#include "platform/ado/AdoMoneySql.h"
 
 #include <QScopeGuard>
 #include <QSplitter>
@@ -35,12 +36,14 @@ QString DBMSName()
 // "= value" for one value of the pick list, in the value's exact form, so that the condition
 // finds the row it was picked from (a double to its last digit, a date-time with its fraction).
 // Only numbers and Booleans stand bare: text is quoted whatever its column claims (SQLite keeps
-// any value in any column), so that no stored text can turn into SQL.
+// any value in any column), so that no stored text can turn into SQL. Money is the numeric it
+// is, converted to money (AdoMoneySql).
 QString PickListCondition(const TAdoField& field)
 {
     if (field.IsNull())
         return QStringLiteral("IS NULL");
-    return QStringLiteral("= ") + SqlExactLiteral(field.ExactValue(), DBMSName());
+    return QStringLiteral("= ")
+           + AdoMoneySql::ValueSql(field.Def(), SqlFieldLiteral(field.Def(), field.ExactValue(), DBMSName()));
 }
 
 } // namespace

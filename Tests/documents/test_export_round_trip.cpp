@@ -192,6 +192,38 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(path)).toStdString();
 }
 
+// Where the session's money has a decimal comma, money's own input reads '12.34' as 1.234,00 €
+// and refuses '92233720368547758.07': an INSERT script and a CSV import give the amounts as
+// numerics, which the server converts to money without regard to the locale.
+TEST_P(ExportRoundTrip, MoneyComesBackTheSameInASessionWhoseMoneyHasADecimalComma)
+{
+    if (GetParam() != AdoEngine::OdbcPostgres)
+        GTEST_SKIP() << "PostgreSQL's money";
+    connection->Execute(TestEnv::PgMoneyWithDecimalComma());
+    CreateTables(true);
+    const QString csvCopy = Table("rt_copy_csv");
+    connection->Execute(QStringLiteral("CREATE TABLE %1 (LIKE %2)").arg(csvCopy, source));
+    const QString script = dir + "/copy.sql";
+    const QString csv = dir + "/copy.csv";
+    {
+        TRecordViewRows rows(SourceResult());
+        WriteInsertScriptFile(rows, script, copy, true, dbms, nullptr);
+    }
+    {
+        TRecordViewRows rows(SourceResult());
+        WriteCsvFile(rows, csv, true, TCsvQuoting(), nullptr);
+    }
+    EXPECT_NO_THROW(RunScript(DecodeCp932(ReadAll(script))));
+    TCsvImportRequest request;
+    request.Table = csvCopy;
+    request.FileName = csv;
+    request.FirstLineAsSchema = true;
+    const TCsvImportOutcome outcome = TCsvTableImport(*connection, dbms).Run(request, nullptr);
+    EXPECT_EQ(outcome.Skipped, QStringList());
+    EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(script)).toStdString();
+    EXPECT_EQ(Rows(csvCopy), Rows(source)) << DecodeCp932(ReadAll(csv)).toStdString();
+}
+
 // PostgreSQL keeps instants, and shows them in the session's zone: a copy names the same
 // instants when it is read back in a session of another zone. New York's clocks jump forward on
 // 2024-03-10 and back on 2024-11-03; the instants either side of each change are copied, and

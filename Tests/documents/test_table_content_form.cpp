@@ -443,4 +443,24 @@ TEST_P(TableWindowOnPostgres, AnIdentifierValueIsQuotedLikeText)
     EXPECT_EQ(form->ResultSource()->RowCount(), 1);
 }
 
+// money = numeric has no operator, and money's own input reads the session's lc_monetary (with a
+// decimal comma '12.34' is 1.234,00 €, and '-92233720368547758.08' out of range): a pick of
+// money names the amount as a numeric converted to money, which finds its row in any locale.
+TEST_P(TableWindowOnPostgres, AMoneyPickFindsItsRowWhereTheSessionsMoneyHasADecimalComma)
+{
+    Exec(TestEnv::PgMoneyWithDecimalComma());
+    Exec(QStringLiteral("CREATE TABLE %1.amounts (m money)").arg(schema));
+    Exec(QStringLiteral("INSERT INTO %1.amounts VALUES (12.34), (1234), (-92233720368547758.08)").arg(schema));
+    Open(QStringLiteral("amounts"));
+    const QStringList list = PickList(1);
+    EXPECT_EQ(list, QStringList({"= CAST(CAST(-92233720368547758.08 AS numeric) AS money)",
+                                 "= CAST(CAST(12.34 AS numeric) AS money)",
+                                 "= CAST(CAST(1234.00 AS numeric) AS money)"}));
+    for (const QString& pick : list) {
+        Grid().SetCellText(kCondition, 1, pick);
+        form->ExecuteQuery();
+        EXPECT_EQ(form->ResultSource()->RowCount(), 1) << pick.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, TableWindowOnPostgres, testing::Values(Engine::Postgres), EngineName);

@@ -188,6 +188,26 @@ TEST_P(AdoRecordViewKeysTest, AChangedKeyLocatesItsRowAgain)
     EXPECT_FALSE(Stored(table).join(' ').contains("moved"));
 }
 
+// A key typed over that of a row gone since it was read reaches no row: the change is refused as
+// such, and nothing else changes.
+TEST_P(AdoRecordViewKeysTest, AKeyChangedOnARowGoneIsRefusedAsNotFound)
+{
+    const QString table = Table("key_gone");
+    OpenKeyed(table, "INTEGER", {"1", "2"});
+    m_connection->Execute(QString("DELETE FROM %1 WHERE k = 2").arg(table));
+    const QStringList before = Stored(table);
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        if (m_view->Text(row, 1) != "n1")
+            continue;
+        m_view->SetCurrentRow(row);
+        m_view->SetFieldValue(0, QStringLiteral("5"));
+        const QString error = ErrorOf([&] { m_view->Post(); });
+        EXPECT_TRUE(error.contains("更新するレコードが見つかりません")) << error.toStdString();
+        m_view->Cancel();
+    }
+    EXPECT_EQ(Stored(table), before);
+}
+
 // In New York the hour before 2024-11-03 02:00 EST comes twice: 05:30Z and 06:30Z both show as
 // 01:30, and nothing psqlODBC gives tells them apart. Their rows are refused; the instants
 // around them, which show once, are located exactly.
@@ -302,6 +322,43 @@ TEST_P(AdoRecordViewKeysTest, MoneyTypedIntoACellIsStoredToTheCent)
     m_view->SetFieldValue(1, QStringLiteral("12 yen"));
     EXPECT_THROW(m_view->Post(), EVgError);
     m_view->Cancel();
+}
+
+// Where the session's money has a decimal comma, money's own input reads '12.34' as 1.234,00 €
+// and refuses '92233720368547758.07': a typed amount, a new row's and a key still reach the
+// server as the amounts they are, through numeric, which reads no locale.
+TEST_P(AdoRecordViewKeysTest, MoneyIsWrittenAndFoundInASessionWhoseMoneyHasADecimalComma)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's money";
+    m_connection->Execute(TestEnv::PgMoneyWithDecimalComma());
+    const QString table = Table("key_money_comma");
+    OpenKeyed(table, "MONEY", {"92233720368547758.07", "92233720368547758.06", "-92233720368547758.08", "12.34"});
+    const auto amounts = [&] {
+        TAdoDataSet check;
+        check.SetConnection(m_connection.get());
+        check.SetCommandText(QString("SELECT note || ': ' || k::numeric FROM %1 ORDER BY note").arg(table));
+        check.Open();
+        QStringList rows;
+        for (check.First(); !check.Eof(); check.Next())
+            rows << check.Fields(0)->AsString();
+        return rows;
+    };
+    // A key typed over another's, located by its own, and a new row.
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        if (m_view->Text(row, 1) != "n3")
+            continue;
+        m_view->SetCurrentRow(row);
+        m_view->SetFieldValue(0, QStringLiteral("-0.05"));
+        m_view->Post();
+    }
+    m_view->Append();
+    m_view->SetFieldValue(0, QStringLiteral("1000000.5"));
+    m_view->SetFieldValue(1, QStringLiteral("n4"));
+    m_view->Post();
+    EXPECT_EQ(amounts(), QStringList({"n0: 92233720368547758.07", "n1: 92233720368547758.06",
+                                      "n2: -92233720368547758.08", "n3: -0.05", "n4: 1000000.50"}));
+    EditAndDeleteEachRow(table, "money");
 }
 
 TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)

@@ -122,6 +122,8 @@ QString PgPassword()
     return qEnvironmentVariable("QUILLET_TEST_PG_PASSWORD");
 }
 
+QString PgMoneyWithDecimalComma() { return QStringLiteral("SET lc_monetary = 'de_DE.UTF-8'"); }
+
 QString PgSchema()
 {
     MakePgSchema();

@@ -20,6 +20,10 @@ QString PgUser();
 QString PgPassword();
 // This process's schema on the PostgreSQL server (see above); empty without the server.
 QString PgSchema();
+// The statement that makes a PostgreSQL session write money with a decimal comma and a
+// grouping point ("1.234,56 €", de_DE's), where money's own input reads '12.34' as 1234: the
+// test script makes that locale for its server.
+QString PgMoneyWithDecimalComma();
 // Drops this process's schema with everything in it, when it was made (at the process's end).
 void DropPgSchema();
 QString SqliteOdbcDsn();

@@ -498,7 +498,7 @@ public:
             Executing([&] { return CallWithSql(SQLExecDirectW, SQLExecDirect, WithCommentClosed(sql)); });
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
-        return AfterExecute();
+        return AfterExecute(rc);
     }
 
     void Prepare(const QString& sql) override
@@ -524,7 +524,7 @@ public:
         const SQLRETURN rc = Executing([&] { return SQLExecute(m_stmt); });
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
             ThrowDiagnostics(SQL_HANDLE_STMT, m_stmt, m_source, m_api);
-        return AfterExecute();
+        return AfterExecute(rc);
     }
 
     void ExecuteCatalog(const TAdoCatalogCall& call) override
@@ -747,8 +747,15 @@ private:
         return count;
     }
 
-    bool AfterExecute()
+    bool AfterExecute(SQLRETURN rc)
     {
+        // ODBC's "no rows affected" (an UPDATE or DELETE that reached no row) leaves no result
+        // for the driver manager, even for a statement with RETURNING, whose columns it would
+        // then refuse to describe (a function sequence error): no rows, and no rowset.
+        if (rc == SQL_NO_DATA) {
+            m_rowsAffected = 0;
+            return false;
+        }
         if (ResultColumnCount() > 0) {
             Describe();
             ReadSessionZone();

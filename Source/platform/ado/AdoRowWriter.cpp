@@ -6,6 +6,7 @@
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoDataSetRun.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoMoneySql.h"
 #include "platform/ado/AdoStatementSources.h"
 
 #include <QDateTime>
@@ -66,10 +67,10 @@ std::optional<double> ReadPlainDecimal(QStringView text)
     return number;
 }
 
-// A fixed-point number (PostgreSQL's money) travels as a plain decimal, the form such a type
-// reads with every digit: a plain decimal as it is, any other form of a finite number (an
-// exponent, a sign "+") as the same number written plainly ("1e+06" as "1000000"), which the
-// type reads where it refuses the exponent.
+// A fixed-point number (PostgreSQL's money) travels as a plain decimal with every digit, which
+// the statement reads as a numeric (AdoMoneySql) and the cell keeps as money's cells are read: a
+// plain decimal as it is, any other form of a finite number (an exponent, a sign "+") as the same
+// number written plainly ("1e+06" as "1000000").
 template <typename Mismatch>
 QString FixedPointText(const QString& text, const Mismatch& mismatch)
 {
@@ -261,6 +262,11 @@ QString TAdoRowWriter::TableName() const
                                      : AdoQuoteName(m_target.Schema) + u'.' + AdoQuoteName(m_target.Table);
 }
 
+QString TAdoRowWriter::Marker(int field) const
+{
+    return AdoMoneySql::ValueSql(m_fields[size_t(field)], QStringLiteral("?"));
+}
+
 QVariant TAdoRowWriter::StoredValue(int field, const QVariant& value, const QVariant& sample) const
 {
     const QVariant typed = TypedValue(field, value);
@@ -324,7 +330,7 @@ QVariant TAdoRowWriter::TypedFieldValue(const TAdoFieldDef& def, const QVariant&
         return number;
     }
     case TAdoFieldType::Currency:
-        if (def.Precision > 0)
+        if (AdoMoneySql::IsMoney(def))
             return FixedPointText(text, mismatch);
         [[fallthrough]]; // a currency of no known digits (SQLite's MONEY) keeps every digit of a double
     case TAdoFieldType::Float: {
@@ -448,7 +454,8 @@ QString TAdoRowWriter::KeyCondition(const TAdoRowKey& key, QVariantList& paramet
     RequireExactKey(key);
     QStringList terms;
     for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
-        terms << AdoQuoteName(m_target.Columns[m_target.KeyFields[i]]) + QStringLiteral(" = ?");
+        const int field = m_target.KeyFields[i];
+        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ") + Marker(field);
         parameters << KeyParameter(key[size_t(i)]);
     }
     return terms.join(QStringLiteral(" AND "));
@@ -549,7 +556,7 @@ TAdoRowKey TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& valu
     QVariantList parameters;
     QVariantList bound = values;
     for (int field : changed) {
-        assignments << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ?");
+        assignments << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ") + Marker(field);
         bound[field] = BindValue(field, values.value(field));
         parameters << bound[field];
     }
@@ -580,7 +587,7 @@ TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>
     QVariantList parameters;
     for (int field : assigned) {
         columns << AdoQuoteName(m_target.Columns[field]);
-        markers << QStringLiteral("?");
+        markers << Marker(field);
         parameters << BindValue(field, values.value(field));
     }
     const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName())

@@ -86,6 +86,8 @@ public:
 private:
     QVariant KeptValue(int field, const QVariant& value) const;
     QString TableName() const;
+    // The "?" of a field's value in a statement, as the server must read it (AdoMoneySql).
+    QString Marker(int field) const;
     QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
     QVariant KeyParameter(const TExactValue& value) const;
     TAdoRowKey KeyOfValues(const QVariantList& values) const;
