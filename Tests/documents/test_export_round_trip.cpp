@@ -102,6 +102,17 @@ protected:
         }
     }
 
+    // Imports a CSV file the exports wrote (with its header line) into the table through the
+    // connection.
+    TCsvImportOutcome ImportCsv(TAdoConnection& into, const QString& table, const QString& path)
+    {
+        TCsvImportRequest request;
+        request.Table = table;
+        request.FileName = path;
+        request.FirstLineAsSchema = true;
+        return TCsvTableImport(into, dbms).Run(request, nullptr);
+    }
+
     // The instants of a table (id, ts) in id order, as seconds since 1970 in UTC.
     QStringList Instants(const QString& table)
     {
@@ -142,11 +153,7 @@ protected:
         const QString scriptText = DecodeCp932(ReadAll(script));
         for (const QString& line : scriptText.split("\r\n", Qt::SkipEmptyParts))
             utc->Execute(line);
-        TCsvImportRequest request;
-        request.Table = csvCopy;
-        request.FileName = csv;
-        request.FirstLineAsSchema = true;
-        const TCsvImportOutcome imported = TCsvTableImport(*utc, dbms).Run(request, nullptr);
+        const TCsvImportOutcome imported = ImportCsv(*utc, csvCopy, csv);
         const QString csvText = DecodeCp932(ReadAll(csv));
         EXPECT_EQ(imported.Skipped, QStringList()) << csvText.toStdString();
         EXPECT_EQ(Instants(scriptCopy), Instants(source)) << scriptText.toStdString();
@@ -181,11 +188,7 @@ TEST_P(ExportRoundTrip, ACsvExportImportsBackIntoTheSameRows)
     const QString path = dir + "/copy.csv";
     TRecordViewRows rows(SourceResult());
     WriteCsvFile(rows, path, true, TCsvQuoting(), nullptr);
-    TCsvImportRequest request;
-    request.Table = copy;
-    request.FileName = path;
-    request.FirstLineAsSchema = true;
-    const TCsvImportOutcome outcome = TCsvTableImport(*connection, dbms).Run(request, nullptr);
+    const TCsvImportOutcome outcome = ImportCsv(*connection, copy, path);
     EXPECT_EQ(outcome.Skipped, QStringList());
     EXPECT_EQ(outcome.Added, 2);
     EXPECT_TRUE(VictimSurvives());
@@ -214,11 +217,7 @@ TEST_P(ExportRoundTrip, MoneyComesBackTheSameInASessionWhoseMoneyHasADecimalComm
         WriteCsvFile(rows, csv, true, TCsvQuoting(), nullptr);
     }
     EXPECT_NO_THROW(RunScript(DecodeCp932(ReadAll(script))));
-    TCsvImportRequest request;
-    request.Table = csvCopy;
-    request.FileName = csv;
-    request.FirstLineAsSchema = true;
-    const TCsvImportOutcome outcome = TCsvTableImport(*connection, dbms).Run(request, nullptr);
+    const TCsvImportOutcome outcome = ImportCsv(*connection, csvCopy, csv);
     EXPECT_EQ(outcome.Skipped, QStringList());
     EXPECT_EQ(Rows(copy), Rows(source)) << DecodeCp932(ReadAll(script)).toStdString();
     EXPECT_EQ(Rows(csvCopy), Rows(source)) << DecodeCp932(ReadAll(csv)).toStdString();
@@ -260,11 +259,7 @@ TEST_P(ExportRoundTrip, InstantsComeBackTheSameInASessionOfAnotherZone)
         tokyo->Execute(line);
     std::unique_ptr<TAdoConnection> utc = Connect();
     utc->Execute("SET TimeZone = 'UTC'");
-    TCsvImportRequest request;
-    request.Table = csvCopy;
-    request.FileName = csv;
-    request.FirstLineAsSchema = true;
-    EXPECT_EQ(TCsvTableImport(*utc, dbms).Run(request, nullptr).Added, 8);
+    EXPECT_EQ(ImportCsv(*utc, csvCopy, csv).Added, 8);
 
     EXPECT_EQ(Instants(copy), Instants(source)) << DecodeCp932(ReadAll(script)).toStdString();
     EXPECT_EQ(Instants(csvCopy), Instants(source)) << DecodeCp932(ReadAll(csv)).toStdString();
