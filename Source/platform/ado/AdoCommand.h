@@ -60,7 +60,7 @@ public:
 private:
     QPointer<TAdoConnection> m_connection;
     QString m_commandText;
-    int m_commandTimeout = 30;
+    int m_commandTimeout = kAdoDefaultCommandTimeoutSeconds;
     TAdoExecuteOptions m_executeOptions = eoNone;
     QVariantList m_parameters;
     std::shared_ptr<struct TAdoRunControl> m_run; // the statement running now, if any

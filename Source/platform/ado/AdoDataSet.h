@@ -231,7 +231,7 @@ private:
     TAdoCursorType m_cursorType = TAdoCursorType::Static;
     TAdoExecuteOptions m_executeOptions = eoNone;
     int m_maxRecords = 0;
-    int m_commandTimeout = 30;
+    int m_commandTimeout = kAdoDefaultCommandTimeoutSeconds;
     int m_initialFetchSize = 1;
     int m_backgroundFetchSize = 20;
     bool m_fetchAhead = false;

@@ -470,13 +470,6 @@ TAdoRowKey TAdoRowWriter::KeyOfValues(const QVariantList& values) const
     return key;
 }
 
-namespace {
-
-// As long as a command waits by default.
-constexpr int kStatementTimeoutSeconds = 30;
-
-} // namespace
-
 TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& parameters, bool returning,
                                     std::optional<qint64> mostRows)
 {
@@ -491,7 +484,7 @@ TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& para
     change.MostRows = mostRows;
     TAdoRunControl control;
     TAdoExecuteCompleteEvent event;
-    AdoRunChange(*m_connection.Session(), control, text, parameters, kStatementTimeoutSeconds, change, event);
+    AdoRunChange(*m_connection.Session(), control, text, parameters, kAdoDefaultCommandTimeoutSeconds, change, event);
     if (event.Status != TAdoEventStatus::OK)
         throw EAdoError(event.Error);
     return change;

@@ -7,6 +7,9 @@
 // events and exceptions carry. They keep ADO's vocabulary so that the callers read as the
 // system was designed.
 
+// How long a statement may run before it is stopped, unless its command or dataset says otherwise.
+constexpr int kAdoDefaultCommandTimeoutSeconds = 30;
+
 // Where the rows of a result live. Client: every row is fetched into the dataset (record count
 // known). Server: rows are fetched in blocks as the cursor needs them and kept once fetched.
 enum class TAdoCursorLocation { Client, Server };
