@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +16,12 @@ int g_signalPipe[2] = {-1, -1};
 
 extern "C" void WriteSignalByte(int)
 {
+    // The socket does not block: when it is full, a request is pending already, and a handler
+    // that waited for the window's thread to read would stop that very thread for good.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 void InstallHandler(int signalNumber, void (*handler)(int))
@@ -34,7 +39,7 @@ TTerminationRequests::TTerminationRequests(QWidget* mainWindow, QObject* parent)
     : QObject(parent)
     , m_mainWindow(mainWindow)
 {
-    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         g_signalPipe[0] = g_signalPipe[1] = -1;
     if (g_signalPipe[1] >= 0) {
         m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
@@ -56,8 +61,10 @@ TTerminationRequests::~TTerminationRequests()
 
 void TTerminationRequests::SignalArrived()
 {
-    char bytes[16];
-    [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], bytes, sizeof bytes);
+    // However many signals came since the last read, they ask for one close.
+    char bytes[256];
+    while (::read(g_signalPipe[1], bytes, sizeof bytes) > 0) {
+    }
     RequestClose();
 }
 

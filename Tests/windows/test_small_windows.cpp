@@ -17,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -179,4 +181,42 @@ TEST(TerminationRequests, SigtermClosesTheMainWindowLikeItsCloseButton)
     EXPECT_EQ(requests.RequestCount(), 1);
     EXPECT_EQ(window.closeEvents, 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(TerminationRequests, SignalsPilingUpWhileTheWindowIsBusyNeverBlockTheirHandler)
+{
+    struct Window : QWidget {
+        int closeEvents = 0;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closeEvents;
+            QWidget::closeEvent(event);
+        }
+    } window;
+    window.show();
+    TTerminationRequests requests(&window);
+    // Far more than a socket holds unread; the window's thread reads none of them meanwhile.
+    // Raised on a thread of their own, so that a handler that blocks shows as a thread that
+    // never ends instead of a test that never ends.
+    constexpr int kSignals = 5000;
+    std::atomic<bool> raised{false};
+    std::thread raiser([&] {
+        for (int i = 0; i < kSignals; ++i)
+            ::raise(i % 2 ? SIGHUP : SIGTERM);
+        raised = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!raised && waited.elapsed() < kHangGuardMs)
+        QThread::msleep(1);
+    const bool handlersReturned = raised;
+    // A blocked handler goes on once the window's thread reads what piled up.
+    EXPECT_TRUE(WaitUntil([&] { return raised.load(); }));
+    raiser.join();
+    EXPECT_TRUE(handlersReturned) << "a signal handler blocked while the window's thread was busy";
+    EXPECT_TRUE(WaitUntil([&] { return window.closeEvents > 0; }));
+    EXPECT_FALSE(window.isVisible());
+    // Everything that piled up is read at once, as one request to close.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.RequestCount(), 1);
 }
