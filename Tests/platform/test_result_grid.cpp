@@ -1,6 +1,6 @@
 // The result grid over a native SQLite result: rows read on demand, fixed columns, copying,
-// the NULL editor text, check boxes, the read-only switch, typing into a read-only result and
-// binary cells.
+// the NULL editor text, check boxes, the read-only switch, typing into a read-only result,
+// the last record shown, and binary cells.
 #include "WaitUntil.h"
 #include "TestEnv.h"
 #include "platform/ado/AdoConnection.h"
@@ -241,6 +241,35 @@ TEST_F(ResultGridTest, ABinaryCellIsDrawnWithoutReadingItsBytes)
     ASSERT_FALSE(handed.isEmpty());
     EXPECT_EQ(handed.filter(QRegularExpression(".")), QStringList());
     EXPECT_EQ(grid.RecordView()->Bytes(0, 1), QByteArray("ABC\0", 4));
+}
+
+TEST_F(ResultGridTest, TheLastRecordCommandShowsAndSelectsTheLastRow)
+{
+    // The fixed columns' view scrolls with the grid; it lays out rows that have just arrived
+    // later than the grid does (never while it is hidden), whether a column is fixed or was.
+    enum class TFixed { Never, Now, Before };
+    for (const TAdoCursorLocation location : {TAdoCursorLocation::Server, TAdoCursorLocation::Client})
+        for (const TFixed fixed : {TFixed::Never, TFixed::Now, TFixed::Before}) {
+            Open(location);
+            const char* const fixedNames[] = {"no column fixed", "a column fixed", "a column fixed before"};
+            const std::string name = std::string(location == TAdoCursorLocation::Server ? "server" : "client")
+                                     + " cursor, " + fixedNames[int(fixed)];
+            TDataNavigator navigator;
+            navigator.SetRecordView(grid.RecordView());
+            grid.SetColumnFixed(0, fixed != TFixed::Never);
+            grid.setCurrentIndex(grid.model()->index(0, 1));
+            grid.doItemsLayout(); // the rows read so far are laid out, as once the grid has been painted
+            grid.SetColumnFixed(0, fixed == TFixed::Now);
+            navigator.LastAction()->trigger();
+            grid.doItemsLayout(); // as the next paint finds it
+            EXPECT_EQ(grid.RecordView()->RecordCount(), 5000) << name;
+            EXPECT_EQ(grid.currentIndex().row(), 4999) << name;
+            EXPECT_EQ(grid.SelectedRows(), QList<int>{4999}) << name;
+            const QRect last = grid.visualRect(grid.model()->index(4999, 1));
+            EXPECT_TRUE(grid.viewport()->rect().contains(last))
+                << name << ": the rows shown are " << grid.rowAt(0) + 1 << " to "
+                << grid.rowAt(grid.viewport()->height() - 1) + 1;
+        }
 }
 
 TEST_F(ResultGridTest, TypingIntoAReadOnlyResultOpensNoEditorAndSaysWhy)

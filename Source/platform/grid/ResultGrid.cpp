@@ -93,10 +93,19 @@ TResultGrid::TResultGrid(QWidget* parent)
     m_frozenView->setFrameShape(QFrame::NoFrame);
     m_frozenView->hide();
     viewport()->stackUnder(m_frozenView);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
+    // The fixed view lays out rows that have just arrived later than the grid (and never while it
+    // is hidden): a range it has not caught up with would cut the grid's value short (the last
+    // record fetched to the end of a server cursor) and hand the cut value back to the grid.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        QScrollBar* frozen = m_frozenView->verticalScrollBar();
+        frozen->setRange(qMin(frozen->minimum(), verticalScrollBar()->minimum()),
+                         qMax(frozen->maximum(), verticalScrollBar()->maximum()));
+        frozen->setValue(value);
+    });
+    connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (!m_frozenView->isHidden())
+            verticalScrollBar()->setValue(value);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         m_frozenView->setColumnWidth(column, size);
         UpdateFrozenView();

@@ -14,7 +14,8 @@ class TResultGridDelegate;
 // hidden columns, copying, and the keys of a data grid: Insert adds a record, Ctrl+Delete
 // deletes it (after the delete question), Esc cancels an edit. Moving to another row posts a
 // pending edit; a failing post keeps the row and reports the error. Typing into a result that
-// cannot be changed opens no editor: a hint at the cell says why.
+// cannot be changed opens no editor: a hint at the cell says why. A record made current (the
+// last one, fetched to the end) is scrolled into view and selected.
 //
 // Ctrl+F starts the incremental search: what is typed into the small edit at the grid's foot
 // moves to the first record, from the current one on, whose focused-column text starts with it
