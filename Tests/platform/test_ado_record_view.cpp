@@ -490,6 +490,7 @@ TEST(AdoSelectShape, OnlyTheFromClauseCountsTheTablesRead)
         {"SELECT a, b /* , c */ FROM t -- , u\nORDER BY a, b", "t"},
         {"SELECT \"a,b\", \"FROM\" FROM \"t, u\" WHERE \"x,y\" = ', JOIN v' ORDER BY 1, 2", "t, u"},
         {"SELECT a FROM t; -- done", "t"},
+        {"SELECT `a,b`, `c``d` FROM `t, u` ORDER BY `a,b`, 2", "t, u"},
         {"SELECT a FROM t, u ORDER BY a, b", nullptr},
         {"SELECT a FROM t /* one table */, u", nullptr},
         {"SELECT a FROM t JOIN u ON t.a = u.a ORDER BY a, b", nullptr},

@@ -71,6 +71,9 @@ bool TSqlTokenizer::Next(TSqlToken& token)
     } else if (c == u'"') {
         token.Kind = TSqlTokenKind::QuotedName;
         end = QuotedEnd(sql, i, u'"', true, token.Closed);
+    } else if (c == u'`') {
+        token.Kind = TSqlTokenKind::QuotedName;
+        end = QuotedEnd(sql, i, u'`', true, token.Closed);
     } else if (c == u'[') {
         token.Kind = TSqlTokenKind::QuotedName;
         end = QuotedEnd(sql, i, u']', false, token.Closed);
@@ -98,11 +101,14 @@ std::vector<TSqlToken> TokenizeSql(QStringView sql)
 
 QString SqlUnquotedName(QStringView quoted)
 {
+    if (quoted.isEmpty())
+        return QString();
     if (quoted.startsWith(u'['))
         return quoted.mid(1, quoted.endsWith(u']') ? quoted.size() - 2 : quoted.size() - 1).toString();
-    QString inner = quoted.mid(1, quoted.size() > 1 && quoted.endsWith(u'"') ? quoted.size() - 2 : quoted.size() - 1)
+    const QChar quote = quoted.front();
+    QString inner = quoted.mid(1, quoted.size() > 1 && quoted.endsWith(quote) ? quoted.size() - 2 : quoted.size() - 1)
                         .toString();
-    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    inner.replace(QString(2, quote), QString(quote));
     return inner;
 }
 

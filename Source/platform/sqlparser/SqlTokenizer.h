@@ -11,7 +11,7 @@
 
 enum class TSqlTokenKind {
     Word,       // letters (any script), digits, "_", "$", "#", "@"
-    QuotedName, // "name" with "" standing for one quote, or [name]
+    QuotedName, // "name" or `name` with a doubled quote standing for one, or [name]
     String,     // 'text' with '' standing for one quote
     Comment,    // -- to the line end, or /* ... */
     Blank,      // a run of blanks and control characters
@@ -50,7 +50,7 @@ private:
 
 std::vector<TSqlToken> TokenizeSql(QStringView sql);
 
-// A quoted name's text without its quotes ("a""b" is a"b, [a b] is a b).
+// A quoted name's text without its quotes ("a""b" is a"b, `a``b` is a`b, [a b] is a b).
 QString SqlUnquotedName(QStringView quotedName);
 
 // True when the word, compared without regard to ASCII letter case, is the keyword (given in
