@@ -36,17 +36,6 @@ bool IsPlainIdentifier(QStringView part)
     return true;
 }
 
-// The name inside its quotes ("a""b" is a"b, [a b] is a b).
-QString Unquoted(QStringView quoted)
-{
-    if (quoted.startsWith(u'['))
-        return quoted.mid(1, quoted.endsWith(u']') ? quoted.size() - 2 : quoted.size() - 1).toString();
-    QString inner = quoted.mid(1, quoted.size() > 1 && quoted.endsWith(u'"') ? quoted.size() - 2 : quoted.size() - 1)
-                        .toString();
-    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return inner;
-}
-
 // A trailing "AS" left when the alias was taken off a reference's text.
 QString WithoutTrailingAs(const QString& text)
 {
@@ -75,7 +64,7 @@ QString ColumnProbeForName(const QString& name, const QString& dbmsName)
         if (expectPart && token.Kind == TSqlTokenKind::Word && IsPlainIdentifier(piece)) {
             qualified += piece; // folded by the server as in the user's own statement
         } else if (expectPart && (token.Kind == TSqlTokenKind::Word || token.Kind == TSqlTokenKind::QuotedName)) {
-            QString inner = token.Kind == TSqlTokenKind::Word ? piece.toString() : Unquoted(piece);
+            QString inner = token.Kind == TSqlTokenKind::Word ? piece.toString() : SqlUnquotedName(piece);
             inner.replace(quote, QString(2, quote));
             qualified += quote + inner + quote;
         } else if (!expectPart && token.IsSymbol(text, u'.')) {

@@ -282,6 +282,7 @@ TEST_P(AdoRecordViewTest, ResultsThatDoNotMapOntoOneKeyedTableAreReadOnly)
         QString("SELECT DISTINCT id, name FROM %1").arg(m_table),
         QString("SELECT id, count(*) FROM %1 GROUP BY id").arg(m_table),
         QString("SELECT id, name FROM %1 UNION SELECT id, note FROM %2").arg(m_table, m_other),
+        QString("SELECT a.id, b.note FROM %1 a JOIN %2 b ON a.id = b.id ORDER BY a.id, b.note").arg(m_table, m_other),
     };
     for (const QString& sql : readOnly) {
         Open(sql);
@@ -297,6 +298,20 @@ TEST_P(AdoRecordViewTest, ResultsThatDoNotMapOntoOneKeyedTableAreReadOnly)
     EXPECT_FALSE(m_view->CanModify());
     EXPECT_THROW(m_view->SetFieldValue(1, QStringLiteral("x")), EVgError);
     EXPECT_EQ(Stored(), QStringList({"1:apple", "2:O'Brien", "3:cherry"}));
+}
+
+TEST_P(AdoRecordViewTest, AResultOfOneKeyedTableIsEditableWhateverItsOrderBy)
+{
+    // Each order puts id 2 first; the other rows must come through the post untouched.
+    for (const char* order : {"price DESC, id", "abs(price) DESC, id ASC", "CASE WHEN id = 2 THEN 0 ELSE 1 END, price DESC"}) {
+        Open(QString("SELECT id, name, price FROM %1 ORDER BY %2").arg(m_table, order));
+        ASSERT_TRUE(m_view->CanModify()) << order;
+        ASSERT_EQ(m_view->Text(0, 0), "2") << order;
+    }
+    m_view->SetCurrentRow(0);
+    m_view->SetFieldValue(1, QStringLiteral("Brian"));
+    m_view->Post();
+    EXPECT_EQ(Stored(), QStringList({"1:apple", "2:Brian", "3:cherry"}));
 }
 
 TEST_P(AdoRecordViewTest, FiltersTheRowsAndRaisesForABadFilterWithoutChangingThem)
@@ -451,4 +466,52 @@ TEST(AdoSelectShape, ReadsOneTableSelects)
                             "SELECT 1", "UPDATE t SET a = 1", "SELECT id FROM t GROUP BY id", "WITH a AS (SELECT 1) SELECT * FROM a",
                             "SELECT upper(name) FROM t", "SELECT id FROM t; SELECT 1"})
         EXPECT_FALSE(AdoParseSelectShape(sql)) << sql;
+}
+
+// Only the FROM clause says how many tables a result reads: commas and keywords of the other
+// clauses, of sub-queries, strings, quoted names and comments never count as a second table.
+TEST(AdoSelectShape, OnlyTheFromClauseCountsTheTablesRead)
+{
+    struct TCase {
+        const char* sql;
+        const char* table; // nullptr: read-only
+    };
+    const TCase cases[] = {
+        {"SELECT a, b FROM t ORDER BY a", "t"},
+        {"SELECT a, b FROM t ORDER BY a, b", "t"},
+        {"SELECT a, b FROM t ORDER BY lower(a) DESC, b ASC NULLS LAST, 2", "t"},
+        {"SELECT a, b FROM t x WHERE x.a > 0 ORDER BY CASE WHEN a > 1 THEN 0 ELSE 1 END, b DESC", "t"},
+        {"SELECT a FROM t WHERE a IN (SELECT x FROM u, v GROUP BY x HAVING count(*) > 1) ORDER BY a, b", "t"},
+        {"SELECT a FROM t WHERE a IS DISTINCT FROM b ORDER BY a, b;", "t"},
+        {"SELECT a FROM t ORDER BY a LIMIT 10, 20", "t"},
+        {"SELECT a FROM t ORDER BY a, b LIMIT 10 OFFSET 5", "t"},
+        {"SELECT a FROM t ORDER BY a, b OFFSET 5 ROWS FETCH FIRST 10 ROWS ONLY", "t"},
+        {"SELECT a FROM t WHERE a = 1 FOR UPDATE", "t"},
+        {"SELECT a, b /* , c */ FROM t -- , u\nORDER BY a, b", "t"},
+        {"SELECT \"a,b\", \"FROM\" FROM \"t, u\" WHERE \"x,y\" = ', JOIN v' ORDER BY 1, 2", "t, u"},
+        {"SELECT a FROM t; -- done", "t"},
+        {"SELECT `a,b`, `c``d` FROM `t, u` ORDER BY `a,b`, 2", "t, u"},
+        {"SELECT a FROM t, u ORDER BY a, b", nullptr},
+        {"SELECT a FROM t /* one table */, u", nullptr},
+        {"SELECT a FROM t JOIN u ON t.a = u.a ORDER BY a, b", nullptr},
+        {"SELECT a FROM t CROSS JOIN u", nullptr},
+        {"SELECT a FROM t NATURAL JOIN u ORDER BY a", nullptr},
+        {"SELECT a FROM (SELECT a FROM t) s ORDER BY a, b", nullptr},
+        {"SELECT a FROM generate_series(1, 3) t", nullptr},
+        {"SELECT a, count(*) FROM t GROUP BY a ORDER BY a, 2", nullptr},
+        {"SELECT a FROM t WHERE a > 0 GROUP BY a", nullptr},
+        {"SELECT a FROM t WINDOW w AS (ORDER BY a, b)", nullptr},
+        {"SELECT a, row_number() OVER (ORDER BY a, b) FROM t", nullptr},
+        {"SELECT a, (SELECT max(b) FROM u) FROM t ORDER BY a, b", nullptr},
+        {"SELECT a FROM t WHERE a = 1 UNION SELECT a FROM u ORDER BY a, b", nullptr},
+        {"SELECT a FROM t ORDER BY a, b; DELETE FROM t", nullptr},
+        {"SELECT DISTINCT a FROM t ORDER BY a, b", nullptr},
+        {"SELECT a INTO u FROM t ORDER BY a, b", nullptr},
+        {"SELECT a FROM t WHERE (a = 1)) UNION (SELECT a FROM u", nullptr},
+        {"SELECT a FROM t WHERE b = 'open UNION SELECT a FROM u", nullptr},
+    };
+    for (const TCase& c : cases) {
+        const auto shape = AdoParseSelectShape(QString::fromUtf8(c.sql));
+        EXPECT_EQ(shape ? shape->Table.Text.toStdString() : "(read-only)", c.table ? c.table : "(read-only)") << c.sql;
+    }
 }

@@ -1,5 +1,6 @@
 // The result grid over a native SQLite result: rows read on demand, fixed columns, copying,
-// the NULL editor text, check boxes, the read-only switch and binary cells.
+// the NULL editor text, check boxes, the read-only switch, typing into a read-only result,
+// the last record shown, and binary cells.
 #include "WaitUntil.h"
 #include "TestEnv.h"
 #include "platform/ado/AdoConnection.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -43,6 +45,8 @@ protected:
 
     void Open(TAdoCursorLocation location, const QString& sql = "SELECT id, name, flag FROM t ORDER BY id")
     {
+        grid.RecordView()->SetDataSet(nullptr);
+        dataSet.Close();
         dataSet.SetConnection(&connection);
         dataSet.SetCursorLocation(location);
         dataSet.SetCommandText(sql);
@@ -237,4 +241,85 @@ TEST_F(ResultGridTest, ABinaryCellIsDrawnWithoutReadingItsBytes)
     ASSERT_FALSE(handed.isEmpty());
     EXPECT_EQ(handed.filter(QRegularExpression(".")), QStringList());
     EXPECT_EQ(grid.RecordView()->Bytes(0, 1), QByteArray("ABC\0", 4));
+}
+
+TEST_F(ResultGridTest, TheLastRecordCommandShowsAndSelectsTheLastRow)
+{
+    // The fixed columns' view scrolls with the grid; it lays out rows that have just arrived
+    // later than the grid does (never while it is hidden), whether a column is fixed or was.
+    enum class TFixed { Never, Now, Before };
+    for (const TAdoCursorLocation location : {TAdoCursorLocation::Server, TAdoCursorLocation::Client})
+        for (const TFixed fixed : {TFixed::Never, TFixed::Now, TFixed::Before}) {
+            Open(location);
+            const char* const fixedNames[] = {"no column fixed", "a column fixed", "a column fixed before"};
+            const std::string name = std::string(location == TAdoCursorLocation::Server ? "server" : "client")
+                                     + " cursor, " + fixedNames[int(fixed)];
+            TDataNavigator navigator;
+            navigator.SetRecordView(grid.RecordView());
+            grid.SetColumnFixed(0, fixed != TFixed::Never);
+            grid.setCurrentIndex(grid.model()->index(0, 1));
+            grid.doItemsLayout(); // the rows read so far are laid out, as once the grid has been painted
+            grid.SetColumnFixed(0, fixed == TFixed::Now);
+            navigator.LastAction()->trigger();
+            grid.doItemsLayout(); // as the next paint finds it
+            EXPECT_EQ(grid.RecordView()->RecordCount(), 5000) << name;
+            EXPECT_EQ(grid.currentIndex().row(), 4999) << name;
+            EXPECT_EQ(grid.SelectedRows(), QList<int>{4999}) << name;
+            const QRect last = grid.visualRect(grid.model()->index(4999, 1));
+            EXPECT_TRUE(grid.viewport()->rect().contains(last))
+                << name << ": the rows shown are " << grid.rowAt(0) + 1 << " to "
+                << grid.rowAt(grid.viewport()->height() - 1) + 1;
+        }
+}
+
+TEST_F(ResultGridTest, TypingIntoAReadOnlyResultOpensNoEditorAndSaysWhy)
+{
+    struct TCase {
+        const char* sql;
+        bool switchedOff;
+        QString why;
+    };
+    const TCase cases[] = {
+        {"SELECT a.id, b.name FROM t a JOIN t b ON b.id = a.id ORDER BY a.id, b.name", false,
+         QStringLiteral("読み取り専用")},
+        {"SELECT id, name FROM t ORDER BY id", true, QStringLiteral("許可されていません")},
+    };
+    grid.setFocus();
+    for (const TCase& c : cases) {
+        Open(TAdoCursorLocation::Client, c.sql);
+        grid.SetReadOnly(c.switchedOff);
+        grid.RecordView()->SetReadOnly(c.switchedOff);
+        TDataNavigator navigator;
+        navigator.SetReadOnly(c.switchedOff);
+        navigator.SetRecordView(grid.RecordView());
+        const QModelIndex cell = grid.model()->index(3, 1);
+        grid.setCurrentIndex(cell);
+        QToolTip::hideText();
+        for (const Qt::Key key : {Qt::Key_N, Qt::Key_F2}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_N ? "n" : "");
+            QApplication::sendEvent(&grid, &press);
+            EXPECT_EQ(grid.indexWidget(cell), nullptr) << c.sql;
+            EXPECT_EQ(grid.currentIndex(), cell) << c.sql << ": the typed key moved the cursor";
+            EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().contains(c.why))
+                << c.sql << ": the hint is \"" << QToolTip::text().toStdString() << "\"";
+        }
+        EXPECT_FALSE(navigator.InsertAction()->isEnabled());
+        EXPECT_TRUE(navigator.InsertAction()->toolTip().contains(c.why)) << c.sql;
+        EXPECT_TRUE(navigator.DeleteAction()->toolTip().contains(c.why)) << c.sql;
+    }
+
+    // A result that can be changed opens the editor on the typed key, and its buttons say no more.
+    Open(TAdoCursorLocation::Client, "SELECT id, name FROM t ORDER BY id, name");
+    grid.SetReadOnly(false);
+    grid.RecordView()->SetReadOnly(false);
+    TDataNavigator navigator;
+    navigator.SetRecordView(grid.RecordView());
+    EXPECT_EQ(navigator.InsertAction()->toolTip(), QStringLiteral("挿入"));
+    const QModelIndex cell = grid.model()->index(3, 1);
+    grid.setCurrentIndex(cell);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&grid, &press);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "x");
 }

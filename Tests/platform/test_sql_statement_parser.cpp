@@ -42,6 +42,7 @@ TEST(SqlStatementParser, ReadsTheTablesOfEachKindOfStatement)
         {"DELETE FROM \"My Table\" WHERE 1=0", {"||\"My Table\"|\"My Table\""}},
         {"SELECT * FROM \"sc\".\"注文\" \"別名\"", {"\"別名\"|\"sc\".|\"注文\"|\"sc\".\"注文\" \"別名\""}},
         {"SELECT * FROM 注文 t", {"t||注文|注文 t"}},
+        {"SELECT * FROM `a;b` x", {"x||`a;b`|`a;b` x"}},
         {"SELECT * FROM (SELECT a FROM b) AS x", {"x||(derived)|(SELECT a FROM b) AS x"}},
         {"WITH d AS (SELECT 1 AS a) SELECT * FROM d", {"||d|d"}},
         {"SELECT * FROM generate_series(1, 3) g", {"g||generate_series|generate_series(1, 3) g"}},

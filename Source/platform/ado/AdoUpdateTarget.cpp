@@ -3,128 +3,155 @@
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoStatementSources.h"
+#include "platform/sqlparser/SqlTokenizer.h"
+
+#include <initializer_list>
 
 namespace {
 
-struct TSqlToken {
-    enum class TKind { Word, Quoted, String, Number, Symbol, End } Kind = TKind::End;
-    QString Text; // a quoted name without its quotes
-};
-
-std::vector<TSqlToken> TokenizeSql(const QString& sql)
+bool IsAnyOf(QStringView word, std::initializer_list<QStringView> upperKeywords)
 {
-    std::vector<TSqlToken> tokens;
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : c;
-            TSqlToken token;
-            token.Kind = c == u'\'' ? TSqlToken::TKind::String : TSqlToken::TKind::Quoted;
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (i + 1 < n && sql[i + 1] == close) {
-                        token.Text += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                token.Text += sql[i++];
-            }
-            tokens.push_back(token);
-        } else if (c.isLetter() || c == u'_') {
-            TSqlToken token{TSqlToken::TKind::Word, {}};
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$'))
-                token.Text += sql[i++];
-            tokens.push_back(token);
-        } else if (c.isDigit()) {
-            TSqlToken token{TSqlToken::TKind::Number, {}};
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
-                token.Text += sql[i++];
-            tokens.push_back(token);
-        } else {
-            tokens.push_back({TSqlToken::TKind::Symbol, QString(c)});
-            ++i;
+    for (QStringView keyword : upperKeywords)
+        if (IsSqlKeyword(word, keyword))
+            return true;
+    return false;
+}
+
+// Words that are never a bare name of a column, table or alias here: they start a clause, join
+// another table, or change what the rows are (DISTINCT, TOP).
+bool IsReservedWord(QStringView word)
+{
+    return IsAnyOf(word, {u"SELECT", u"ALL", u"DISTINCT", u"TOP", u"AS", u"FROM", u"WHERE", u"GROUP", u"HAVING",
+                          u"WINDOW", u"ORDER", u"LIMIT", u"OFFSET", u"FETCH", u"FOR", u"UNION", u"INTERSECT",
+                          u"EXCEPT", u"MINUS", u"INTO", u"JOIN", u"NATURAL", u"CROSS", u"INNER", u"LEFT", u"RIGHT",
+                          u"FULL", u"OUTER", u"ON", u"USING"});
+}
+
+// The clauses that may follow a one-table FROM clause without changing which rows the result
+// holds: conditions, order, paging, row locks.
+bool StartsClauseAfterFrom(QStringView word)
+{
+    return IsAnyOf(word, {u"WHERE", u"ORDER", u"LIMIT", u"OFFSET", u"FETCH", u"FOR"});
+}
+
+// Words that, outside parentheses, make rows that are no longer a table's rows (grouping, set
+// operations) or send the result elsewhere.
+bool ChangesTheRowsAfterFrom(QStringView word)
+{
+    return IsAnyOf(word, {u"GROUP", u"HAVING", u"WINDOW", u"UNION", u"INTERSECT", u"EXCEPT", u"MINUS", u"INTO",
+                          u"SELECT"});
+}
+
+// The statement's tokens without blanks and comments, read from the front.
+class TSelectTokens {
+public:
+    explicit TSelectTokens(const QString& sql) : m_sql(sql)
+    {
+        for (const TSqlToken& token : TokenizeSql(m_sql)) {
+            if (!token.Closed)
+                m_unfinished = true; // a string or name running to the end hides what follows
+            if (!token.IsTrivia())
+                m_tokens.push_back(token);
         }
     }
-    while (!tokens.empty() && tokens.back().Kind == TSqlToken::TKind::Symbol && tokens.back().Text == u";")
-        tokens.pop_back();
-    tokens.push_back({});
-    return tokens;
-}
 
-bool Is(const TSqlToken& token, const char* word)
-{
-    return token.Kind == TSqlToken::TKind::Word && token.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
+    bool Unfinished() const { return m_unfinished; }
+    bool AtEnd() const { return m_pos >= m_tokens.size(); }
+    void Skip() { ++m_pos; }
+    bool AtSymbol(char16_t c) const { return !AtEnd() && m_tokens[m_pos].IsSymbol(m_sql, c); }
+    bool AtWord() const { return !AtEnd() && m_tokens[m_pos].Kind == TSqlTokenKind::Word; }
+    QStringView Text() const { return AtEnd() ? QStringView() : m_tokens[m_pos].TextIn(m_sql); }
+    bool AtKeyword(QStringView upperKeyword) const { return AtWord() && IsSqlKeyword(Text(), upperKeyword); }
+    bool TakeKeyword(QStringView upperKeyword)
+    {
+        if (!AtKeyword(upperKeyword))
+            return false;
+        Skip();
+        return true;
+    }
+    // A quoted name, or a bare one that is no keyword of the clauses and no number.
+    bool AtName() const
+    {
+        if (AtEnd())
+            return false;
+        if (m_tokens[m_pos].Kind == TSqlTokenKind::QuotedName)
+            return true;
+        return AtWord() && !Text().front().isDigit() && !IsReservedWord(Text());
+    }
+    TAdoSelectShape::TName TakeName()
+    {
+        const bool quoted = m_tokens[m_pos].Kind == TSqlTokenKind::QuotedName;
+        const QStringView text = Text();
+        Skip();
+        return {quoted ? SqlUnquotedName(text) : text.toString(), quoted};
+    }
 
-bool IsSymbol(const TSqlToken& token, const char* symbol)
-{
-    return token.Kind == TSqlToken::TKind::Symbol && token.Text == QLatin1String(symbol);
-}
+private:
+    QString m_sql;
+    std::vector<TSqlToken> m_tokens;
+    size_t m_pos = 0;
+    bool m_unfinished = false;
+};
 
-bool IsName(const TSqlToken& token)
-{
-    return token.Kind == TSqlToken::TKind::Word || token.Kind == TSqlToken::TKind::Quoted;
-}
-
-TAdoSelectShape::TName NameOf(const TSqlToken& token)
-{
-    return {token.Text, token.Kind == TSqlToken::TKind::Quoted};
-}
-
-// A dotted name: up to three parts.
-QList<TAdoSelectShape::TName> ReadDotted(const std::vector<TSqlToken>& t, size_t& i, bool allowStar, bool& star)
+// A dotted name of one to three parts; with allowStar, a final "*" instead of a name (star set).
+QList<TAdoSelectShape::TName> ReadDotted(TSelectTokens& t, bool allowStar, bool& star)
 {
     QList<TAdoSelectShape::TName> parts;
     star = false;
     for (;;) {
-        if (allowStar && IsSymbol(t[i], "*")) {
+        if (allowStar && t.AtSymbol(u'*')) {
             star = true;
-            ++i;
+            t.Skip();
             return parts;
         }
-        if (!IsName(t[i]))
+        if (!t.AtName() || parts.size() == 3)
             return {};
-        parts << NameOf(t[i++]);
-        if (!IsSymbol(t[i], "."))
+        parts << t.TakeName();
+        if (!t.AtSymbol(u'.'))
             return parts;
-        ++i;
+        t.Skip();
     }
+}
+
+// An optional "[AS] alias"; false when AS stands without a name after it.
+bool ReadAlias(TSelectTokens& t, TAdoSelectShape::TName* alias)
+{
+    const bool as = t.TakeKeyword(u"AS");
+    if (!t.AtName())
+        return !as;
+    const TAdoSelectShape::TName name = t.TakeName();
+    if (alias)
+        *alias = name;
+    return true;
+}
+
+// What follows the one-table FROM clause: only clauses that keep the table's rows as they are.
+// Parentheses hold sub-queries and calls, whose commas and keywords are their own.
+bool KeepsTheTableRows(TSelectTokens& t)
+{
+    if (!t.AtEnd() && !t.AtSymbol(u';') && !(t.AtWord() && StartsClauseAfterFrom(t.Text())))
+        return false; // a second table (a comma, a join), a call, a column list ...
+    int depth = 0;
+    for (; !t.AtEnd(); t.Skip()) {
+        if (t.AtSymbol(u'(')) {
+            ++depth;
+        } else if (t.AtSymbol(u')')) {
+            if (--depth < 0)
+                return false;
+        } else if (t.AtSymbol(u';')) {
+            while (t.AtSymbol(u';'))
+                t.Skip();
+            return t.AtEnd() && depth == 0; // a second statement is not this result
+        } else if (depth == 0 && t.AtWord() && ChangesTheRowsAfterFrom(t.Text())) {
+            return false;
+        }
+    }
+    return depth == 0;
 }
 
 bool SameName(const TAdoSelectShape::TName& a, const TAdoSelectShape::TName& b)
 {
     return a.Text.compare(b.Text, Qt::CaseInsensitive) == 0;
-}
-
-// Words that end a table reference or make a result that does not map back onto table rows.
-bool EndsFrom(const TSqlToken& token)
-{
-    return token.Kind == TSqlToken::TKind::End || Is(token, "WHERE") || Is(token, "ORDER") || Is(token, "LIMIT")
-           || Is(token, "OFFSET") || Is(token, "FETCH") || Is(token, "FOR");
-}
-
-bool ForbiddenAtTop(const TSqlToken& token)
-{
-    static const char* const words[] = {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "MINUS", "JOIN",
-                                        "WINDOW", "INTO", "NATURAL", "CROSS", "INNER", "LEFT", "RIGHT", "FULL"};
-    for (const char* word : words)
-        if (Is(token, word))
-            return true;
-    return IsSymbol(token, ",");
 }
 
 bool IsRowidName(const QString& name)
@@ -274,61 +301,42 @@ QString AdoQuoteName(const QString& name)
 
 std::optional<TAdoSelectShape> AdoParseSelectShape(const QString& sql)
 {
-    const std::vector<TSqlToken> t = TokenizeSql(sql);
-    size_t i = 0;
-    if (!Is(t[i++], "SELECT"))
+    TSelectTokens t(sql);
+    if (t.Unfinished() || !t.TakeKeyword(u"SELECT"))
         return std::nullopt;
-    if (Is(t[i], "ALL"))
-        ++i;
+    t.TakeKeyword(u"ALL");
     TAdoSelectShape shape;
     QList<QList<TAdoSelectShape::TName>> qualifiers;
     for (;;) {
         bool star = false;
-        QList<TAdoSelectShape::TName> parts = ReadDotted(t, i, true, star);
+        QList<TAdoSelectShape::TName> parts = ReadDotted(t, true, star);
         if (!star && parts.isEmpty())
             return std::nullopt;
         TAdoSelectShape::TItem item;
         item.Star = star;
         if (!star) {
             item.Column = parts.takeLast();
-            if (Is(t[i], "AS"))
-                ++i;
-            if (IsName(t[i]) && !Is(t[i], "FROM"))
-                ++i; // an alias names the field; the column stays the same
+            if (!ReadAlias(t, nullptr)) // an alias names the field; the column stays the same
+                return std::nullopt;
         }
         shape.Items << item;
         qualifiers << parts;
-        if (IsSymbol(t[i], ",")) {
-            ++i;
-            continue;
-        }
-        break;
+        if (!t.AtSymbol(u','))
+            break;
+        t.Skip();
     }
-    if (!Is(t[i++], "FROM"))
+    if (!t.TakeKeyword(u"FROM"))
         return std::nullopt;
     bool star = false;
-    QList<TAdoSelectShape::TName> table = ReadDotted(t, i, false, star);
+    QList<TAdoSelectShape::TName> table = ReadDotted(t, false, star);
     if (table.isEmpty())
         return std::nullopt;
     shape.Table = table.takeLast();
     if (!table.isEmpty())
         shape.Schema = table.takeLast();
     TAdoSelectShape::TName alias;
-    if (Is(t[i], "AS"))
-        ++i;
-    if (IsName(t[i]) && !EndsFrom(t[i]) && !ForbiddenAtTop(t[i]))
-        alias = NameOf(t[i++]);
-    if (!EndsFrom(t[i]))
+    if (!ReadAlias(t, &alias) || !KeepsTheTableRows(t))
         return std::nullopt;
-    int depth = 0;
-    for (size_t k = i; t[k].Kind != TSqlToken::TKind::End; ++k) {
-        if (IsSymbol(t[k], "("))
-            ++depth;
-        else if (IsSymbol(t[k], ")"))
-            --depth;
-        else if (depth == 0 && ForbiddenAtTop(t[k]))
-            return std::nullopt;
-    }
     // A qualified column must name the table read (or its alias).
     for (const auto& parts : qualifiers) {
         if (parts.isEmpty())

@@ -30,8 +30,10 @@ struct TAdoSelectShape {
     QList<TItem> Items;
 };
 
-// Reads "SELECT items FROM [schema.]table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]";
-// nothing for any other shape.
+// Reads "SELECT items FROM [schema.]table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]"
+// (OFFSET, FETCH and FOR too); nothing for any other shape. Only the FROM clause names the
+// tables read: what stands in parentheses, strings, quoted names and comments, and the lists of
+// ORDER BY and LIMIT, never count as another table.
 std::optional<TAdoSelectShape> AdoParseSelectShape(const QString& sql);
 
 struct TAdoUpdateTarget {

@@ -1,8 +1,14 @@
 #include "platform/grid/DataNavigator.h"
 
 #include "platform/ado/AdoRecordView.h"
+#include "platform/grid/ResultReadOnlyReason.h"
 
 #include <QAction>
+
+namespace {
+const QString kInsertHint = QStringLiteral("挿入");
+const QString kDeleteHint = QStringLiteral("削除");
+} // namespace
 
 TDataNavigator::TDataNavigator(QWidget* parent) : QToolBar(parent)
 {
@@ -18,8 +24,8 @@ TDataNavigator::TDataNavigator(QWidget* parent) : QToolBar(parent)
     m_prior = add(QStringLiteral("◀"), QStringLiteral("前"), [this] { if (m_view) m_view->Prior(); UpdateButtons(); });
     m_next = add(QStringLiteral("▶"), QStringLiteral("次"), [this] { if (m_view) m_view->Next(); UpdateButtons(); });
     m_last = add(QStringLiteral("▶|"), QStringLiteral("最後"), [this] { if (m_view) m_view->Last(); UpdateButtons(); });
-    m_insert = add(QStringLiteral("+"), QStringLiteral("挿入"), [this] { if (m_view) m_view->Insert(); UpdateButtons(); });
-    m_delete = add(QStringLiteral("−"), QStringLiteral("削除"), [this] {
+    m_insert = add(QStringLiteral("+"), kInsertHint, [this] { if (m_view) m_view->Insert(); UpdateButtons(); });
+    m_delete = add(QStringLiteral("−"), kDeleteHint, [this] {
         if (m_view && (!m_confirmDelete || m_confirmDelete(QStringLiteral("レコードを削除しますか?"))))
             m_view->Delete();
         UpdateButtons();
@@ -62,6 +68,10 @@ void TDataNavigator::UpdateButtons()
     m_last->setEnabled(active && (row + 1 < m_view->RowCount() || m_view->CanFetchMore()));
     m_insert->setEnabled(canModify);
     m_delete->setEnabled(canModify && row >= 0);
+    // A greyed change button says why (a tool button shows its hint even while disabled).
+    const QString reason = ResultReadOnlyReason(m_view, m_readOnly);
+    m_insert->setToolTip(reason.isEmpty() ? kInsertHint : kInsertHint + u'\n' + reason);
+    m_delete->setToolTip(reason.isEmpty() ? kDeleteHint : kDeleteHint + u'\n' + reason);
     m_post->setEnabled(canModify && editing);
     m_cancel->setEnabled(canModify && editing);
 }

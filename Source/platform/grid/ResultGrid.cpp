@@ -3,14 +3,17 @@
 #include "Common/VgError.h"
 #include "platform/ado/AdoRecordView.h"
 #include "platform/grid/ResultGridDelegate.h"
+#include "platform/grid/ResultReadOnlyReason.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -23,6 +26,16 @@ QString LookStyleSheet()
                           "QHeaderView::section { background-color: %2; border: none;"
                           " border-right: 1px solid %1; border-bottom: 1px solid %1; padding: 2px 4px; }")
         .arg(TResultGrid::LineColor().name(), TResultGrid::FixedColor().name());
+}
+
+// A key that opens the cell editor of an editable cell: a character typed, or the edit key.
+bool StartsEditing(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier)
+        return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint()
+           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 } // namespace
@@ -80,10 +93,19 @@ TResultGrid::TResultGrid(QWidget* parent)
     m_frozenView->setFrameShape(QFrame::NoFrame);
     m_frozenView->hide();
     viewport()->stackUnder(m_frozenView);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
+    // The fixed view lays out rows that have just arrived later than the grid (and never while it
+    // is hidden): a range it has not caught up with would cut the grid's value short (the last
+    // record fetched to the end of a server cursor) and hand the cut value back to the grid.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        QScrollBar* frozen = m_frozenView->verticalScrollBar();
+        frozen->setRange(qMin(frozen->minimum(), verticalScrollBar()->minimum()),
+                         qMax(frozen->maximum(), verticalScrollBar()->maximum()));
+        frozen->setValue(value);
+    });
+    connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (!m_frozenView->isHidden())
+            verticalScrollBar()->setValue(value);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         m_frozenView->setColumnWidth(column, size);
         UpdateFrozenView();
@@ -321,19 +343,40 @@ void TResultGrid::FollowRecordView(qint64 row)
     m_following = false;
 }
 
+bool TResultGrid::TellWhyReadOnly()
+{
+    const QString reason = ResultReadOnlyReason(m_recordView, ReadOnly());
+    if (reason.isEmpty())
+        return false;
+    // Under the current cell, where the typing went; the next key or a moment hides it.
+    QRect cell = visualRect(currentIndex()).intersected(viewport()->rect());
+    if (cell.isEmpty())
+        cell = QRect(QPoint(0, 0), QSize(1, 1));
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), reason, viewport());
+    return true;
+}
+
 void TResultGrid::keyPressEvent(QKeyEvent* event)
 {
     try {
         const bool canChange = !ReadOnly() && m_recordView->CanModify();
-        if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && canChange) {
+        const bool insertKey = event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier;
+        const bool deleteKey = event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier;
+        if (insertKey && canChange) {
             m_recordView->Insert();
             return;
         }
-        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && canChange) {
+        if (deleteKey && canChange) {
             if (!m_confirmDelete || m_confirmDelete(QStringLiteral("レコードを削除します。よろしいですか？")))
                 m_recordView->Delete();
             return;
         }
+        // What is typed into a cell that cannot change opens no editor and is not taken as a
+        // search either: the user is told why nothing is edited.
+        if ((insertKey || deleteKey || (StartsEditing(event) && currentIndex().isValid()
+                                        && !(currentIndex().flags() & Qt::ItemIsEditable)))
+            && TellWhyReadOnly())
+            return;
         if (event->key() == Qt::Key_Escape && state() != EditingState
             && m_recordView->State() != TAdoDataSetState::Browse) {
             m_recordView->Cancel();
@@ -351,6 +394,15 @@ void TResultGrid::keyPressEvent(QKeyEvent* event)
     } catch (const EVgError& error) {
         Report(error.message());
     }
+}
+
+void TResultGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index == currentIndex() && state() != EditingState
+        && !(index.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        TellWhyReadOnly();
 }
 
 QList<int> TResultGrid::SelectedRows() const

@@ -13,7 +13,9 @@ class TResultGridDelegate;
 // selection of many rows, columns fixed to the left (kept in view while the rest scrolls),
 // hidden columns, copying, and the keys of a data grid: Insert adds a record, Ctrl+Delete
 // deletes it (after the delete question), Esc cancels an edit. Moving to another row posts a
-// pending edit; a failing post keeps the row and reports the error.
+// pending edit; a failing post keeps the row and reports the error. Typing into a result that
+// cannot be changed opens no editor: a hint at the cell says why. A record made current (the
+// last one, fetched to the end) is scrolled into view and selected.
 //
 // Ctrl+F starts the incremental search: what is typed into the small edit at the grid's foot
 // moves to the first record, from the current one on, whose focused-column text starts with it
@@ -86,6 +88,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -94,6 +97,8 @@ protected:
 
 private:
     void Report(const QString& message) const;
+    // Shows why the rows cannot be changed beside the current cell; false when they can be.
+    bool TellWhyReadOnly();
     void UpdateFrozenView();
     void FollowRecordView(qint64 row);
     int FixedCount() const;

@@ -18,8 +18,8 @@ bool IsWordCharacter(QChar c)
 }
 
 // The end of a quoted run opened at start by `close` (doubled closers stand for one); the end
-// of the text when it never closes.
-int QuotedEnd(QStringView sql, int start, char16_t close, bool doubledCloserEscapes)
+// of the text, with closed false, when it never closes.
+int QuotedEnd(QStringView sql, int start, char16_t close, bool doubledCloserEscapes, bool& closed)
 {
     const int size = int(sql.size());
     int i = start + 1;
@@ -29,10 +29,12 @@ int QuotedEnd(QStringView sql, int start, char16_t close, bool doubledCloserEsca
                 i += 2;
                 continue;
             }
+            closed = true;
             return i + 1;
         }
         ++i;
     }
+    closed = false;
     return size;
 }
 
@@ -48,6 +50,7 @@ bool TSqlTokenizer::Next(TSqlToken& token)
     const QChar c = sql[i];
     const char16_t next = i + 1 < size ? sql[i + 1].unicode() : 0;
     token.Start = i;
+    token.Closed = true;
     int end = i + 1;
     if (IsBlank(c)) {
         token.Kind = TSqlTokenKind::Blank;
@@ -60,16 +63,20 @@ bool TSqlTokenizer::Next(TSqlToken& token)
     } else if (c == u'/' && next == u'*') {
         token.Kind = TSqlTokenKind::Comment;
         const int close = int(sql.indexOf(u"*/", i + 2));
+        token.Closed = close >= 0;
         end = close < 0 ? size : close + 2;
     } else if (c == u'\'') {
         token.Kind = TSqlTokenKind::String;
-        end = QuotedEnd(sql, i, u'\'', true);
+        end = QuotedEnd(sql, i, u'\'', true, token.Closed);
     } else if (c == u'"') {
         token.Kind = TSqlTokenKind::QuotedName;
-        end = QuotedEnd(sql, i, u'"', true);
+        end = QuotedEnd(sql, i, u'"', true, token.Closed);
+    } else if (c == u'`') {
+        token.Kind = TSqlTokenKind::QuotedName;
+        end = QuotedEnd(sql, i, u'`', true, token.Closed);
     } else if (c == u'[') {
         token.Kind = TSqlTokenKind::QuotedName;
-        end = QuotedEnd(sql, i, u']', false);
+        end = QuotedEnd(sql, i, u']', false, token.Closed);
     } else if (IsWordCharacter(c)) {
         token.Kind = TSqlTokenKind::Word;
         while (end < size && IsWordCharacter(sql[end]))
@@ -90,6 +97,19 @@ std::vector<TSqlToken> TokenizeSql(QStringView sql)
     while (tokenizer.Next(token))
         tokens.push_back(token);
     return tokens;
+}
+
+QString SqlUnquotedName(QStringView quoted)
+{
+    if (quoted.isEmpty())
+        return QString();
+    if (quoted.startsWith(u'['))
+        return quoted.mid(1, quoted.endsWith(u']') ? quoted.size() - 2 : quoted.size() - 1).toString();
+    const QChar quote = quoted.front();
+    QString inner = quoted.mid(1, quoted.size() > 1 && quoted.endsWith(quote) ? quoted.size() - 2 : quoted.size() - 1)
+                        .toString();
+    inner.replace(QString(2, quote), QString(quote));
+    return inner;
 }
 
 bool IsSqlKeyword(QStringView word, QStringView upperKeyword)

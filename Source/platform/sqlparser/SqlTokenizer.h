@@ -11,7 +11,7 @@
 
 enum class TSqlTokenKind {
     Word,       // letters (any script), digits, "_", "$", "#", "@"
-    QuotedName, // "name" with "" standing for one quote, or [name]
+    QuotedName, // "name" or `name` with a doubled quote standing for one, or [name]
     String,     // 'text' with '' standing for one quote
     Comment,    // -- to the line end, or /* ... */
     Blank,      // a run of blanks and control characters
@@ -22,6 +22,9 @@ struct TSqlToken {
     TSqlTokenKind Kind = TSqlTokenKind::Symbol;
     int Start = 0;
     int Length = 0;
+    // False for a string, quoted name or block comment that runs to the end of the text
+    // without its closing character.
+    bool Closed = true;
 
     int End() const { return Start + Length; }
     QStringView TextIn(QStringView sql) const { return sql.mid(Start, Length); }
@@ -46,6 +49,9 @@ private:
 };
 
 std::vector<TSqlToken> TokenizeSql(QStringView sql);
+
+// A quoted name's text without its quotes ("a""b" is a"b, `a``b` is a`b, [a b] is a b).
+QString SqlUnquotedName(QStringView quotedName);
 
 // True when the word, compared without regard to ASCII letter case, is the keyword (given in
 // upper case).
