@@ -58,6 +58,15 @@ protected:
     // a key change, a delete; then a CSV import. Row 5 is the near twin nobody touches.
     void ChangeRowsAsTheProgramDoes()
     {
+        // Results read inside the transaction, through either cursor, end nothing by themselves.
+        for (int cursor : {1, 0}) {
+            data->SetCursorLocation(cursor);
+            Run(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                               "SELECT x FROM c"));
+            ASSERT_TRUE(result->Active());
+            result->Last();
+            EXPECT_EQ(result->Fields(0)->AsLargeInt(), 3000);
+        }
         ASSERT_TRUE(Run(QStringLiteral("SELECT id, name FROM %1 ORDER BY id").arg(Table()))
                         .contains("ステートメント(1) 正常終了"));
         TAdoRecordView view;
