@@ -45,6 +45,13 @@ Database=quillet
 UseDeclareFetch=1
 Fetch=1000
 
+# psqlODBC's defaults: whole results read at once, no cursor of the driver's own.
+[QuilletTestPGPlain]
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$pg_port
+Database=quillet
+
 [QuilletTestSQLite]
 Driver=SQLite3
 Database=$sqlite_file
@@ -54,6 +61,7 @@ INI
 export QUILLET_TEST_PG_DSN=QuilletTestPG QUILLET_TEST_PG_USER=quillet
 export QUILLET_TEST_PG_PASSWORD="$pg_password"
 export QUILLET_TEST_PG_ODBC="DSN=QuilletTestPG;UID=quillet;PWD=$pg_password"
+export QUILLET_TEST_PG_PLAIN_ODBC="DSN=QuilletTestPGPlain;UID=quillet;PWD=$pg_password"
 export QUILLET_TEST_SQLITE_DSN=QuilletTestSQLite
 
 cd "$build"

@@ -117,22 +117,22 @@ void TMainData::SaveConnectionToUdl(const QString& path)
     WriteUdlFile(path, m_resultConn ? m_resultConn->ConnectionString() : QString());
 }
 
-void TMainData::BeginTrans()
+void TMainData::BeginTrans(const TSqlTransactionStatement& typed)
 {
-    m_resultConn->BeginTrans();
+    m_resultConn->BeginTrans(typed);
     WriteLog(QStringLiteral("トランザクションが開始されました。"));
 }
 
-void TMainData::CommitTrans()
+void TMainData::CommitTrans(const TSqlTransactionStatement& typed)
 {
-    m_resultConn->CommitTrans();
+    m_resultConn->CommitTrans(typed);
     WriteLog(QStringLiteral("トランザクションがコミットされました。"));
 }
 
-void TMainData::RollbackTrans()
+void TMainData::RollbackTrans(const TSqlTransactionStatement& typed)
 {
     m_defaultSchemaName.reset(); // a search path set inside the transaction is undone with it
-    m_resultConn->RollbackTrans();
+    m_resultConn->RollbackTrans(typed);
     WriteLog(QStringLiteral("トランザクションがロールバックされました。"));
 }
 

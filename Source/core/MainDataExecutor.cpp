@@ -9,6 +9,7 @@
 #include "core/AppUtils.h"
 #include "core/MainDataSupport.h"
 #include "core/SQLParser.h"
+#include "platform/ado/AdoError.h"
 #include "platform/ado/AdoCommand.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,11 @@ void TMainData::RunStatements(const QStringList& statements)
             AddMessage(QString());
             AddMessage(VgFormat(QStringLiteral("ステートメント(%d) 実行開始"), {number}));
             m_statementCompleted = false;
-            if (i < statements.size() - 1)
+            const bool last = i == statements.size() - 1;
+            if (const TSqlTransactionStatement typed = ReadTransactionStatement(statements[i]);
+                typed.IsTransactionStatement())
+                RunTransactionStatement(statements[i], typed, last);
+            else if (!last)
                 ExecuteCommand(statements[i]);
             else
                 OpenResult(statements[i]);
@@ -189,6 +194,42 @@ void TMainData::OpenResult(const QString& statement)
         }
         dataSet->Resync();
     }
+}
+
+// Sent as text, the statement would open or end a transaction the driver knows nothing of: the
+// driver's next switch of autocommit would commit it, and a program's change would commit
+// itself inside it. The connection's calls keep the driver, and the status bar, in step.
+void TMainData::RunTransactionStatement(const QString& statement, const TSqlTransactionStatement& typed, bool last)
+{
+    // The statement takes the place of the result, as a statement without rows does.
+    if (last && m_resultDataSet)
+        m_resultDataSet->Close();
+    m_statementSource = nullptr;
+    TAdoEventStatus status = TAdoEventStatus::OK;
+    TAdoErrorInfo error;
+    try {
+        switch (typed.Kind) {
+        case TSqlTransactionKind::Begin:
+            BeginTrans(typed);
+            break;
+        case TSqlTransactionKind::Commit:
+            CommitTrans(typed);
+            break;
+        case TSqlTransactionKind::Rollback:
+            RollbackTrans(typed);
+            break;
+        case TSqlTransactionKind::None:
+            break;
+        }
+    } catch (const EAdoError& failure) {
+        status = TAdoEventStatus::ErrorsOccurred;
+        error = failure.Info();
+    }
+    WriteLog(QStringLiteral("SQL: ") + OneLineStatement(statement));
+    m_statementCompleted = true;
+    m_statementEnd = TickCount();
+    ReportStatementEnd(status, error);
+    m_recordsAffected = 0;
 }
 
 // The footer of every run, also after an exception; it never throws.
@@ -298,9 +339,17 @@ void TMainData::ResultConnExecuteComplete(const TAdoExecuteCompleteEvent& event)
     m_statementCompleted = true;
     m_statementEnd = TickCount();
     m_recordsAffected = -1;
+    ReportStatementEnd(event.Status, event.Error);
+    if (!event.RecordsetOpen)
+        m_recordsAffected = event.RecordsAffected;
+}
+
+// The lines that tell how the current statement ended; any but OK ends the run.
+void TMainData::ReportStatementEnd(TAdoEventStatus status, const TAdoErrorInfo& error)
+{
     const int number = m_statementNo + 1;
     const QString failed = VgFormat(QStringLiteral("ステートメント(%d) 異常終了"), {number});
-    switch (event.Status) {
+    switch (status) {
     case TAdoEventStatus::OK:
         AddMessage(VgFormat(QStringLiteral("ステートメント(%d) 正常終了"), {number}));
         WriteLog(VgFormat(QStringLiteral("コマンド(%d) 正常終了"), {number}));
@@ -308,7 +357,7 @@ void TMainData::ResultConnExecuteComplete(const TAdoExecuteCompleteEvent& event)
     case TAdoEventStatus::ErrorsOccurred: {
         m_idle = true;
         const QString detail = VgFormat(QStringLiteral("[%s] %s (SQLState:%s)"),
-                                   {event.Error.Source, event.Error.Description, event.Error.SqlState});
+                                   {error.Source, error.Description, error.SqlState});
         const QString heading = QStringLiteral("ステートメント実行中にエラーが発生しました。");
         AddMessage(failed);
         AddMessage(heading + QStringLiteral("\r\n") + detail);
@@ -327,8 +376,6 @@ void TMainData::ResultConnExecuteComplete(const TAdoExecuteCompleteEvent& event)
         Report(QStringLiteral("ステートメント実行中にステータス不明で終了しました。"));
         break;
     }
-    if (!event.RecordsetOpen)
-        m_recordsAffected = event.RecordsAffected;
 }
 
 void TMainData::ResultDataSetFetchProgress(int progress, int maxProgress)

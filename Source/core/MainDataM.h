@@ -90,9 +90,10 @@ public:
     // Script executor.
     void ExecuteSQL(const QString& SQL, TBetterADODataSet* DataSet, TMessageLines* Messages);
     void CancelExecute();
-    void BeginTrans();
-    void CommitTrans();
-    void RollbackTrans();
+    // `typed`, when given, is the statement the user typed for it (see TAdoConnection).
+    void BeginTrans(const TSqlTransactionStatement& typed = {});
+    void CommitTrans(const TSqlTransactionStatement& typed = {});
+    void RollbackTrans(const TSqlTransactionStatement& typed = {});
     bool InTransaction() const;
 
     bool Idle() const { return m_idle; }
@@ -173,6 +174,10 @@ private:
     void RunStatements(const QStringList& statements);
     void ExecuteCommand(const QString& statement);
     void OpenResult(const QString& statement);
+    // A statement that begins or ends the transaction, carried out through the connection's
+    // transaction calls and reported as any statement.
+    void RunTransactionStatement(const QString& statement, const TSqlTransactionStatement& typed, bool last);
+    void ReportStatementEnd(TAdoEventStatus status, const TAdoErrorInfo& error);
     void FinishRun();
     void EndRunAsCancelled();
     void WaitWhile(const std::function<bool()>& condition);

@@ -18,9 +18,15 @@
 
 namespace MainDataTestKit {
 
-enum class Engine { NativeSqlite, OdbcSqlite, Postgres };
+// PostgresPlain: the same server through psqlODBC's defaults (results read whole), for the
+// tests where what the driver does around a result matters.
+enum class Engine { NativeSqlite, OdbcSqlite, Postgres, PostgresPlain };
 
 inline constexpr Engine kAllEngines[] = {Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres};
+inline constexpr Engine kEnginesAndBothPostgresSources[] = {Engine::NativeSqlite, Engine::OdbcSqlite, Engine::Postgres,
+                                                            Engine::PostgresPlain};
+
+inline bool IsPostgres(Engine engine) { return engine == Engine::Postgres || engine == Engine::PostgresPlain; }
 
 inline std::string EngineName(const testing::TestParamInfo<Engine>& info)
 {
@@ -29,6 +35,8 @@ inline std::string EngineName(const testing::TestParamInfo<Engine>& info)
         return "NativeSqlite";
     case Engine::OdbcSqlite:
         return "OdbcSqlite";
+    case Engine::PostgresPlain:
+        return "PostgresPlain";
     default:
         return "Postgres";
     }
@@ -49,8 +57,9 @@ public:
     {
         static int counter = 0;
         m_table = QStringLiteral("dm_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        if (engine == Engine::Postgres) {
-            m_connectionString = TestEnv::PgOdbcConnectionString();
+        if (IsPostgres(engine)) {
+            m_connectionString = engine == Engine::Postgres ? TestEnv::PgOdbcConnectionString()
+                                                            : TestEnv::PgPlainOdbcConnectionString();
             return;
         }
         m_file = TestEnv::NewTempDir() + QStringLiteral("/target.sqlite");
@@ -61,7 +70,7 @@ public:
     }
     ~TargetDatabase()
     {
-        if (m_engine == Engine::Postgres && m_created) {
+        if (IsPostgres(m_engine) && m_created) {
             try {
                 Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table));
             } catch (...) {
@@ -157,8 +166,13 @@ class DataModuleOnEngine : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Engine::Postgres)
+        if (IsPostgres(GetParam()))
             QUILLET_REQUIRE_PG();
+        if (GetParam() == Engine::PostgresPlain && TestEnv::PgPlainOdbcConnectionString().isEmpty()) {
+            if (TestEnv::DatabaseRequired())
+                FAIL() << "the second PostgreSQL data source is not set up";
+            GTEST_SKIP() << "the second PostgreSQL data source is not set up";
+        }
         target = std::make_unique<TargetDatabase>(GetParam());
         fixture = std::make_unique<DataModuleFixture>();
         data = fixture->data.get();

@@ -1,6 +1,8 @@
 // The completion's statement reader: table references with their aliases, statements cut at
-// the semicolons that stand outside strings, names and comments.
+// the semicolons that stand outside strings, names and comments; the statements that begin or
+// end a transaction.
 #include "platform/sqlparser/SqlStatementParser.h"
+#include "platform/sqlparser/SqlTransactionStatement.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -103,3 +105,67 @@ TEST(SqlStatementParser, SeveralStatementsAreToldApart)
 }
 
 } // namespace
+
+TEST(SqlTransactionStatement, TheFormsUsersTypeAreToldFromLookAlikes)
+{
+    // kind (B)egin, (C)ommit, (R)ollback or - for none; then the options, "chain", "others".
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"BEGIN", "B||"},
+        {"begin;", "B||"},
+        {"  /* open */ Begin -- now\r\n", "B||"},
+        {"BEGIN WORK", "B||"},
+        {"begin transaction", "B||"},
+        {"BEGIN IMMEDIATE TRANSACTION", "B|IMMEDIATE TRANSACTION|"},
+        {"BEGIN EXCLUSIVE", "B|EXCLUSIVE|"},
+        {"BEGIN TRANSACTION t1", "B|t1|"},
+        {"BEGIN ISOLATION LEVEL SERIALIZABLE", "B|ISOLATION LEVEL SERIALIZABLE|"},
+        {"start transaction read only, isolation level repeatable read",
+         "B|read only, isolation level repeatable read|"},
+        {"START /* c */ TRANSACTION NOT DEFERRABLE;", "B|NOT DEFERRABLE|"},
+        {"COMMIT", "C||"},
+        {"commit work", "C||"},
+        {"END", "C||"},
+        {"end transaction;  -- done", "C||"},
+        {"COMMIT AND NO CHAIN", "C||"},
+        {"COMMIT AND CHAIN", "C||chain"},
+        {"ROLLBACK", "R||"},
+        {"rollback transaction", "R||"},
+        {"ABORT", "R||"},
+        {"abort work and chain", "R||chain"},
+        {"BEGIN; INSERT INTO t VALUES (1)", "B||others"},
+        {"ROLLBACK; -- only a comment after", "R||"},
+        // Look-alikes: savepoints, two-phase commit, blocks of other languages, other statements.
+        {"ROLLBACK TO SAVEPOINT s", "-"},
+        {"rollback to s", "-"},
+        {"ROLLBACK TRANSACTION TO SAVEPOINT s", "-"},
+        {"COMMIT PREPARED 'gx'", "-"},
+        {"ROLLBACK PREPARED 'gx'", "-"},
+        {"PREPARE TRANSACTION 'gx'", "-"},
+        {"BEGIN INSERT INTO t VALUES (1) END", "-"},
+        {"BEGIN TRY SELECT 1 END TRY", "-"},
+        {"END IF", "-"},
+        {"START", "-"},
+        {"SELECT 'BEGIN'", "-"},
+        {"-- BEGIN\nSELECT 1", "-"},
+        {"\"BEGIN\"", "-"},
+        {"", "-"},
+    };
+    for (const Case& c : cases) {
+        const TSqlTransactionStatement statement = ReadTransactionStatement(QString::fromUtf8(c.sql));
+        QString read = QStringLiteral("-");
+        if (statement.IsTransactionStatement()) {
+            const char kind = statement.Kind == TSqlTransactionKind::Begin    ? 'B'
+                              : statement.Kind == TSqlTransactionKind::Commit ? 'C'
+                                                                              : 'R';
+            read = QString(QChar(kind)) + '|' + statement.Options + '|'
+                   + (statement.Chain ? "chain" : statement.AmongOthers ? "others" : "");
+        }
+        EXPECT_EQ(read, QString::fromUtf8(c.expected)) << c.sql;
+    }
+    // The statement as typed, for an engine that reads it itself, without what follows it.
+    EXPECT_EQ(ReadTransactionStatement(u"/* a */ BEGIN  IMMEDIATE ; -- b").Text, "BEGIN  IMMEDIATE");
+}

@@ -106,6 +106,11 @@ QString PgOdbcConnectionString()
     MakePgSchema();
     return PgOdbcFromScript();
 }
+QString PgPlainOdbcConnectionString()
+{
+    MakePgSchema();
+    return qEnvironmentVariable("QUILLET_TEST_PG_PLAIN_ODBC");
+}
 QString PgDsn()
 {
     MakePgSchema();

@@ -15,6 +15,9 @@ QString NewTempDir();
 // the search path of every connection it makes (so unqualified names and the server's current
 // schema are its own, and a listing of that schema holds only this process's objects).
 QString PgOdbcConnectionString();
+// The same server through a data source with psqlODBC's defaults (UseDeclareFetch=0: results
+// read whole, no cursor of the driver's own); the one above streams (UseDeclareFetch=1).
+QString PgPlainOdbcConnectionString();
 QString PgDsn();
 QString PgUser();
 QString PgPassword();

@@ -370,6 +370,18 @@ TEST_F(MainFormLayout, StatusBarFollowsAPostgresRunAndHidesThePassword)
     form->ActionListUpdate();
     EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("実行可能"));
 
+    // A transaction the user types is shown as the program's command shows its own.
+    QueryFormAt(0)->SetSQLText(QStringLiteral("begin -- typed"));
+    form->ExecuteActiveQuery();
+    WaitUntil([&] { return data->Idle(); });
+    form->UpdateStatusBar();
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("トランザクション中..."));
+    QueryFormAt(0)->SetSQLText(QStringLiteral("ROLLBACK;"));
+    form->ExecuteActiveQuery();
+    WaitUntil([&] { return data->Idle(); });
+    form->UpdateStatusBar();
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("トランザクションなし"));
+
     // A long fetch shows its count with the locale's separator.
     QueryFormAt(0)->SetSQLText(QStringLiteral("SELECT g, repeat('x', 200) FROM generate_series(1, 300000) g"));
     QString fetching;

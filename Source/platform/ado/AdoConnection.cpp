@@ -33,6 +33,25 @@ QString ResolveConnectionString(const QString& text)
     return inner;
 }
 
+// A typed statement the connection's call can carry out, or none.
+void CheckTypedStatement(const TSqlTransactionStatement& typed, TSqlTransactionKind kind)
+{
+    if (!typed.IsTransactionStatement())
+        return;
+    if (typed.Kind != kind)
+        ThrowLayerError(QStringLiteral("このトランザクションの操作には使えないステートメントです。"));
+    // The driver has no call that ends a transaction and begins the next with its modes.
+    if (typed.Chain)
+        ThrowLayerError(QStringLiteral("AND CHAIN を付けたトランザクションの終了には対応していません。"
+                                       "終了と BEGIN を別々に実行してください。"),
+                        QStringLiteral("0A000"));
+    // Sent whole, the other statements would run outside what the driver knows of the transaction.
+    if (typed.AmongOthers)
+        ThrowLayerError(QStringLiteral("トランザクションを開始・終了するステートメントは、ほかのステートメントと"
+                                       "まとめて実行できません。区切り文字で分けて実行してください。"),
+                        QStringLiteral("0A000"));
+}
+
 } // namespace
 
 TAdoConnection::TAdoConnection(QObject* parent) : QObject(parent), m_session(std::make_shared<TAdoSession>())
@@ -213,34 +232,47 @@ void TAdoConnection::UnregisterDataSet(TAdoDataSet* dataSet)
     m_dataSets.removeAll(dataSet);
 }
 
-int TAdoConnection::BeginTrans()
+int TAdoConnection::BeginTrans(const TSqlTransactionStatement& typed)
 {
+    CheckTypedStatement(typed, TSqlTransactionKind::Begin);
     std::lock_guard lock(m_session->DriverLock);
     if (!m_session->Driver)
         ThrowLayerError(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
     if (m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションは既に開始されています。"), QStringLiteral("25000"));
-    m_session->Driver->BeginTransaction();
+    RunTransactionCall(typed, [this] { m_session->Driver->BeginTransaction(); });
     m_session->InTransaction = true;
     return 1;
 }
 
-void TAdoConnection::CommitTrans()
+void TAdoConnection::CommitTrans(const TSqlTransactionStatement& typed)
 {
+    CheckTypedStatement(typed, TSqlTransactionKind::Commit);
     std::lock_guard lock(m_session->DriverLock);
     if (!m_session->Driver || !m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
     m_session->InTransaction = false;
-    m_session->Driver->Commit();
+    RunTransactionCall(typed, [this] { m_session->Driver->Commit(); });
 }
 
-void TAdoConnection::RollbackTrans()
+void TAdoConnection::RollbackTrans(const TSqlTransactionStatement& typed)
 {
+    CheckTypedStatement(typed, TSqlTransactionKind::Rollback);
     std::lock_guard lock(m_session->DriverLock);
     if (!m_session->Driver || !m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
     m_session->InTransaction = false;
-    m_session->Driver->Rollback();
+    RunTransactionCall(typed, [this] { m_session->Driver->Rollback(); });
+}
+
+// The driver's own call, or the statement the user typed for it.
+template <typename PlainCall>
+void TAdoConnection::RunTransactionCall(const TSqlTransactionStatement& typed, PlainCall plainCall)
+{
+    if (typed.IsTransactionStatement())
+        m_session->Driver->RunTransactionStatement(typed);
+    else
+        plainCall();
 }
 
 bool TAdoConnection::InTransaction() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ado/AdoTypes.h"
+#include "platform/sqlparser/SqlTransactionStatement.h"
 
 #include <QHash>
 #include <QList>
@@ -76,9 +77,12 @@ public:
 
     // Transactions: ODBC autocommit off / on, SQLite BEGIN / COMMIT / ROLLBACK. Each raises
     // EAdoError when closed or on a driver error. BeginTrans returns the nesting level (1).
-    int BeginTrans();
-    void CommitTrans();
-    void RollbackTrans();
+    // `typed`, when given, is the statement the user typed for it (BEGIN ISOLATION LEVEL ...,
+    // END, ABORT ...): carried out here, so that the driver knows the transaction, and with
+    // the options typed; of its kind, and neither chained nor among other statements.
+    int BeginTrans(const TSqlTransactionStatement& typed = {});
+    void CommitTrans(const TSqlTransactionStatement& typed = {});
+    void RollbackTrans(const TSqlTransactionStatement& typed = {});
     bool InTransaction() const;
 
     // Executes text without keeping records (ADO's Connection.Execute): synchronous, the
@@ -109,6 +113,9 @@ private:
     void RegisterDataSet(TAdoDataSet* dataSet);
     void UnregisterDataSet(TAdoDataSet* dataSet);
     void NotifyExecuteComplete(const TAdoExecuteCompleteEvent& event);
+    // Under the driver lock.
+    template <typename PlainCall>
+    void RunTransactionCall(const TSqlTransactionStatement& typed, PlainCall plainCall);
 
     std::shared_ptr<TAdoSession> m_session;
     // What the driver told about itself at connect, keyed by lower-case property name: asking

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ado/AdoField.h"
 #include "platform/ado/AdoTypes.h"
+#include "platform/sqlparser/SqlTransactionStatement.h"
 
 #include <QDateTime>
 #include <QString>
@@ -146,6 +147,11 @@ public:
     virtual void BeginTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // A statement the user typed to begin, commit or roll back the transaction, carried out so
+    // that the driver knows the state it leaves and the engine keeps the options typed with it
+    // (BEGIN IMMEDIATE, START TRANSACTION READ ONLY). Raises EAdoError when the engine refuses
+    // it; a refused begin leaves no transaction open.
+    virtual void RunTransactionStatement(const TSqlTransactionStatement& statement) = 0;
     // A SAVEPOINT outside a transaction begins one, which its RELEASE commits (SQLite); else a
     // savepoint needs a transaction around it.
     virtual bool SavepointBeginsTransaction() const { return false; }

@@ -1568,10 +1568,68 @@ public:
 
     QString DefaultDatabase() override { return CurrentCatalog(); }
 
-    void BeginTransaction() override { SetAutoCommit(false); }
+    // The SQLite driver in manual-commit mode begins with a BEGIN of its own before the next
+    // statement, which fails inside a transaction the engine already holds, and which could not
+    // keep the locking a user typed (BEGIN IMMEDIATE). So on SQLite the transaction is the
+    // engine's, run as statements, and the driver stays in autocommit, where it leaves the
+    // engine's transaction alone.
+    void BeginTransaction() override
+    {
+        if (m_family == TDriverFamily::Sqlite)
+            ExecuteOrThrow(QStringLiteral("BEGIN"));
+        else
+            SetAutoCommit(false);
+    }
 
-    void Commit() override { EndTransaction(SQL_COMMIT); }
-    void Rollback() override { EndTransaction(SQL_ROLLBACK); }
+    void Commit() override
+    {
+        if (m_family == TDriverFamily::Sqlite)
+            ExecuteOrThrow(QStringLiteral("COMMIT"));
+        else
+            EndTransaction(SQL_COMMIT);
+    }
+
+    void Rollback() override
+    {
+        if (m_family == TDriverFamily::Sqlite)
+            ExecuteOrThrow(QStringLiteral("ROLLBACK"));
+        else
+            EndTransaction(SQL_ROLLBACK);
+    }
+
+    void RunTransactionStatement(const TSqlTransactionStatement& statement) override
+    {
+        if (m_family == TDriverFamily::Sqlite) {
+            ExecuteOrThrow(statement.Text);
+            return;
+        }
+        switch (statement.Kind) {
+        case TSqlTransactionKind::Begin:
+            SetAutoCommit(false);
+            // The modes of BEGIN and START TRANSACTION are SET TRANSACTION's, which takes them
+            // as the first statement of the transaction the driver begins for it.
+            if (!statement.Options.isEmpty()) {
+                try {
+                    ExecuteOrThrow(QStringLiteral("SET TRANSACTION ") + statement.Options);
+                } catch (const EAdoError&) {
+                    try {
+                        EndTransaction(SQL_ROLLBACK);
+                    } catch (const EAdoError&) {
+                    }
+                    throw;
+                }
+            }
+            return;
+        case TSqlTransactionKind::Commit:
+            EndTransaction(SQL_COMMIT);
+            return;
+        case TSqlTransactionKind::Rollback:
+            EndTransaction(SQL_ROLLBACK);
+            return;
+        case TSqlTransactionKind::None:
+            break;
+        }
+    }
     bool SavepointBeginsTransaction() const override { return m_family == TDriverFamily::Sqlite; }
     QString SourceName() const override { return m_source; }
 
@@ -1599,6 +1657,13 @@ private:
         if (!SQL_SUCCEEDED(narrow(m_dbc, key, buffer, Length(sizeof buffer), &length)))
             return QString();
         return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
+    }
+
+    void ExecuteOrThrow(const QString& sql)
+    {
+        TOdbcStatement statement(m_dbc, m_source, m_api, m_family);
+        statement.Execute(sql, {});
+        statement.Close();
     }
 
     void SetAutoCommit(bool on)

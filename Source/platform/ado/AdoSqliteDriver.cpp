@@ -386,6 +386,11 @@ public:
     void BeginTransaction() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
     void Rollback() override { Exec("ROLLBACK"); }
+    // As typed: SQLite reads its own forms (BEGIN IMMEDIATE, END TRANSACTION) and refuses others.
+    void RunTransactionStatement(const TSqlTransactionStatement& statement) override
+    {
+        Exec(statement.Text.toUtf8().constData());
+    }
     bool SavepointBeginsTransaction() const override { return true; }
     QString SourceName() const override { return QStringLiteral("SQLite"); }
 
