@@ -361,6 +361,42 @@ TEST_P(AdoRecordViewKeysTest, MoneyIsWrittenAndFoundInASessionWhoseMoneyHasADeci
     EditAndDeleteEachRow(table, "money");
 }
 
+// PostgreSQL's money is a count of the currency's smallest unit that the session's lc_monetary
+// reads: the count 1234 is 12.34 where money has cents and 1234 where it has none. Rows read
+// under one format and changed under the other reach the rows of the amounts read (counts of
+// 12, 1234 and 123400: each amount read under one format is another row's under the other),
+// and a key typed then is the amount typed in the format of that moment.
+TEST_P(AdoRecordViewKeysTest, MoneyReadUnderOneFormatIsFoundUnderAnother)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's money";
+    const struct {
+        const char* Label;
+        QString Read;
+        QString Write;
+        const char* TypedKey; // as the server's numeric of it
+    } cases[] = {
+        {"read without a fraction, written with cents", TestEnv::PgMoneyWithoutFraction(), TestEnv::PgMoneyWithCents(), "7.00"},
+        {"read with cents, written without a fraction", TestEnv::PgMoneyWithCents(), TestEnv::PgMoneyWithoutFraction(), "7"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        m_connection->Execute(TestEnv::PgMoneyWithCents());
+        const QString table = Table(QString("key_money_format%1").arg(number++).toUtf8().constData());
+        OpenKeyed(table, "MONEY", {"0.12", "12.34", "1234.00"});
+        m_connection->Execute(c.Read);
+        Open(QString("SELECT k, note FROM %1").arg(table));
+        m_connection->Execute(c.Write);
+        m_view->SetCurrentRow(RowOfNote("n0"));
+        m_view->SetFieldValue(0, QStringLiteral("7"));
+        m_view->Post();
+        EXPECT_EQ(Scalar(*m_connection, QString("SELECT k::numeric::text FROM %1 WHERE note = 'n0'").arg(table)), c.TypedKey)
+            << c.Label;
+        EditAndDeleteEachRow(table, c.Label);
+    }
+    m_connection->Execute(TestEnv::PgMoneyWithCents());
+}
+
 TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
 {
     if (IsSqlite())

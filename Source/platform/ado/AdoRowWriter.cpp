@@ -452,11 +452,21 @@ QVariant TAdoRowWriter::KeyParameter(const TExactValue& value) const
 QString TAdoRowWriter::KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const
 {
     RequireExactKey(key);
+    return KeyTerms(key, parameters);
+}
+
+QString TAdoRowWriter::KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const
+{
     QStringList terms;
     for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
         const int field = m_target.KeyFields[i];
-        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ") + Marker(field);
-        parameters << KeyParameter(key[size_t(i)]);
+        const TAdoFieldDef& def = m_fields[size_t(field)];
+        const TExactValue& value = key[size_t(i)];
+        const QString column = AdoQuoteName(m_target.Columns[field]);
+        const std::optional<QString> money =
+            AdoMoneySql::IsMoney(def) ? AdoMoneySql::ReadValueSql(QStringLiteral("?"), value) : std::nullopt;
+        terms << column + QStringLiteral(" = ") + money.value_or(Marker(field));
+        parameters << KeyParameter(value);
     }
     return terms.join(QStringLiteral(" AND "));
 }

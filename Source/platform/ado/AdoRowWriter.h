@@ -20,7 +20,8 @@
 // kind of value it is stored as, so that a change reaches that row or none. Where the driver
 // cannot give a key value exactly (the SQLite ODBC driver's 15-digit reals, a column of its
 // without a declared type, an instant without its offset), the row cannot be told from its
-// near twins: the change is refused before anything is written.
+// near twins: the change is refused before anything is written. A money key is the amount read, whatever money format
+// the session has taken since (AdoMoneySql).
 
 class TAdoConnection;
 struct TAdoChange;
@@ -88,7 +89,10 @@ private:
     QString TableName() const;
     // The "?" of a field's value in a statement, as the server must read it (AdoMoneySql).
     QString Marker(int field) const;
+    // The condition that locates the row of the key, with its parameters; KeyCondition first
+    // requires that the key locate it exactly.
     QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
+    QString KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const;
     QVariant KeyParameter(const TExactValue& value) const;
     TAdoRowKey KeyOfValues(const QVariantList& values) const;
     // Runs an INSERT, UPDATE or DELETE, with every column of the row RETURNING when returning
