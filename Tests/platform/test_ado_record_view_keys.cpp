@@ -397,6 +397,45 @@ TEST_P(AdoRecordViewKeysTest, MoneyReadUnderOneFormatIsFoundUnderAnother)
     m_connection->Execute(TestEnv::PgMoneyWithCents());
 }
 
+// psqlODBC gives a date without its era: 44 BC and AD 44 both come as 0044-03-15. A row whose
+// table holds the same day in the other era is refused with the reason; a day alone in the table
+// is found in its own era, days that only one era has included (a leap day of 45 BC or of AD 44,
+// a day before the server's first, 4714-11-24 BC).
+TEST_P(AdoRecordViewKeysTest, ADateKeyIsFoundInItsEraOrRefused)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's dates before the common era";
+    const QString table = Table("key_era");
+    OpenKeyed(table, "DATE", {"'0044-03-15 BC'", "'0044-03-15'", "'0045-02-29 BC'", "'0100-01-01 BC'", "'2024-01-05'",
+                              "'0044-02-29'", "'4714-11-23'"});
+    const QString reason = QStringLiteral("紀元前");
+    QStringList expected = Stored(table);
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        const QString note = m_view->Text(row, 1);
+        const bool twin = note == "n0" || note == "n1";
+        m_view->SetCurrentRow(row);
+        const QString error = ErrorOf([&] {
+            m_view->SetFieldValue(1, note + "e");
+            m_view->Post();
+        });
+        EXPECT_EQ(error.contains(reason), twin) << note.toStdString() << ": " << error.toStdString();
+        m_view->Cancel();
+        if (twin) {
+            const QString deleteError = ErrorOf([&] { m_view->Delete(); });
+            EXPECT_TRUE(deleteError.contains(reason)) << note.toStdString() << ": " << deleteError.toStdString();
+        } else {
+            expected = WithNote(expected, note, note + "e");
+        }
+        EXPECT_EQ(Stored(table), expected) << note.toStdString();
+    }
+    for (const char* note : {"n2e", "n3e", "n4e", "n5e", "n6e"}) {
+        m_view->SetCurrentRow(RowOfNote(note));
+        m_view->Delete();
+        expected = Without(expected, note);
+        EXPECT_EQ(Stored(table), expected) << note;
+    }
+}
+
 TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
 {
     if (IsSqlite())
