@@ -361,6 +361,81 @@ TEST_P(AdoRecordViewKeysTest, MoneyIsWrittenAndFoundInASessionWhoseMoneyHasADeci
     EditAndDeleteEachRow(table, "money");
 }
 
+// PostgreSQL's money is a count of the currency's smallest unit that the session's lc_monetary
+// reads: the count 1234 is 12.34 where money has cents and 1234 where it has none. Rows read
+// under one format and changed under the other reach the rows of the amounts read (counts of
+// 12, 1234 and 123400: each amount read under one format is another row's under the other),
+// and a key typed then is the amount typed in the format of that moment.
+TEST_P(AdoRecordViewKeysTest, MoneyReadUnderOneFormatIsFoundUnderAnother)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's money";
+    const struct {
+        const char* Label;
+        QString Read;
+        QString Write;
+        const char* TypedKey; // as the server's numeric of it
+    } cases[] = {
+        {"read without a fraction, written with cents", TestEnv::PgMoneyWithoutFraction(), TestEnv::PgMoneyWithCents(), "7.00"},
+        {"read with cents, written without a fraction", TestEnv::PgMoneyWithCents(), TestEnv::PgMoneyWithoutFraction(), "7"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        m_connection->Execute(TestEnv::PgMoneyWithCents());
+        const QString table = Table(QString("key_money_format%1").arg(number++).toUtf8().constData());
+        OpenKeyed(table, "MONEY", {"0.12", "12.34", "1234.00"});
+        m_connection->Execute(c.Read);
+        Open(QString("SELECT k, note FROM %1").arg(table));
+        m_connection->Execute(c.Write);
+        m_view->SetCurrentRow(RowOfNote("n0"));
+        m_view->SetFieldValue(0, QStringLiteral("7"));
+        m_view->Post();
+        EXPECT_EQ(Scalar(*m_connection, QString("SELECT k::numeric::text FROM %1 WHERE note = 'n0'").arg(table)), c.TypedKey)
+            << c.Label;
+        EditAndDeleteEachRow(table, c.Label);
+    }
+    m_connection->Execute(TestEnv::PgMoneyWithCents());
+}
+
+// psqlODBC gives a date without its era: 44 BC and AD 44 both come as 0044-03-15. A row whose
+// table holds the same day in the other era is refused with the reason; a day alone in the table
+// is found in its own era, days that only one era has included (a leap day of 45 BC or of AD 44,
+// a day before the server's first, 4714-11-24 BC).
+TEST_P(AdoRecordViewKeysTest, ADateKeyIsFoundInItsEraOrRefused)
+{
+    if (IsSqlite())
+        GTEST_SKIP() << "PostgreSQL's dates before the common era";
+    const QString table = Table("key_era");
+    OpenKeyed(table, "DATE", {"'0044-03-15 BC'", "'0044-03-15'", "'0045-02-29 BC'", "'0100-01-01 BC'", "'2024-01-05'",
+                              "'0044-02-29'", "'4714-11-23'"});
+    const QString reason = QStringLiteral("紀元前");
+    QStringList expected = Stored(table);
+    for (qint64 row = 0; row < m_view->RowCount(); ++row) {
+        const QString note = m_view->Text(row, 1);
+        const bool twin = note == "n0" || note == "n1";
+        m_view->SetCurrentRow(row);
+        const QString error = ErrorOf([&] {
+            m_view->SetFieldValue(1, note + "e");
+            m_view->Post();
+        });
+        EXPECT_EQ(error.contains(reason), twin) << note.toStdString() << ": " << error.toStdString();
+        m_view->Cancel();
+        if (twin) {
+            const QString deleteError = ErrorOf([&] { m_view->Delete(); });
+            EXPECT_TRUE(deleteError.contains(reason)) << note.toStdString() << ": " << deleteError.toStdString();
+        } else {
+            expected = WithNote(expected, note, note + "e");
+        }
+        EXPECT_EQ(Stored(table), expected) << note.toStdString();
+    }
+    for (const char* note : {"n2e", "n3e", "n4e", "n5e", "n6e"}) {
+        m_view->SetCurrentRow(RowOfNote(note));
+        m_view->Delete();
+        expected = Without(expected, note);
+        EXPECT_EQ(Stored(table), expected) << note;
+    }
+}
+
 TEST_P(AdoRecordViewKeysTest, AnInstantTypedWithItsOffsetIsStoredAsThatInstant)
 {
     if (IsSqlite())

@@ -128,6 +128,8 @@ QString PgPassword()
 }
 
 QString PgMoneyWithDecimalComma() { return QStringLiteral("SET lc_monetary = 'de_DE.UTF-8'"); }
+QString PgMoneyWithoutFraction() { return QStringLiteral("SET lc_monetary = 'ja_JP.UTF-8'"); }
+QString PgMoneyWithCents() { return QStringLiteral("SET lc_monetary = 'C'"); }
 
 QString PgSchema()
 {

@@ -27,6 +27,11 @@ QString PgSchema();
 // grouping point ("1.234,56 €", de_DE's), where money's own input reads '12.34' as 1234: the
 // test script makes that locale for its server.
 QString PgMoneyWithDecimalComma();
+// The statement that makes a PostgreSQL session's money have no fraction digits ("￥1,234",
+// ja_JP's), where the stored count that reads 12.34 in a C session reads 1234; and the one back
+// to C's money, with cents. The test script makes that locale for its server.
+QString PgMoneyWithoutFraction();
+QString PgMoneyWithCents();
 // Drops this process's schema with everything in it, when it was made (at the process's end).
 void DropPgSchema();
 QString SqliteOdbcDsn();

@@ -20,12 +20,13 @@ class TAdoDataSet;
 
 // What a driver's reading of a column leaves out of the values stored, so that a value read may
 // stand for more than one stored value. The SQLite ODBC driver keeps every value as SQLite's
-// text of it, a BLOB as "X'…'".
+// text of it, a BLOB as "X'…'"; psqlODBC drops a date's era (AdoDateEra).
 enum class TAdoReadLoss : uint8_t {
     None,
     BlobsAsText,  // a text "X'…'" may be that text or a BLOB
     RealDigits,   // the same, and reals come to 15 significant digits (a column of numbers)
     StorageClass, // every value comes as text: 1, 1.0, '1' and X'31' look alike (no declared type)
+    Era,          // a date comes without its era: 0044-03-15 may be 44 BC or AD 44
 };
 
 struct TAdoFieldDef {

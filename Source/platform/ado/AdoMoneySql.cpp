@@ -35,6 +35,20 @@ QString ValueSql(const TAdoFieldDef& def, const QString& value)
     return IsMoney(def) ? QStringLiteral("CAST(CAST(%1 AS numeric) AS money)").arg(value) : value;
 }
 
+std::optional<QString> ReadValueSql(const QString& value, const TExactValue& read)
+{
+    if (read.Kind != TExactValue::TKind::Text || !IsPlainDecimal(read.Text))
+        return std::nullopt;
+    const qsizetype point = read.Text.indexOf(u'.');
+    const qsizetype readDigits = point < 0 ? 0 : read.Text.size() - point - 1;
+    // power() of a numeric to a whole exponent is exact, and so is the product: the money is
+    // the count read, to the last unit.
+    return QStringLiteral("CAST(CAST(%1 AS numeric) * power(10::numeric, %2 - scale(CAST(CAST(0 AS money) AS numeric))) "
+                          "AS money)")
+        .arg(value)
+        .arg(readDigits);
+}
+
 std::optional<QString> NumericLiteral(const TExactValue& value)
 {
     if (value.Kind == TExactValue::TKind::Integer)

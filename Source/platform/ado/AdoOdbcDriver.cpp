@@ -405,6 +405,13 @@ void NoteSqliteReadLoss(TAdoFieldDef& def, TDriverFamily family)
         def.ReadLoss = TAdoReadLoss::RealDigits;
 }
 
+// psqlODBC reads a date's text without the " BC" after it (a date-time keeps it).
+void NoteDateEraLoss(TAdoFieldDef& def, TDriverFamily family)
+{
+    if (family == TDriverFamily::Postgres && def.DataType == TAdoFieldType::Date)
+        def.ReadLoss = TAdoReadLoss::Era;
+}
+
 // PostgreSQL's timestamp with time zone holds instants; psqlODBC gives them without their offset.
 void NoteInstants(TAdoFieldDef& def, TDriverFamily family)
 {
@@ -805,6 +812,7 @@ private:
             HoldSqliteValues(column, m_family);
             NoteSqliteReadLoss(column.Def, m_family);
             NoteInstants(column.Def, m_family);
+            NoteDateEraLoss(column.Def, m_family);
             ReadMoneyAsText(column, m_family);
             m_columns.push_back(column);
         }

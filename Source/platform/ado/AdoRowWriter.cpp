@@ -5,6 +5,7 @@
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoDataSet.h"
 #include "platform/ado/AdoDataSetRun.h"
+#include "platform/ado/AdoDateEra.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoMoneySql.h"
 #include "platform/ado/AdoStatementSources.h"
@@ -410,7 +411,8 @@ void TAdoRowWriter::RequireExactKey(const TAdoRowKey& key) const
                                           "どのレコードかを正確に特定できません。")
                                .arg(def.Name, ExactText(value))
                            + refused);
-        if (def.ReadLoss != TAdoReadLoss::None && value.Kind == TExactValue::TKind::Text && LooksLikeBlobLiteral(value.Text))
+        if ((def.ReadLoss == TAdoReadLoss::BlobsAsText || def.ReadLoss == TAdoReadLoss::RealDigits)
+            && value.Kind == TExactValue::TKind::Text && LooksLikeBlobLiteral(value.Text))
             throw EVgError(QStringLiteral("キー項目 %1 の値 %2 は、ドライバーが BLOB を同じ形の文字列で返すため、"
                                           "文字列か BLOB かを見分けられず、どのレコードかを正確に特定できません。")
                                .arg(def.Name, value.Text)
@@ -421,6 +423,46 @@ void TAdoRowWriter::RequireExactKey(const TAdoRowKey& key) const
                                .arg(def.Name, ExactText(value))
                            + refused);
     }
+    RequireKnownEras(key);
+}
+
+// A key date psqlODBC gave without its era (AdoDateEra) names the day of both eras, and the
+// condition asks for either: where the table holds one of them, that is the row read; where it
+// holds both, nothing tells which was read, and the change is refused. (A row put in the other
+// era's day between this look and the change makes the change reach two rows, and it is undone.
+// A row read and deleted since, whose day a row of the other era has, leaves that row to be
+// reached, as a row deleted and made again under the same key is.)
+void TAdoRowWriter::RequireKnownEras(const TAdoRowKey& key) const
+{
+    QStringList eraColumns;
+    int firstField = -1;
+    for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
+        const int field = m_target.KeyFields[i];
+        if (m_fields[size_t(field)].ReadLoss != TAdoReadLoss::Era || AdoDateEra::Readings(key[size_t(i)]).size() < 2)
+            continue;
+        eraColumns << AdoQuoteName(m_target.Columns[field]);
+        if (firstField < 0)
+            firstField = int(i);
+    }
+    if (eraColumns.isEmpty())
+        return;
+    QVariantList parameters;
+    const QString where = KeyTerms(key, parameters);
+    TAdoDataSet dataSet;
+    dataSet.SetConnection(&m_connection);
+    dataSet.SetCommandText(QStringLiteral("SELECT count(DISTINCT (%1)) FROM %2 WHERE %3")
+                               .arg(eraColumns.join(u", "), TableName(), where));
+    dataSet.SetStatementSource(AdoStatementSources::WithParameters(parameters));
+    dataSet.Open();
+    const qint64 days = dataSet.Fields(0)->AsLargeInt();
+    dataSet.Close();
+    if (days < 2)
+        return;
+    const int field = m_target.KeyFields[firstField];
+    throw EVgError(QStringLiteral("キー項目 %1 の日付 %2 は、ドライバーが紀元前か紀元後かを返さず、テーブルには紀元前と"
+                                  "紀元後のその日のレコードが両方あるため、どのレコードかを特定できません。"
+                                  "このレコードは変更も削除もできません。")
+                       .arg(m_fields[size_t(field)].Name, ExactText(key[size_t(firstField)])));
 }
 
 // The stored value as the parameter that compares equal to it alone: of the class it is
@@ -452,11 +494,31 @@ QVariant TAdoRowWriter::KeyParameter(const TExactValue& value) const
 QString TAdoRowWriter::KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const
 {
     RequireExactKey(key);
+    return KeyTerms(key, parameters);
+}
+
+QString TAdoRowWriter::KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const
+{
     QStringList terms;
     for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
         const int field = m_target.KeyFields[i];
-        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ") + Marker(field);
-        parameters << KeyParameter(key[size_t(i)]);
+        const TAdoFieldDef& def = m_fields[size_t(field)];
+        const TExactValue& value = key[size_t(i)];
+        const QString column = AdoQuoteName(m_target.Columns[field]);
+        if (def.ReadLoss == TAdoReadLoss::Era) {
+            const QStringList days = AdoDateEra::Readings(value);
+            QStringList markers;
+            for (const QString& day : days) {
+                markers << QStringLiteral("?");
+                parameters << day;
+            }
+            terms << column + QStringLiteral(" IN (") + markers.join(u", ") + u')';
+            continue;
+        }
+        const std::optional<QString> money =
+            AdoMoneySql::IsMoney(def) ? AdoMoneySql::ReadValueSql(QStringLiteral("?"), value) : std::nullopt;
+        terms << column + QStringLiteral(" = ") + money.value_or(Marker(field));
+        parameters << KeyParameter(value);
     }
     return terms.join(QStringLiteral(" AND "));
 }

@@ -19,8 +19,10 @@
 // A row is located by the values its key holds as stored, never as shown: each bound as the
 // kind of value it is stored as, so that a change reaches that row or none. Where the driver
 // cannot give a key value exactly (the SQLite ODBC driver's 15-digit reals, a column of its
-// without a declared type, an instant without its offset), the row cannot be told from its
-// near twins: the change is refused before anything is written.
+// without a declared type, an instant without its offset, a date without its era where the
+// table holds that day in both eras), the row cannot be told from its near twins: the change is
+// refused before anything is written. A money key is the amount read, whatever money format
+// the session has taken since (AdoMoneySql).
 
 class TAdoConnection;
 struct TAdoChange;
@@ -43,7 +45,8 @@ public:
 
     const TAdoUpdateTarget& Target() const { return m_target; }
 
-    // Raises EVgError, saying why, when a value of the key cannot locate its row exactly.
+    // Raises EVgError, saying why, when a value of the key cannot locate its row exactly. A key
+    // date without its era is looked up in the table (EAdoError for a failing read).
     void RequireExactKey(const TAdoRowKey& key) const;
     // key: the row's key as stored; values: the row now; changed: the fields to write. Returns
     // the row's key after the change.
@@ -88,7 +91,11 @@ private:
     QString TableName() const;
     // The "?" of a field's value in a statement, as the server must read it (AdoMoneySql).
     QString Marker(int field) const;
+    // The condition that locates the row of the key, with its parameters; KeyCondition first
+    // requires that the key locate it exactly.
     QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
+    QString KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const;
+    void RequireKnownEras(const TAdoRowKey& key) const;
     QVariant KeyParameter(const TExactValue& value) const;
     TAdoRowKey KeyOfValues(const QVariantList& values) const;
     // Runs an INSERT, UPDATE or DELETE, with every column of the row RETURNING when returning
