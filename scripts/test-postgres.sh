@@ -16,13 +16,18 @@ case "$action" in
     fi
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-    # A locale whose money has a decimal comma and a grouping point (de_DE's money, everything
-    # else C's), for the tests that set it as a session's lc_monetary: the server finds it in a
-    # folder of its own through LOCPATH (the system compiles none but C.UTF-8).
+    # Locales whose money has a decimal comma and a grouping point (de_DE's money, everything
+    # else C's), and no fraction digits (ja_JP's), for the tests that set them as a session's
+    # lc_monetary: the server finds them in a folder of their own through LOCPATH (the system
+    # compiles none but C.UTF-8). The money section is written out, not copied: localedef
+    # crashes on a copy of ja_JP's.
     mkdir -p "$dir/locales"
-    sed '/^LC_MONETARY/,/^END LC_MONETARY/c\LC_MONETARY\ncopy "de_DE"\nEND LC_MONETARY' \
-      /usr/share/i18n/locales/C > "$dir/locales/money-comma"
-    localedef -i "$dir/locales/money-comma" -f UTF-8 "$dir/locales/de_DE.UTF-8"
+    for money in de_DE ja_JP; do
+      sed -n '/^LC_MONETARY/,/^END LC_MONETARY/p' "/usr/share/i18n/locales/$money" > "$dir/locales/monetary-$money"
+      sed -e "/^LC_MONETARY/,/^END LC_MONETARY/{/^LC_MONETARY/r $dir/locales/monetary-$money" -e 'd}' \
+        /usr/share/i18n/locales/C > "$dir/locales/money-$money"
+      localedef -i "$dir/locales/money-$money" -f UTF-8 "$dir/locales/$money.UTF-8"
+    done
     export LOCPATH="$dir/locales"
     as_pg "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
     cat >> "$dir/data/postgresql.conf" <<CONF

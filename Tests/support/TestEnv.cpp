@@ -123,6 +123,7 @@ QString PgPassword()
 }
 
 QString PgMoneyWithDecimalComma() { return QStringLiteral("SET lc_monetary = 'de_DE.UTF-8'"); }
+QString PgMoneyWithoutFraction() { return QStringLiteral("SET lc_monetary = 'ja_JP.UTF-8'"); }
 
 QString PgSchema()
 {

@@ -24,6 +24,8 @@ QString PgSchema();
 // grouping point ("1.234,56 €", de_DE's), where money's own input reads '12.34' as 1234: the
 // test script makes that locale for its server.
 QString PgMoneyWithDecimalComma();
+// The same for money without fraction digits ("￥1,235", ja_JP's), where 7.89 is stored as 8.
+QString PgMoneyWithoutFraction();
 // Drops this process's schema with everything in it, when it was made (at the process's end).
 void DropPgSchema();
 QString SqliteOdbcDsn();
