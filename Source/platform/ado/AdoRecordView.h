@@ -23,7 +23,9 @@
 //
 // Editing works as ADO's updatable recordsets did for one-table results (AdoUpdateTarget.h):
 // Edit, field assignment, Post (an UPDATE or INSERT with bound parameters), Cancel, Delete.
-// A failing post raises the provider's error and leaves the record in its edit state. A view
+// A posted row then shows what the database stored, read back and read as the dataset reads its
+// own rows (AdoRowWriter.h). A failing post raises the provider's error and leaves the record in
+// its edit state. A view
 // that is read-only (or a result that cannot be changed) refuses every change.
 
 enum class TAdoDataSetState { Inactive, Browse, Edit, Insert };
