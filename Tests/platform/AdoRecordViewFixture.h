@@ -43,6 +43,19 @@ protected:
         return check.Fields(0)->AsString();
     }
 
+    // The message of the EVgError (the provider's EAdoError included) that call raises ("" when
+    // none).
+    template <typename Call>
+    static QString ErrorOf(Call call)
+    {
+        try {
+            call();
+        } catch (const EVgError& error) {
+            return error.message();
+        }
+        return QString();
+    }
+
     std::unique_ptr<TAdoConnection> m_connection;
     std::unique_ptr<TAdoDataSet> m_dataSet;
     std::unique_ptr<TAdoRecordView> m_view;

@@ -87,19 +87,6 @@ protected:
         return rows;
     }
 
-    // The message of the EVgError (the provider's EAdoError included) that call raises ("" when
-    // none).
-    template <typename Call>
-    static QString ErrorOf(Call call)
-    {
-        try {
-            call();
-        } catch (const EVgError& error) {
-            return error.message();
-        }
-        return QString();
-    }
-
     // The view's row of this note (-1 when there is none).
     qint64 RowOfNote(const QString& note)
     {

@@ -7,6 +7,7 @@
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSessionZone.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -44,6 +45,45 @@ TEST(AdoRowStore, AReaderSeesEveryPublishedRowWhileTheWriterGrowsAndForgetsWhatW
     writer.join();
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(store.FirstKeptRow(), (kRows - 1) / 1024 * 1024);
+}
+
+// A row copied into another store (after a row of its own there) reads as the original does,
+// every kind of cell, an unreadable one among them.
+TEST(AdoRowStore, ACopiedRowReadsAsTheOriginal)
+{
+    constexpr int kColumns = 10;
+    TAdoRowStore from(kColumns);
+    from.BeginRow();
+    from.SetNull(0);
+    from.SetUnreadable(1);
+    from.SetInt(2, -42);
+    from.SetReal(3, 0.30000000000000004);
+    from.SetBool(4, true);
+    from.SetBytes(5, TAdoCellKind::Text, "テキスト", std::strlen("テキスト"));
+    from.SetBytes(6, TAdoCellKind::Blob, "\0\1\2", 3);
+    from.SetDateTime(7, TAdoPackedDateTime::Pack(2024, 2, 29, 0, 0, 0, 0), TAdoCellKind::Date);
+    from.SetDateTime(8, TAdoPackedDateTime::Pack(-43, 3, 15, 17, 53, 28, 123456), TAdoCellKind::DateTime);
+    from.SetZonedDateTime(9, TAdoPackedDateTime::Pack(2024, 11, 3, 1, 30, 0, 0), -4 * 3600);
+    from.EndRow();
+    from.Publish();
+
+    TAdoRowStore copy(kColumns);
+    copy.BeginRow();
+    for (int column = 0; column < kColumns; ++column)
+        copy.SetInt(column, column);
+    copy.EndRow();
+    copy.AppendRow(from, 0);
+    copy.Publish();
+    ASSERT_EQ(copy.RowCount(), 2);
+    for (int column = 0; column < kColumns; ++column) {
+        EXPECT_EQ(copy.Kind(1, column), from.Kind(0, column)) << column;
+        EXPECT_EQ(copy.IsUnreadable(1, column), from.IsUnreadable(0, column)) << column;
+        EXPECT_EQ(ExactText(AdoCellValue::Exact(copy, 1, column, TAdoFieldType::Unknown)),
+                  ExactText(AdoCellValue::Exact(from, 0, column, TAdoFieldType::Unknown)))
+            << column;
+        EXPECT_FALSE(copy.IsUnreadable(0, column)) << column;
+    }
+    EXPECT_TRUE(copy.IsUnreadable(1, 1));
 }
 
 TEST(AdoDateTimeText, FractionsAreKeptOtherFormsStayTextAndAZeroDateIsUnreadable)

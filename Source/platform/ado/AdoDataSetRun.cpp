@@ -104,6 +104,32 @@ void RunWithoutRecords(TAdoSession& session, TAdoRunControl& control, TAdoDriver
     event.Status = TAdoEventStatus::OK;
 }
 
+// Every row of a statement that has a rowset, into the change's Defs and Returned.
+void FetchAllRows(TAdoDriverStatement& statement, TAdoChange& change)
+{
+    change.Defs = statement.Columns();
+    change.Returned = std::make_shared<TAdoRowStore>(int(change.Defs.size()));
+    constexpr int kStep = 256;
+    while (statement.Fetch(*change.Returned, kStep) == kStep) {
+    }
+    change.Returned->Publish();
+}
+
+// The change's read-back query, after the change was kept. A failing read says nothing of the
+// change, which stands: nothing comes back, and the caller shows what it wrote.
+void ReadBack(TAdoDriverConnection& driver, TAdoChange& change)
+{
+    try {
+        auto statement = driver.CreateStatement();
+        if (statement->Execute(change.ReadBackSql, change.ReadBackParameters))
+            FetchAllRows(*statement, change);
+        statement->Close();
+    } catch (const EAdoError&) {
+        change.Defs.clear();
+        change.Returned.reset();
+    }
+}
+
 } // namespace
 
 void AdoRunNoRecords(TAdoSession& session, TAdoRunControl& control, const QString& sql,
@@ -157,7 +183,7 @@ void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& 
         return;
     try {
         std::optional<TAdoUndoPoint> point;
-        if (change.MostRows)
+        if (change.ExpectedRows)
             point.emplace(*session.Driver, session.InTransaction);
         auto statement = session.Driver->CreateStatement();
         bool rowset = false;
@@ -168,21 +194,19 @@ void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& 
         change.Rows = event.RecordsAffected;
         if (rowset) {
             // Fetched with no cancel able to reach the statement: the rows are made already.
-            change.Defs = statement->Columns();
-            change.Returned = std::make_shared<TAdoRowStore>(int(change.Defs.size()));
-            constexpr int kStep = 256;
-            while (statement->Fetch(*change.Returned, kStep) == kStep) {
-            }
-            change.Returned->Publish();
+            FetchAllRows(*statement, change);
             change.Rows = change.Returned->RowCount();
         }
         statement->Close();
         if (point) {
-            if (change.Rows > *change.MostRows)
+            if (change.Rows != *change.ExpectedRows) {
                 change.Fate = point->Undo();
-            else
-                point->Keep();
+                return;
+            }
+            point->Keep();
         }
+        if (!change.ReadBackSql.isEmpty())
+            ReadBack(*session.Driver, change);
     } catch (const EAdoError& error) {
         // An undo point the statement left open has been abandoned by now.
         FailEvent(session, control, error.Info(), event);

@@ -29,20 +29,25 @@ void AdoRunPrepared(TAdoSession& session, TAdoRunControl& control, TAdoPreparedS
 // A statement that changes rows (INSERT, UPDATE, DELETE, with or without RETURNING) as
 // AdoRunChange runs it, and what it did.
 struct TAdoChange {
-    // The rows the statement may change: when it changes more, it is undone (see AdoUndoPoint.h).
-    // Nothing: it runs as it is.
-    std::optional<qint64> MostRows;
+    // The rows the statement must change: when it changes any other number (none included), it
+    // is undone with whatever its triggers did (see AdoUndoPoint.h). Nothing: it runs as it is.
+    std::optional<qint64> ExpectedRows;
+    // A query that reads the changed rows back as stored, run once the change is kept, before
+    // any other statement of the connection can run: its rows come back in Returned. Empty: none.
+    QString ReadBackSql;
+    QVariantList ReadBackParameters;
 
     qint64 Rows = 0; // the rows it changed, or for RETURNING, the rows it gave back
     TAdoChangeFate Fate = TAdoChangeFate::Kept;
-    // What RETURNING gave back: its columns and rows (all of them).
+    // What RETURNING or the read-back query gave back: its columns and rows (all of them). Left
+    // empty when the read-back query failed: the change stands all the same.
     std::vector<TAdoFieldDef> Defs;
     std::shared_ptr<TAdoRowStore> Returned;
 };
 
 // Runs a change statement and reports it in the event as AdoRunNoRecords does (the change is
-// then undone or kept; a failing statement leaves nothing of it). From the undo point to its
-// end the driver lock is held throughout. Raises nothing.
+// then undone or kept; a failing statement leaves nothing of it). From the undo point to the end
+// of the read-back the driver lock is held throughout. Raises nothing.
 void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& sql, const QVariantList& parameters,
                   int timeoutSeconds, TAdoChange& change, TAdoExecuteCompleteEvent& event);
 

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QSignalBlocker>
+#include <limits>
 
 namespace {
 
@@ -64,6 +65,7 @@ void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
     m_dataSet = dataSet;
     m_changedRows.clear();
     m_insertedRows.clear();
+    m_posted.reset();
     m_deletedSources.clear();
     m_state = TAdoDataSetState::Inactive;
     m_original.clear();
@@ -234,13 +236,31 @@ bool TAdoRecordView::Editing(qint64 row) const
     return (m_state == TAdoDataSetState::Edit || m_state == TAdoDataSetState::Insert) && row == m_current;
 }
 
-QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
+const TAdoRecordView::TPostedRow* TAdoRecordView::PostedOf(qint64 source) const
 {
     if (source < 0)
-        return m_insertedRows[size_t(-1 - source)].Values.value(column);
+        return &m_insertedRows[size_t(-1 - source)];
     const auto changed = m_changedRows.find(source);
-    if (changed != m_changedRows.end())
-        return changed->second.Row.Values.value(column);
+    return changed == m_changedRows.end() ? nullptr : &changed->second;
+}
+
+TAdoRecordView::TCellSource TAdoRecordView::CellSource(qint64 row, int column) const
+{
+    if (Editing(row))
+        return {TCellFrom::Typed, -1};
+    const qint64 source = SourceOf(row);
+    const TPostedRow* posted = PostedOf(source);
+    if (posted && posted->PostedRow >= 0)
+        return {TCellFrom::Posted, posted->PostedRow};
+    if (source >= 0 && (!posted || !posted->WrittenFields.contains(column)))
+        return {TCellFrom::DataSet, source};
+    return {TCellFrom::Typed, -1};
+}
+
+QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
+{
+    if (const TPostedRow* posted = PostedOf(source))
+        return posted->Values.value(column);
     if (m_dataSet->IsNullAt(source, column))
         return QVariant();
     return m_dataSet->ValueAt(source, column);
@@ -256,39 +276,40 @@ QVariantList TAdoRecordView::SourceValues(qint64 source) const
 
 TAdoRowKey TAdoRecordView::SourceKey(qint64 source) const
 {
-    if (source < 0)
-        return m_insertedRows[size_t(-1 - source)].Key;
-    const auto changed = m_changedRows.find(source);
-    if (changed != m_changedRows.end())
-        return changed->second.Row.Key;
+    if (const TPostedRow* posted = PostedOf(source))
+        return posted->Key;
     TAdoRowKey key;
     for (int field : Writer().Target().KeyFields)
         key.push_back(m_dataSet->ExactValueAt(source, field));
     return key;
 }
 
-qint64 TAdoRecordView::StoredSource(qint64 row) const
-{
-    if (Editing(row))
-        return -1;
-    const qint64 source = SourceOf(row);
-    return source >= 0 && !m_changedRows.count(source) ? source : -1;
-}
-
 bool TAdoRecordView::IsNull(qint64 row, int column) const
 {
-    if (Editing(row))
-        return m_buffer.value(column).isNull();
-    const qint64 source = SourceOf(row);
-    if (source >= 0 && !m_changedRows.count(source))
-        return m_dataSet->IsNullAt(source, column);
-    return SourceValue(source, column).isNull();
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->IsNullAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return m_posted->Kind(cell.Row, column) == TAdoCellKind::Null;
+    case TCellFrom::Typed:
+        break;
+    }
+    return Value(row, column).isNull();
 }
 
 bool TAdoRecordView::IsUnreadable(qint64 row, int column) const
 {
-    const qint64 source = StoredSource(row);
-    return source >= 0 && m_dataSet->IsUnreadableAt(source, column);
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->IsUnreadableAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return m_posted->IsUnreadable(cell.Row, column);
+    case TCellFrom::Typed:
+        break;
+    }
+    return false;
 }
 
 QVariant TAdoRecordView::Value(qint64 row, int column) const
@@ -296,32 +317,28 @@ QVariant TAdoRecordView::Value(qint64 row, int column) const
     return Editing(row) ? m_buffer.value(column) : SourceValue(SourceOf(row), column);
 }
 
-qint64 TAdoRecordView::ReadSource(qint64 row, int column) const
-{
-    if (Editing(row))
-        return -1;
-    const qint64 source = SourceOf(row);
-    if (source < 0)
-        return -1;
-    const auto changed = m_changedRows.find(source);
-    return changed == m_changedRows.end() || !changed->second.WrittenFields.contains(column) ? source : -1;
-}
-
 TExactValue TAdoRecordView::ExactValue(qint64 row, int column) const
 {
     TExactValue exact = ExactValueAsRead(row, column);
-    if (AdoIsInstantWithoutOffset(FieldDef(column), exact))
-        if (const qint64 source = ReadSource(row, column); source >= 0)
-            return ResolvedInstant(source, column, exact);
+    if (AdoIsInstantWithoutOffset(FieldDef(column), exact) && CellSource(row, column).From != TCellFrom::Typed)
+        return ResolvedInstant(SourceOf(row), column, exact);
     return exact;
 }
 
 TExactValue TAdoRecordView::ExactValueAsRead(qint64 row, int column) const
 {
-    // A field no post wrote holds the dataset's value: exact as the driver gave it (a
-    // timestamp's microseconds, an instant's offset), which the value shown is not.
-    const qint64 source = ReadSource(row, column);
-    return source >= 0 ? m_dataSet->ExactValueAt(source, column) : TExactValue::FromVariant(Value(row, column));
+    // A cell the driver gave is exact as it gave it (a timestamp's microseconds, an instant's
+    // offset), which the value shown is not.
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->ExactValueAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return AdoCellValue::Exact(*m_posted, cell.Row, column, FieldDef(column).DataType);
+    case TCellFrom::Typed:
+        break;
+    }
+    return TExactValue::FromVariant(Value(row, column));
 }
 
 // Such values are rare (one hour a year, in zones with summer time): one query each is cheap,
@@ -345,15 +362,29 @@ TExactValue TAdoRecordView::ResolvedInstant(qint64 source, int column, const TEx
 
 QString TAdoRecordView::Text(qint64 row, int column) const
 {
-    if (const qint64 source = StoredSource(row); source >= 0)
-        return m_dataSet->TextAt(source, column);
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->TextAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return AdoCellValue::Text(*m_posted, cell.Row, column, FieldDef(column).DataType);
+    case TCellFrom::Typed:
+        break;
+    }
     return TextOfValue(Value(row, column), FieldDef(column).DataType);
 }
 
 QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 {
-    if (const qint64 source = StoredSource(row); source >= 0)
-        return m_dataSet->BytesAt(source, column);
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->BytesAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return AdoCellValue::Bytes(*m_posted, cell.Row, column, FieldDef(column).DataType);
+    case TCellFrom::Typed:
+        break;
+    }
     const QVariant value = Value(row, column);
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray();
@@ -362,8 +393,15 @@ QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 
 TSharedBytes TAdoRecordView::SharedBytes(qint64 row, int column) const
 {
-    if (const qint64 source = StoredSource(row); source >= 0)
-        return m_dataSet->SharedBytesAt(source, column);
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return m_dataSet->SharedBytesAt(cell.Row, column);
+    case TCellFrom::Posted:
+        return AdoCellValue::SharedBytes(m_posted, cell.Row, column, FieldDef(column).DataType);
+    case TCellFrom::Typed:
+        break;
+    }
     return TSharedBytes::Of(Bytes(row, column));
 }
 
@@ -491,7 +529,7 @@ void TAdoRecordView::InsertAt(bool atEnd)
     QVariantList empty;
     for (int column = 0; column < FieldCount(); ++column)
         empty << QVariant();
-    m_insertedRows.push_back({empty, {}});
+    m_insertedRows.emplace_back().Values = empty;
     m_index->insert(m_index->begin() + row, -qint64(m_insertedRows.size()));
     m_original = empty;
     m_originalKey.clear();
@@ -522,30 +560,53 @@ void TAdoRecordView::Post()
     if (m_state != TAdoDataSetState::Edit && m_state != TAdoDataSetState::Insert)
         return;
     RequireModify();
-    // Typed first: text that does not fit its field fails before anything is sent.
-    QVariantList values = m_buffer;
-    for (int column : m_changedFields)
-        values[column] = m_writer->StoredValue(column, values[column], FormSample(column));
-    const qint64 source = SourceOf(m_current);
-    if (m_state == TAdoDataSetState::Insert) {
-        m_insertedRows[size_t(-1 - source)] = m_writer->Insert(values, m_changedFields);
-    } else {
-        TAdoStoredRow written{values, m_writer->Update(m_originalKey, values, m_changedFields)};
-        m_originalKey = written.Key;
-        if (source >= 0) {
-            TChangedRow& changed = m_changedRows[source];
-            changed.Row = std::move(written);
-            for (int field : m_changedFields)
-                if (!changed.WrittenFields.contains(field))
-                    changed.WrittenFields << field;
-        } else {
-            m_insertedRows[size_t(-1 - source)] = std::move(written);
-        }
+    // An edit that changed nothing writes nothing; a new row is written however empty.
+    if (m_state == TAdoDataSetState::Insert || !m_changedFields.isEmpty()) {
+        // Typed first: text that does not fit its field fails before anything is sent.
+        QVariantList values = m_buffer;
+        for (int column : m_changedFields)
+            values[column] = m_writer->StoredValue(column, values[column], FormSample(column));
+        const qint64 source = SourceOf(m_current);
+        TAdoStoredRow stored = m_state == TAdoDataSetState::Insert
+                                   ? m_writer->Insert(values, m_changedFields)
+                                   : m_writer->Update(m_originalKey, values, m_changedFields);
+        m_originalKey = stored.Key;
+        KeepPosted(source, std::move(stored), m_changedFields);
     }
     m_state = TAdoDataSetState::Browse;
     m_changedFields.clear();
     emit RowChanged(m_current);
     emit StateChanged();
+}
+
+void TAdoRecordView::KeepPosted(qint64 source, TAdoStoredRow stored, const QList<int>& writtenFields)
+{
+    TPostedRow& posted = source >= 0 ? m_changedRows[source] : m_insertedRows[size_t(-1 - source)];
+    posted.Values = std::move(stored.Values);
+    posted.Key = std::move(stored.Key);
+    if (stored.Cells) {
+        // Copied into one store for every posted row: a store of its own per row would take
+        // blocks of a thousand rows each.
+        if (!m_posted)
+            m_posted = std::make_shared<TAdoRowStore>(FieldCount());
+        m_posted->AppendRow(*stored.Cells, 0);
+        m_posted->Publish();
+        posted.PostedRow = m_posted->RowCount() - 1;
+        posted.WrittenFields.clear();
+    } else {
+        // Not read back: every field that a read-back row showed now holds what was typed or
+        // shown, as do the fields written.
+        if (posted.PostedRow >= 0)
+            for (int column = 0; column < FieldCount(); ++column)
+                posted.WrittenFields << column;
+        posted.PostedRow = -1;
+        for (int field : writtenFields)
+            if (!posted.WrittenFields.contains(field))
+                posted.WrittenFields << field;
+    }
+    // Its instants are those of the row now: asked again when needed.
+    m_resolvedInstants.erase(m_resolvedInstants.lower_bound({source, std::numeric_limits<int>::min()}),
+                             m_resolvedInstants.lower_bound({source + 1, std::numeric_limits<int>::min()}));
 }
 
 // A value of the column as it is stored, whose form a new value follows: the edited row's own,

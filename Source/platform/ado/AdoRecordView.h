@@ -23,7 +23,9 @@
 //
 // Editing works as ADO's updatable recordsets did for one-table results (AdoUpdateTarget.h):
 // Edit, field assignment, Post (an UPDATE or INSERT with bound parameters), Cancel, Delete.
-// A failing post raises the provider's error and leaves the record in its edit state. A view
+// A posted row then shows what the database stored, read back and read as the dataset reads its
+// own rows (AdoRowWriter.h). A failing post raises the provider's error and leaves the record in
+// its edit state. A view
 // that is read-only (or a result that cannot be changed) refuses every change.
 
 enum class TAdoDataSetState { Inactive, Browse, Edit, Insert };
@@ -119,19 +121,31 @@ signals:
     void StateChanged();
 
 private:
-    // A dataset row changed through the view: its values and key now, and the fields posts
+    // A row posted through the view (a dataset row changed, or a row inserted): its values and
+    // key now; the row of m_posted that holds it as the database stored it, read back after the
+    // post (-1 when it could not be); and, for a dataset row not read back, the fields posts
     // wrote (the others still hold what the dataset read, exactly as it read them).
-    struct TChangedRow {
-        TAdoStoredRow Row;
+    struct TPostedRow {
+        QVariantList Values;
+        TAdoRowKey Key;
+        qint64 PostedRow = -1;
         QList<int> WrittenFields;
     };
+    // Where a record's cell is read from: as the driver gave it, in the dataset's row or in the
+    // row read back after a post, or as typed (the record is being edited, or a post wrote the
+    // field and could not read it back).
+    enum class TCellFrom { DataSet, Posted, Typed };
+    struct TCellSource {
+        TCellFrom From;
+        qint64 Row; // of the dataset or of m_posted
+    };
+    TCellSource CellSource(qint64 row, int column) const;
     // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
     qint64 SourceOf(qint64 row) const;
-    // The dataset row whose stored value the row shows (not being edited, not changed); -1 when none.
-    qint64 StoredSource(qint64 row) const;
-    // The dataset row whose value of the field the row shows as the driver gave it (not being
-    // edited, the field written by no post); -1 when none.
-    qint64 ReadSource(qint64 row, int column) const;
+    // The posted row of a source; nullptr for a dataset row no post changed.
+    const TPostedRow* PostedOf(qint64 source) const;
+    // Keeps what a post wrote to the row of this source.
+    void KeepPosted(qint64 source, TAdoStoredRow stored, const QList<int>& writtenFields);
     bool Indexed() const { return m_index.has_value(); }
     void BuildIndex();
     void Synchronise();
@@ -165,8 +179,10 @@ private:
     qint64 m_identityCount = 0;                 // records shown while there is no index
     qint64 m_current = -1;
 
-    std::unordered_map<qint64, TChangedRow> m_changedRows; // dataset row -> the row after posts
-    std::vector<TAdoStoredRow> m_insertedRows;
+    std::unordered_map<qint64, TPostedRow> m_changedRows; // dataset row -> the row after posts
+    std::vector<TPostedRow> m_insertedRows;
+    // Rows read back after posts, in the dataset's columns, read as the dataset's rows are.
+    std::shared_ptr<TAdoRowStore> m_posted;
     std::unordered_set<qint64> m_deletedSources;
 
     TAdoDataSetState m_state = TAdoDataSetState::Inactive;

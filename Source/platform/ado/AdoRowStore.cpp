@@ -172,6 +172,33 @@ void TAdoRowStore::EndRow()
     ++m_written;
 }
 
+void TAdoRowStore::AppendRow(const TAdoRowStore& from, int64_t row)
+{
+    BeginRow();
+    for (int column = 0; column < m_columns; ++column) {
+        const TAdoCellKind kind = from.Kind(row, column);
+        switch (kind) {
+        case TAdoCellKind::Null:
+            if (from.IsUnreadable(row, column))
+                SetUnreadable(column);
+            else
+                SetNull(column);
+            break;
+        case TAdoCellKind::Text:
+        case TAdoCellKind::Blob:
+        case TAdoCellKind::ZonedDateTime: {
+            const auto bytes = from.Bytes(row, column);
+            SetBytes(column, kind, bytes.first, bytes.second);
+            break;
+        }
+        default: // the value is in the slot itself
+            SetCell(column, kind, from.SlotOf(row, column));
+            break;
+        }
+    }
+    EndRow();
+}
+
 void TAdoRowStore::SetUnreadable(int column)
 {
     SetNull(column);

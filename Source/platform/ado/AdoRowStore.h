@@ -57,6 +57,9 @@ public:
     // A cell whose value the driver could not give (a conversion it cannot do, a value cut to
     // fit): NULL in the rowset, and remembered, so that a copy of the rows can say what it lacks.
     void SetUnreadable(int column);
+    // Writes a copy of a row of another store of as many columns as a row of this one (Begin to
+    // End, unreadable cells included).
+    void AppendRow(const TAdoRowStore& from, int64_t row);
     int64_t WrittenRows() const { return m_written; }
     void Publish()
     {

@@ -497,6 +497,19 @@ QString TAdoRowWriter::KeyCondition(const TAdoRowKey& key, QVariantList& paramet
     return KeyTerms(key, parameters);
 }
 
+// The program's own bound values are exact and read in no other session format or era: a key
+// as written needs none of what a key read from the server does.
+QString TAdoRowWriter::LocateCondition(const TAdoRowKey& key, QVariantList& parameters) const
+{
+    QStringList terms;
+    for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i) {
+        const int field = m_target.KeyFields[i];
+        terms << AdoQuoteName(m_target.Columns[field]) + QStringLiteral(" = ") + Marker(field);
+        parameters << KeyParameter(key[size_t(i)]);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 QString TAdoRowWriter::KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const
 {
     QStringList terms;
@@ -532,18 +545,30 @@ TAdoRowKey TAdoRowWriter::KeyOfValues(const QVariantList& values) const
     return key;
 }
 
-TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& parameters, bool returning,
-                                    std::optional<qint64> mostRows)
+TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& parameters,
+                                    const std::optional<TAdoRowKey>& writtenKey)
 {
-    QString text = sql;
-    if (returning) {
-        QStringList columns;
-        for (const QString& column : m_target.Columns)
-            columns << AdoQuoteName(column);
-        text += QStringLiteral(" RETURNING ") + columns.join(u", ");
-    }
+    QStringList quoted;
+    for (const QString& column : m_target.Columns)
+        quoted << AdoQuoteName(column);
+    const QString columns = quoted.join(u", ");
     TAdoChange change;
-    change.MostRows = mostRows;
+    change.ExpectedRows = 1;
+    QString text = sql;
+    if (writtenKey) {
+        const bool keyGiven =
+            std::none_of(writtenKey->begin(), writtenKey->end(), [](const TExactValue& value) { return value.IsNull(); });
+        if (m_target.ReadBack == TAdoReadBack::Returning) {
+            text += QStringLiteral(" RETURNING ") + columns;
+        } else if (keyGiven) {
+            change.ReadBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                     .arg(columns, TableName(), LocateCondition(*writtenKey, change.ReadBackParameters));
+        } else if (m_target.ReadBack == TAdoReadBack::SelectByKeyOrRowid) {
+            // Right after the INSERT, on its connection: the rowid is the new row's (a trigger's
+            // own inserts leave it as it was once the trigger ends).
+            change.ReadBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()").arg(columns, TableName());
+        }
+    }
     TAdoRunControl control;
     TAdoExecuteCompleteEvent event;
     AdoRunChange(*m_connection.Session(), control, text, parameters, kAdoDefaultCommandTimeoutSeconds, change, event);
@@ -552,61 +577,63 @@ TAdoChange TAdoRowWriter::RunChange(const QString& sql, const QVariantList& para
     return change;
 }
 
-std::vector<TAdoStoredRow> TAdoRowWriter::ReturnedRows(const TAdoChange& change) const
+std::optional<TAdoStoredRow> TAdoRowWriter::ReadBackRow(const TAdoChange& change) const
 {
-    std::vector<TAdoStoredRow> rows;
-    if (!change.Returned)
-        return rows;
+    if (!change.Returned || change.Returned->RowCount() != 1 || change.Returned->ColumnCount() != int(m_fields.size()))
+        return std::nullopt;
+    // Read as the result reads its own rows: with the result's field types.
     const TAdoRowStore& store = *change.Returned;
-    for (int64_t row = 0; row < store.RowCount(); ++row) {
-        TAdoStoredRow stored;
-        for (int column = 0; column < store.ColumnCount(); ++column)
-            stored.Values << AdoCellValue::Value(store, row, column, change.Defs[size_t(column)].DataType);
-        for (int field : m_target.KeyFields)
-            stored.Key.push_back(AdoCellValue::Exact(store, row, field, change.Defs[size_t(field)].DataType));
-        rows.push_back(std::move(stored));
-    }
-    return rows;
+    TAdoStoredRow stored;
+    for (int column = 0; column < store.ColumnCount(); ++column)
+        stored.Values << AdoCellValue::Value(store, 0, column, m_fields[size_t(column)].DataType);
+    for (int field : m_target.KeyFields)
+        stored.Key.push_back(AdoCellValue::Exact(store, 0, field, m_fields[size_t(field)].DataType));
+    stored.Cells = change.Returned;
+    return stored;
 }
 
 namespace {
 
 const QString kUpdateNotFound =
-    QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+    QStringLiteral("更新するレコードが見つかりません。他のユーザーによって変更または削除されたか、"
+                   "トリガーが更新を取りやめた可能性があります。");
 const QString kDeleteNotFound =
-    QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+    QStringLiteral("削除するレコードが見つかりません。他のユーザーによって変更または削除されたか、"
+                   "トリガーが削除を取りやめた可能性があります。");
+const QString kInsertNotMade = QStringLiteral("レコードを追加できませんでした。トリガーかルールが追加を取りやめました。");
 
-// A key names one row at most: none means the row is gone; more cannot be, and the change,
-// undone, is not taken for success either. verb: what the change did ("更新", "削除").
+// A change reaches one row or none: none means the row is gone (or a trigger kept the change
+// from it); more cannot be. Either way the change was undone with what its triggers did, and is
+// not taken for success. verb: what the change did ("更新", "削除", "追加").
 void RequireOneRow(const TAdoChange& change, const QString& notFound, const QString& verb)
 {
-    if (change.Rows == 0)
-        throw EVgError(notFound);
+    if (change.Fate == TAdoChangeFate::Kept)
+        return;
     const QString found = QStringLiteral("キーで特定したはずのレコードが %1 件見つかった").arg(change.Rows);
+    const bool none = change.Rows == 0;
+    const QString undone = none ? notFound : QStringLiteral("%1ため、どのレコードも%2しませんでした。").arg(found, verb);
     switch (change.Fate) {
     case TAdoChangeFate::Kept:
-        return;
     case TAdoChangeFate::Undone:
-        throw EVgError(QStringLiteral("%1ため、どのレコードも%2しませんでした。").arg(found, verb));
+        throw EVgError(undone);
     case TAdoChangeFate::UndoneWithTheTransaction:
-        throw EVgError(QStringLiteral("%1ため、どのレコードも%2しませんでした。%2を取り消すために、"
-                                      "トランザクション全体をロールバックしました。")
-                           .arg(found, verb));
+        throw EVgError(undone + QStringLiteral("%1を取り消すために、トランザクション全体をロールバックしました。").arg(verb));
     case TAdoChangeFate::NotUndone:
-        throw EVgError(QStringLiteral("%1うえ、その%2を取り消せませんでした。テーブルの内容を確かめてください。")
-                           .arg(found, verb));
+        throw EVgError(none ? notFound + QStringLiteral("トリガーによる変更を取り消せませんでした。テーブルの内容を確かめてください。")
+                            : QStringLiteral("%1うえ、その%2を取り消せませんでした。テーブルの内容を確かめてください。").arg(found, verb));
     }
 }
 
 const QString kUpdate = QStringLiteral("更新");
 const QString kDelete = QStringLiteral("削除");
+const QString kInsert = QStringLiteral("追加");
 
 } // namespace
 
-TAdoRowKey TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed)
+TAdoStoredRow TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed)
 {
     if (changed.isEmpty())
-        return key;
+        return {values, key, nullptr};
     QStringList assignments;
     QVariantList parameters;
     QVariantList bound = values;
@@ -617,22 +644,16 @@ TAdoRowKey TAdoRowWriter::Update(const TAdoRowKey& key, const QVariantList& valu
     }
     const QString where = KeyCondition(key, parameters);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TableName(), assignments.join(u", "), where);
-    const bool keyChanged =
-        std::any_of(m_target.KeyFields.begin(), m_target.KeyFields.end(), [&](int field) { return changed.contains(field); });
-    // A new key comes back as the server stored it (rounded to its column, an instant read in
-    // the session's zone), so that the row can be found again.
-    const bool returning = keyChanged && m_target.ReturningSupported;
-    const TAdoChange change = RunChange(sql, parameters, returning, 1);
-    RequireOneRow(change, kUpdateNotFound, kUpdate);
-    if (!keyChanged)
-        return key;
-    if (returning)
-        return ReturnedRows(change).front().Key;
+    // The key as written: the values bound for the key fields changed, the stored ones else.
     TAdoRowKey newKey = KeyOfValues(bound);
     for (qsizetype i = 0; i < m_target.KeyFields.size(); ++i)
         if (!changed.contains(m_target.KeyFields[i]))
             newKey[size_t(i)] = key[size_t(i)];
-    return newKey;
+    const TAdoChange change = RunChange(sql, parameters, newKey);
+    RequireOneRow(change, kUpdateNotFound, kUpdate);
+    // A new key comes back as the server stored it (rounded to its column, an instant read in
+    // the session's zone), so that the row can be found again.
+    return ReadBackRow(change).value_or(TAdoStoredRow{values, newKey, nullptr});
 }
 
 TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>& assigned)
@@ -648,20 +669,15 @@ TAdoStoredRow TAdoRowWriter::Insert(const QVariantList& values, const QList<int>
     const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName())
                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                 .arg(TableName(), columns.join(u", "), markers.join(u", "));
-    TAdoStoredRow stored{values, {}};
+    TAdoStoredRow written{values, {}, nullptr};
     for (int field : assigned)
-        stored.Values[field] = KeptValue(field, values.value(field));
-    stored.Key = KeyOfValues(stored.Values);
+        written.Values[field] = KeptValue(field, values.value(field));
+    written.Key = KeyOfValues(written.Values);
     // The server's own defaults and generated keys come back, so the new row can be changed
-    // and deleted like the others. A new row is one row: nothing to undo.
-    const TAdoChange change = RunChange(sql, parameters, m_target.ReturningSupported, std::nullopt);
-    const std::vector<TAdoStoredRow> rows = ReturnedRows(change);
-    if (rows.empty())
-        return stored;
-    for (qsizetype i = 0; i < rows.front().Values.size() && i < stored.Values.size(); ++i)
-        stored.Values[i] = rows.front().Values[i];
-    stored.Key = rows.front().Key;
-    return stored;
+    // and deleted like the others.
+    const TAdoChange change = RunChange(sql, parameters, written.Key);
+    RequireOneRow(change, kInsertNotMade, kInsert);
+    return ReadBackRow(change).value_or(std::move(written));
 }
 
 namespace {
@@ -729,6 +745,6 @@ void TAdoRowWriter::Delete(const TAdoRowKey& key)
 {
     QVariantList parameters;
     const QString where = KeyCondition(key, parameters);
-    RequireOneRow(RunChange(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters, false, 1),
+    RequireOneRow(RunChange(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where), parameters, std::nullopt),
                   kDeleteNotFound, kDelete);
 }

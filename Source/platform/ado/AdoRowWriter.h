@@ -1,20 +1,26 @@
 #pragma once
 #include "Common/ExactValue.h"
 #include "platform/ado/AdoField.h"
+#include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoUpdateTarget.h"
 
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // The statements that carry a result row's edits to its base table: UPDATE of the changed
 // columns, INSERT, DELETE, each locating the row by its key and binding every value as a
 // parameter. Each raises EAdoError (the provider's error) or EVgError when the row is not
-// there any more, and changes nothing else. An UPDATE or DELETE changes exactly that row or
-// nothing: one whose key names several rows (a parent table's key, which its child tables'
-// rows share on PostgreSQL) is undone, within the user's transaction when one is open, and
-// raises EVgError saying so.
+// there any more, and changes nothing else. Each changes exactly one row or nothing, what its
+// triggers did included: one whose key names several rows (a parent table's key, which its
+// child tables' rows share on PostgreSQL), or that a trigger kept from its row (a BEFORE
+// trigger's NULL, SQLite's RAISE(IGNORE)), is undone, within the user's transaction when one
+// is open, and raises EVgError saying so.
+//
+// A row written comes back as the database stored it (rounded to its column, padded, set by a
+// default or a trigger), read by the driver as the result's own rows are (TAdoStoredRow::Cells).
 //
 // A row is located by the values its key holds as stored, never as shown: each bound as the
 // kind of value it is stored as, so that a change reaches that row or none. Where the driver
@@ -34,6 +40,10 @@ using TAdoRowKey = std::vector<TExactValue>;
 struct TAdoStoredRow {
     QVariantList Values;
     TAdoRowKey Key;
+    // The row as a read of the result gives it: row 0 of this store, in the result's columns, to
+    // be read (AdoCellValue) with the result's field types. Nothing when it could not be read
+    // back: Values and Key then hold what was written.
+    std::shared_ptr<const TAdoRowStore> Cells;
 };
 
 class TAdoRowWriter {
@@ -49,10 +59,10 @@ public:
     // date without its era is looked up in the table (EAdoError for a failing read).
     void RequireExactKey(const TAdoRowKey& key) const;
     // key: the row's key as stored; values: the row now; changed: the fields to write. Returns
-    // the row's key after the change.
-    TAdoRowKey Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed);
-    // Inserts the assigned fields; returns the row as stored (defaults and generated keys
-    // filled in where the server says so, else the values given).
+    // the row as stored after the change.
+    TAdoStoredRow Update(const TAdoRowKey& key, const QVariantList& values, const QList<int>& changed);
+    // Inserts the assigned fields; returns the row as stored (defaults, generated keys and what
+    // triggers set filled in).
     TAdoStoredRow Insert(const QVariantList& values, const QList<int>& assigned);
     void Delete(const TAdoRowKey& key);
 
@@ -96,14 +106,18 @@ private:
     QString KeyCondition(const TAdoRowKey& key, QVariantList& parameters) const;
     QString KeyTerms(const TAdoRowKey& key, QVariantList& parameters) const;
     void RequireKnownEras(const TAdoRowKey& key) const;
+    // The same for a key that needs no check: values the program bound, which are exact.
+    QString LocateCondition(const TAdoRowKey& key, QVariantList& parameters) const;
     QVariant KeyParameter(const TExactValue& value) const;
     TAdoRowKey KeyOfValues(const QVariantList& values) const;
-    // Runs an INSERT, UPDATE or DELETE, with every column of the row RETURNING when returning
-    // is set; with mostRows, undone when it changes more rows than that. Raises EAdoError.
-    TAdoChange RunChange(const QString& sql, const QVariantList& parameters, bool returning,
-                         std::optional<qint64> mostRows);
-    // The rows a change gave back, as stored.
-    std::vector<TAdoStoredRow> ReturnedRows(const TAdoChange& change) const;
+    // Runs an INSERT, UPDATE or DELETE that must change exactly one row: any other count undoes
+    // it (RequireOneRow then says so). A statement that writes a row (writtenKey: its key as
+    // written, null values where the server assigns them) reads it back as stored, by RETURNING
+    // or a query of its own (TAdoReadBack). Raises EAdoError.
+    TAdoChange RunChange(const QString& sql, const QVariantList& parameters,
+                         const std::optional<TAdoRowKey>& writtenKey);
+    // The row a change read back, as stored; nothing when it read none back.
+    std::optional<TAdoStoredRow> ReadBackRow(const TAdoChange& change) const;
 
     TAdoConnection& m_connection;
     TAdoUpdateTarget m_target;

@@ -399,9 +399,8 @@ std::optional<TAdoUpdateTarget> AdoResolveUpdateTarget(TAdoConnection& connectio
         return std::nullopt;
     target.BooleansAsText = !sqliteDbms;
     target.NaNBecomesNull = sqliteDbms;
-    // The SQLite ODBC driver runs a statement with RETURNING but gives none of its rows.
-    const bool nativeSqlite = sqliteDbms && connection.Property(QStringLiteral("Driver Name")) == QLatin1String("SQLite");
-    target.ReturningSupported =
-        nativeSqlite || dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+    target.ReadBack = sqliteDbms ? TAdoReadBack::SelectByKeyOrRowid
+                      : dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 ? TAdoReadBack::Returning
+                                                                                             : TAdoReadBack::SelectByKey;
     return target;
 }

@@ -36,12 +36,26 @@ struct TAdoSelectShape {
 // ORDER BY and LIMIT, never count as another table.
 std::optional<TAdoSelectShape> AdoParseSelectShape(const QString& sql);
 
+// How a row a change wrote is read back as stored (AdoRowWriter).
+enum class TAdoReadBack {
+    // The change's own RETURNING: PostgreSQL's triggers set a row's values before it is written,
+    // which RETURNING shows.
+    Returning,
+    // A query of its own right after the change, by the row's key, or for a new row given no
+    // key, by the rowid SQLite gave it: SQLite's triggers set a row's values by changing the row
+    // after it is written, which RETURNING does not show (and the SQLite ODBC driver runs a
+    // statement with RETURNING but gives none of its rows).
+    SelectByKeyOrRowid,
+    // The same by the key alone, on any other server: a new row given no key is not read back.
+    SelectByKey,
+};
+
 struct TAdoUpdateTarget {
     QString Schema;            // as the catalog spells it; empty when the engine has none
     QString Table;
     QStringList Columns;       // per result field: the base column name
     QList<int> KeyFields;      // result fields that locate a row
-    bool ReturningSupported = false; // INSERT ... RETURNING gives back the stored row
+    TAdoReadBack ReadBack = TAdoReadBack::SelectByKey;
     bool BooleansAsText = false;     // the server takes 'true'/'false' (not 1/0) for a Boolean column
     bool NaNBecomesNull = false;     // the database stores a NaN as NULL (SQLite)
 };
