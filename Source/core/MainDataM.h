@@ -94,6 +94,9 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+    // How the rest of a result is read before a transaction step that would end it (see
+    // TAdoConnection::SetReadRestGate); kept for every connection the module makes.
+    void SetReadRestGate(TAdoConnection::TReadRestGate gate);
 
     bool Idle() const { return m_idle; }
     bool Cancelled() const { return m_cancelled; }
@@ -182,6 +185,7 @@ private:
 
     TAppStorage m_appStorage;
     TAdoConnection* m_resultConn = nullptr;
+    TAdoConnection::TReadRestGate m_readRestGate;
     TAdoConnection* m_prjConn = nullptr;
     TAdoConnection* m_sysConn = nullptr;
     TAdoDataSet* m_prjQuery = nullptr;
