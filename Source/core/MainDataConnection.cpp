@@ -94,6 +94,7 @@ void TMainData::AttachResultConnection()
     connect(m_resultConn, &TAdoConnection::ExecuteComplete, this, &TMainData::ResultConnExecuteComplete);
     // A new session starts with the server's own search path.
     connect(m_resultConn, &TAdoConnection::AfterConnect, this, [this] { m_defaultSchemaName.reset(); });
+    m_resultConn->SetReadRestGate(m_readRestGate);
     m_resultCmd->SetConnection(m_resultConn);
     m_schemaDataSet->SetConnection(m_resultConn);
     m_fieldsDataSet->SetConnection(m_resultConn);
@@ -134,6 +135,13 @@ void TMainData::RollbackTrans(const TSqlTransactionStatement& typed)
     m_defaultSchemaName.reset(); // a search path set inside the transaction is undone with it
     m_resultConn->RollbackTrans(typed);
     WriteLog(QStringLiteral("トランザクションがロールバックされました。"));
+}
+
+void TMainData::SetReadRestGate(TAdoConnection::TReadRestGate gate)
+{
+    m_readRestGate = std::move(gate);
+    if (m_resultConn)
+        m_resultConn->SetReadRestGate(m_readRestGate);
 }
 
 bool TMainData::InTransaction() const

@@ -95,6 +95,9 @@ public:
     void CommitTrans(const TSqlTransactionStatement& typed = {});
     void RollbackTrans(const TSqlTransactionStatement& typed = {});
     bool InTransaction() const;
+    // How the rest of a result is read before a transaction step that would end it (see
+    // TAdoConnection::SetReadRestGate); kept for every connection the module makes.
+    void SetReadRestGate(TAdoConnection::TReadRestGate gate);
 
     bool Idle() const { return m_idle; }
     bool Cancelled() const { return m_cancelled; }
@@ -187,6 +190,7 @@ private:
 
     TAppStorage m_appStorage;
     TAdoConnection* m_resultConn = nullptr;
+    TAdoConnection::TReadRestGate m_readRestGate;
     TAdoConnection* m_prjConn = nullptr;
     TAdoConnection* m_sysConn = nullptr;
     TAdoDataSet* m_prjQuery = nullptr;

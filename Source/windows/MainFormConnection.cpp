@@ -7,10 +7,12 @@
 #include "core/OpenFileHistories.h"
 #include "core/Prompter.h"
 #include "windows/ConnStrFormM.h"
+#include "documents/ExportProgress.h"
 #include "explorers/OdbcAdminFormM.h"
 #include "platform/ado/AdoConnectionString.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -72,6 +74,24 @@ void TMainForm::DisconnectDatabase()
     DatabaseExplorerClearTrees();
     DatabaseExplorerClearColumns();
     QueryDesignerReset();
+}
+
+void TMainForm::ReadRestOfResults(const QList<TAdoDataSet*>& results)
+{
+    QList<QPointer<TAdoDataSet>> dataSets;
+    for (TAdoDataSet* dataSet : results)
+        dataSets << dataSet;
+    TExportProgress progress(this, QStringLiteral("結果の読み込み"), -1, 1,
+                             QStringLiteral("トランザクションの操作の前に、読み込み途中の結果を最後まで読み込んでいます..."
+                                            "\n%d行"));
+    qint64 read = 0;
+    for (const QPointer<TAdoDataSet>& dataSet : dataSets)
+        if (dataSet && !dataSet->ReadRest([&](qint64 rows) {
+                read = rows;
+                return !progress.BeforeRow(rows);
+            }))
+            break;
+    progress.Finish(read);
 }
 
 void TMainForm::SaveConnectionToUdl()

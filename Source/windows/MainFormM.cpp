@@ -60,8 +60,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TBaseForm(this)
     CreateStatusBar();
     ConnectHistories();
 
-    if (MainData)
+    if (MainData) {
         connect(MainData, &TMainData::OnExecuteState, this, &TMainForm::MainDataExecuteState);
+        MainData->SetReadRestGate([this](TAdoTransactionStep, const QList<TAdoDataSet*>& results) {
+            ReadRestOfResults(results);
+        });
+    }
 
     m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &TMainForm::FocusChanged);
     // The actions follow the state whenever the application is idle.

@@ -21,6 +21,7 @@ class QToolBar;
 class QMenu;
 class QPainter;
 class QTimer;
+class TAdoDataSet;
 class TContentForm;
 class TContentTabSheet;
 class TOpenFileHistories;
@@ -118,6 +119,9 @@ public:
     void ConnectWithDialog();
     void ConnectUdlFile();
     void DisconnectDatabase();
+    // Reads the rest of results a transaction step would end, with progress and a cancel that
+    // leaves them unread (the step is then refused).
+    void ReadRestOfResults(const QList<TAdoDataSet*>& results);
     void RecentUdlHistoriesOpenFile(QObject* sender, const QString& fileName);
     void SaveConnectionToUdl();
     void ShowConnectionString();

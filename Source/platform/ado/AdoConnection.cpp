@@ -235,34 +235,55 @@ void TAdoConnection::UnregisterDataSet(TAdoDataSet* dataSet)
 int TAdoConnection::BeginTrans(const TSqlTransactionStatement& typed)
 {
     CheckTypedStatement(typed, TSqlTransactionKind::Begin);
-    std::lock_guard lock(m_session->DriverLock);
-    if (!m_session->Driver)
+    if (!Connected())
         ThrowLayerError(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
     if (m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションは既に開始されています。"), QStringLiteral("25000"));
-    RunTransactionCall(typed, [this] { m_session->Driver->BeginTransaction(); });
-    m_session->InTransaction = true;
+    ReadRestBefore(TAdoTransactionStep::Begin);
+    {
+        std::lock_guard lock(m_session->DriverLock);
+        if (!m_session->Driver)
+            ThrowLayerError(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
+        RunTransactionCall(typed, [this] { m_session->Driver->BeginTransaction(); });
+        m_session->InTransaction = true;
+    }
+    MarkResultsReadInTransaction();
+    emit TransactionBegun();
     return 1;
 }
 
 void TAdoConnection::CommitTrans(const TSqlTransactionStatement& typed)
 {
     CheckTypedStatement(typed, TSqlTransactionKind::Commit);
-    std::lock_guard lock(m_session->DriverLock);
-    if (!m_session->Driver || !m_session->InTransaction)
+    if (!Connected() || !m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
-    m_session->InTransaction = false;
-    RunTransactionCall(typed, [this] { m_session->Driver->Commit(); });
+    ReadRestBefore(TAdoTransactionStep::Commit);
+    {
+        std::lock_guard lock(m_session->DriverLock);
+        if (!m_session->Driver || !m_session->InTransaction)
+            ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
+        m_session->InTransaction = false;
+        RunTransactionCall(typed, [this] { m_session->Driver->Commit(); });
+    }
+    ForgetResultsReadInTransaction();
+    emit TransactionCommitted();
 }
 
 void TAdoConnection::RollbackTrans(const TSqlTransactionStatement& typed)
 {
     CheckTypedStatement(typed, TSqlTransactionKind::Rollback);
-    std::lock_guard lock(m_session->DriverLock);
-    if (!m_session->Driver || !m_session->InTransaction)
+    if (!Connected() || !m_session->InTransaction)
         ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
-    m_session->InTransaction = false;
-    RunTransactionCall(typed, [this] { m_session->Driver->Rollback(); });
+    ReadRestBefore(TAdoTransactionStep::Rollback);
+    {
+        std::lock_guard lock(m_session->DriverLock);
+        if (!m_session->Driver || !m_session->InTransaction)
+            ThrowLayerError(QStringLiteral("トランザクションが開始されていません。"), QStringLiteral("25000"));
+        m_session->InTransaction = false;
+        RunTransactionCall(typed, [this] { m_session->Driver->Rollback(); });
+    }
+    emit TransactionRolledBack();
+    ReadAgainResultsOfTheTransaction();
 }
 
 // The driver's own call, or the statement the user typed for it.

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A connection to a database, as ADO's connection offered it: a connection string in the ADO
@@ -80,10 +81,26 @@ public:
     // `typed`, when given, is the statement the user typed for it (BEGIN ISOLATION LEVEL ...,
     // END, ABORT ...): carried out here, so that the driver knows the transaction, and with
     // the options typed; of its kind, and neither chained nor among other statements.
+    //
+    // No result of the connection ends early because of them: where the driver ends the
+    // results still being read on a step, they are read to the end first (see
+    // SetReadRestGate); when one is not, the step is refused with a message and nothing
+    // changes. After a rollback no result shows what it undid: the results read while the
+    // transaction was open are read again (a statement that is not a plain query is not run
+    // again: its dataset closes), and record views put back the rows they changed since the
+    // transaction began (TransactionRolledBack). A result that cannot be read again is named
+    // in the EAdoError raised after the rollback, which has happened.
     int BeginTrans(const TSqlTransactionStatement& typed = {});
     void CommitTrans(const TSqlTransactionStatement& typed = {});
     void RollbackTrans(const TSqlTransactionStatement& typed = {});
     bool InTransaction() const;
+
+    // Reads the rest of the results a transaction step would end, before the step (each
+    // dataset's ReadRest). A result it leaves unread (the user stopped it) refuses the step. The
+    // upper floors set one that shows progress and lets the user stop; without it the rows are
+    // read here.
+    using TReadRestGate = std::function<void(TAdoTransactionStep step, const QList<TAdoDataSet*>& results)>;
+    void SetReadRestGate(TReadRestGate gate) { m_readRestGate = std::move(gate); }
 
     // Executes text without keeping records (ADO's Connection.Execute): synchronous, the
     // commands' default timeout; a rowset is released unread. Returns records affected (-1 for
@@ -106,6 +123,11 @@ signals:
     void ExecuteComplete(const TAdoExecuteCompleteEvent& event);
     void AfterConnect();
     void AfterDisconnect();
+    // A transaction step succeeded. On a rollback, record views put their rows back first;
+    // results read inside the transaction are read again after the signal.
+    void TransactionBegun();
+    void TransactionCommitted();
+    void TransactionRolledBack();
 
 private:
     friend class TAdoCommand;
@@ -116,6 +138,11 @@ private:
     // Under the driver lock.
     template <typename PlainCall>
     void RunTransactionCall(const TSqlTransactionStatement& typed, PlainCall plainCall);
+    // AdoTransactionResults.cpp: the results around a transaction step.
+    void ReadRestBefore(TAdoTransactionStep step);
+    void MarkResultsReadInTransaction();
+    void ForgetResultsReadInTransaction();
+    void ReadAgainResultsOfTheTransaction();
 
     std::shared_ptr<TAdoSession> m_session;
     // What the driver told about itself at connect, keyed by lower-case property name: asking
@@ -126,4 +153,5 @@ private:
     int m_connectionTimeout = 15;
     bool m_loginPrompt = false;
     QList<QPointer<TAdoDataSet>> m_dataSets;
+    TReadRestGate m_readRestGate;
 };

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -69,6 +71,7 @@ void TAdoDataSet::Open()
     ClearState();
     // Known to the connection from now on, so that closing it stops this run too.
     m_connection->RegisterDataSet(this);
+    m_readInTransaction = m_connection->InTransaction();
     const quint64 generation = ++m_generation;
     const bool client = m_cursorLocation == TAdoCursorLocation::Client;
     auto run = std::make_shared<TAdoOpenRun>(m_connection->Session(), client, m_maxRecords);
@@ -348,6 +351,40 @@ qint64 TAdoDataSet::FetchedRowCount() const
 bool TAdoDataSet::FetchedAll() const
 {
     return m_run && m_run->EndReached && !m_run->Control.Fetching;
+}
+
+bool TAdoDataSet::ReadRest(const std::function<bool(qint64)>& progress)
+{
+    const std::shared_ptr<TAdoOpenRun> run = m_run;
+    while (m_active && m_run == run && run && run->HasRows() && !FetchedAll()) {
+        if (run->Control.Fetching)
+            run->WaitForRow(run->Rows().RowCount() + kQuietFetchStep); // the background fetch's rows
+        else if (!FetchStepHere(kQuietFetchStep, TBusyDriver::Wait))
+            break;
+        if (progress && !progress(FetchedRowCount()))
+            break;
+    }
+    return !m_active || FetchedAll();
+}
+
+void TAdoDataSet::ReadAgain()
+{
+    {
+        // Views keep the dataset: the rows they show are replaced at AfterOpen.
+        const QSignalBlocker quiet(this);
+        Close();
+    }
+    const TAdoExecuteOptions options = m_executeOptions;
+    m_executeOptions = options & ~(eoAsyncExecute | eoAsyncFetch | eoAsyncFetchNonBlocking);
+    const auto restore = qScopeGuard([this, options] { m_executeOptions = options; });
+    try {
+        Open();
+    } catch (...) {
+        emit AfterClose();
+        throw;
+    }
+    if (!m_active)
+        emit AfterClose(); // the statement no longer returns rows
 }
 
 bool TAdoDataSet::EnsureFetched(qint64 row)

@@ -154,6 +154,11 @@ public:
     qint64 RecordCount() const;
     // Every row has been fetched (the rowset's end is known).
     bool FetchedAll() const;
+    // Reads every row not read yet (a server cursor's rest, or the end of a background fetch),
+    // the current record staying where it is. progress, when given, hears the rows read so far
+    // after each step and stops the reading by returning false. True when every row is in.
+    // Raises EAdoError when a fetch fails.
+    bool ReadRest(const std::function<bool(qint64 rowsRead)>& progress = {});
 
     // Bookmarks: every rowset of the layer keeps its fetched rows, so both cursors support them.
     bool SupportsBookmarks() const { return m_active; }
@@ -210,6 +215,10 @@ private:
     void OnFetchProgress(quint64 generation);
     void OnFetchDone(quint64 generation, TAdoEventStatus status, const TAdoErrorInfo& error);
     qint64 CurrentRow() const { return m_current; }
+    // Runs the statement again, synchronously, with the same settings: the rows now replace the
+    // ones shown, without AfterClose (views stay attached and take the rows at AfterOpen). A
+    // failure leaves the dataset closed (AfterClose) and raises EAdoError.
+    void ReadAgain();
     // Fetch steps asked for on the dataset's own thread (the UI thread). Another statement of
     // the connection may hold the driver for as long as it runs: the step then goes to the
     // connection's worker, behind that statement, and the thread either goes on at once (the
@@ -237,6 +246,9 @@ private:
     bool m_fetchAhead = false;
 
     bool m_active = false;
+    // Rows were or may be read while a transaction of the connection was open: they may show
+    // what a rollback undoes (the connection sets and clears it).
+    bool m_readInTransaction = false;
     bool m_bof = true;
     bool m_eof = true;
     qint64 m_current = -1;

@@ -155,6 +155,9 @@ public:
     // A SAVEPOINT outside a transaction begins one, which its RELEASE commits (SQLite); else a
     // savepoint needs a transaction around it.
     virtual bool SavepointBeginsTransaction() const { return false; }
+    // The step ends the results of the connection that are still being read: their rows not
+    // fetched yet are lost (the fetch then ends early, with or without an error).
+    virtual bool EndsResultsBeingRead(TAdoTransactionStep) const { return false; }
     // The error source name.
     virtual QString SourceName() const = 0;
     // Schema rowsets come from ODBC's catalog functions (else from the engine's own catalog).

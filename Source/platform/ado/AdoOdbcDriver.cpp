@@ -1639,6 +1639,22 @@ public:
         }
     }
     bool SavepointBeginsTransaction() const override { return m_family == TDriverFamily::Sqlite; }
+    bool EndsResultsBeingRead(TAdoTransactionStep step) const override
+    {
+        switch (m_family) {
+        case TDriverFamily::Sqlite:
+            // Turning autocommit off finishes the statement being stepped; its fetch then
+            // reports the end of the rows.
+            return step == TAdoTransactionStep::Begin;
+        case TDriverFamily::Postgres:
+            // SQLEndTran's rollback closes every cursor of the connection (the next fetch is a
+            // function sequence error); a commit keeps them.
+            return step == TAdoTransactionStep::Rollback;
+        case TDriverFamily::Other:
+            break;
+        }
+        return true; // a driver not looked at: assume the worst
+    }
     QString SourceName() const override { return m_source; }
 
 private:

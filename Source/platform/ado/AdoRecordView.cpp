@@ -84,6 +84,7 @@ void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
         connect(m_dataSet, &TAdoDataSet::AfterClose, this, [this] { SetDataSet(nullptr); });
         connect(m_dataSet, &QObject::destroyed, this, [this] { SetDataSet(nullptr); });
     }
+    FollowTransactions();
     try {
         m_filter = TAdoFilter::Compile(m_filtered ? m_filterText : QString(),
                                        Active() ? m_dataSet->FieldDefs() : std::vector<TAdoFieldDef>{});
@@ -92,6 +93,44 @@ void TAdoRecordView::SetDataSet(TAdoDataSet* dataSet)
     }
     ResetRows();
     emit StateChanged();
+}
+
+void TAdoRecordView::FollowTransactions()
+{
+    for (const QMetaObject::Connection& link : std::as_const(m_transactionLinks))
+        disconnect(link);
+    m_transactionLinks.clear();
+    m_beforeTransaction.reset();
+    TAdoConnection* connection = m_dataSet ? m_dataSet->Connection() : nullptr;
+    if (!connection)
+        return;
+    // Attached inside a transaction: nothing was changed through the view before it.
+    if (connection->InTransaction())
+        m_beforeTransaction.emplace();
+    m_transactionLinks << connect(connection, &TAdoConnection::TransactionBegun, this, [this] {
+        m_beforeTransaction = TChangesBeforeTransaction{m_changedRows, m_insertedRows, m_deletedSources};
+    });
+    m_transactionLinks << connect(connection, &TAdoConnection::TransactionCommitted, this,
+                                  [this] { m_beforeTransaction.reset(); });
+    m_transactionLinks << connect(connection, &TAdoConnection::TransactionRolledBack, this,
+                                  [this] { PutBackRowsOfTheTransaction(); });
+}
+
+void TAdoRecordView::PutBackRowsOfTheTransaction()
+{
+    if (!m_beforeTransaction)
+        return;
+    TChangesBeforeTransaction before = std::move(*m_beforeTransaction);
+    m_beforeTransaction.reset();
+    m_changedRows = std::move(before.ChangedRows);
+    m_insertedRows = std::move(before.InsertedRows);
+    m_deletedSources = std::move(before.DeletedSources);
+    m_resolvedInstants.clear();
+    // The rows show what the table holds again; an edit not posted yet is dropped with the rest.
+    const qint64 current = m_current;
+    ResetRows();
+    if (current >= 0 && RowCount() > 0)
+        SetCurrentRow(qMin(current, RowCount() - 1));
 }
 
 void TAdoRecordView::SetFilter(const QString& text, bool filtered)

@@ -167,6 +167,10 @@ private:
     void SetCurrentQuiet(qint64 row);
     bool Editing(qint64 row) const;
     void InsertAt(bool atEnd);
+    // The connection's transaction: what the view changed since it began is kept aside, to be
+    // put back by a rollback.
+    void FollowTransactions();
+    void PutBackRowsOfTheTransaction();
 
     QPointer<TAdoDataSet> m_dataSet;
     bool m_readOnly = false;
@@ -184,6 +188,16 @@ private:
     // Rows read back after posts, in the dataset's columns, read as the dataset's rows are.
     std::shared_ptr<TAdoRowStore> m_posted;
     std::unordered_set<qint64> m_deletedSources;
+
+    // The rows changed, inserted and deleted through the view as they were when the
+    // connection's transaction began (nothing while none is open).
+    struct TChangesBeforeTransaction {
+        std::unordered_map<qint64, TChangedRow> ChangedRows;
+        std::vector<TAdoStoredRow> InsertedRows;
+        std::unordered_set<qint64> DeletedSources;
+    };
+    std::optional<TChangesBeforeTransaction> m_beforeTransaction;
+    QList<QMetaObject::Connection> m_transactionLinks;
 
     TAdoDataSetState m_state = TAdoDataSetState::Inactive;
     QVariantList m_original; // the edited record as it was read

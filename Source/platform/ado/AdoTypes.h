@@ -30,6 +30,9 @@ enum TAdoExecuteOption : unsigned {
 };
 using TAdoExecuteOptions = unsigned;
 
+// The steps of a connection's transaction.
+enum class TAdoTransactionStep { Begin, Commit, Rollback };
+
 // Outcome carried by the completion and fetch-complete events.
 enum class TAdoEventStatus { OK, ErrorsOccurred, Cancelled, Unknown };
 
