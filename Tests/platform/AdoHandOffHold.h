@@ -4,9 +4,12 @@
 #include "WaitUntil.h"
 #include "platform/ado/AdoHandOff.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <thread>
 
 // While it lives, the first thread that passes the point (handing over the subject, when one is
 // given) waits there until Release; every other pass goes on at once. Released at the latest
@@ -23,6 +26,7 @@ public:
             state.Passed = nullptr;
             state.Armed = true;
             state.Held = false;
+            state.Passes.clear();
         }
         AdoHandOffHook.store(&Pass);
     }
@@ -52,6 +56,42 @@ public:
         state.Changed.notify_all();
     }
 
+    // How often any thread passed a point (held or not) since the hold was made.
+    int Passes(TAdoHandOff point) const
+    {
+        TState& state = Shared();
+        std::lock_guard lock(state.Mutex);
+        const auto found = state.Passes.find(point);
+        return found == state.Passes.end() ? 0 : found->second;
+    }
+
+    // Runs the action on this thread while the held thread stays at the point; true when the
+    // action returned before it was let go. An action that waits for the held thread would
+    // wait for good: the hold is then released after the hang guard, and false is returned.
+    template <typename Action>
+    bool ReturnsWhileHeld(Action action)
+    {
+        std::atomic<bool> returned{false};
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::atomic<bool> releasedFirst{false};
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [&] { return returned.load(); })) {
+                releasedFirst = true;
+                Release();
+            }
+        });
+        action();
+        {
+            std::lock_guard lock(mutex);
+            returned = true;
+        }
+        changed.notify_all();
+        guard.join();
+        return !releasedFirst;
+    }
+
     // What the held thread handed over at the point (null before one came).
     const void* Subject() const
     {
@@ -70,6 +110,7 @@ private:
         const void* Passed = nullptr;
         bool Armed = false;
         bool Held = false;
+        std::map<TAdoHandOff, int> Passes;
     };
 
     static TState& Shared()
@@ -82,6 +123,7 @@ private:
     {
         TState& state = Shared();
         std::unique_lock lock(state.Mutex);
+        ++state.Passes[point];
         if (!state.Armed || state.Held || point != state.Point || (state.Wanted && subject != state.Wanted))
             return;
         state.Held = true;

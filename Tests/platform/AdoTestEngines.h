@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -25,6 +26,16 @@ inline QString Scalar(TAdoConnection& connection, const QString& sql)
     dataSet.Open();
     return dataSet.Fields(0)->AsString();
 }
+
+// Records every completion event of a connection.
+struct CompletionLog {
+    explicit CompletionLog(TAdoConnection& connection)
+    {
+        QObject::connect(&connection, &TAdoConnection::ExecuteComplete, &connection,
+                         [this](const TAdoExecuteCompleteEvent& event) { Events.push_back(event); });
+    }
+    std::vector<TAdoExecuteCompleteEvent> Events;
+};
 
 enum class AdoEngine { NativeSqlite, OdbcSqlite, OdbcPostgres };
 

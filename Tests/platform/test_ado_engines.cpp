@@ -21,19 +21,6 @@ using AdoStatements = AdoEngineTest;
 ADO_ALL_ENGINES(AdoConnect);
 ADO_ALL_ENGINES(AdoStatements);
 
-namespace {
-
-// Records every completion event of a connection.
-struct CompletionLog {
-    explicit CompletionLog(TAdoConnection& connection)
-    {
-        QObject::connect(&connection, &TAdoConnection::ExecuteComplete, &connection,
-                         [this](const TAdoExecuteCompleteEvent& event) { Events.push_back(event); });
-    }
-    std::vector<TAdoExecuteCompleteEvent> Events;
-};
-
-} // namespace
 
 TEST_P(AdoConnect, OpensThroughEveryStringFormAndUdlFile)
 {

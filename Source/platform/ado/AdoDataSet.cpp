@@ -77,7 +77,6 @@ void TAdoDataSet::Open()
     auto run = std::make_shared<TAdoOpenRun>(m_connection->Session(), client, m_maxRecords);
     run->StatementSource = m_statementSource;
     m_run = run;
-    run->Control.Start();
     run->Control.Executing = true;
     const bool asyncFetch = client && (m_executeOptions & (eoAsyncFetch | eoAsyncFetchNonBlocking));
     const int firstRows = client && !asyncFetch ? kQuietFetchStep : m_initialFetchSize;
@@ -96,7 +95,6 @@ void TAdoDataSet::Open()
             event.RecordsetOpen = false;
             run->CloseStatement();
         }
-        run->Control.MarkDone();
         if (event.Status == TAdoEventStatus::OK && event.RecordsetOpen)
             OnOpened(generation, run->Defs);
         else
@@ -110,18 +108,20 @@ void TAdoDataSet::Open()
     }
 
     // On the connection's worker: the dataset opens when the first rows are in; the rest of a
-    // client cursor's rows follow in steps, each reported by FetchProgress.
+    // client cursor's rows follow in steps, each reported by FetchProgress. The job holds the
+    // run: the dataset may be closed and freed while the job waits or runs, and never waits for
+    // it. Its reports go through the application object, which outlives every job, and look for
+    // the dataset and the connection on the window's thread only.
     QPointer<TAdoConnection> connection = m_connection;
     QPointer<TAdoDataSet> self = this;
     const QString sql = m_commandText;
     const int timeout = m_commandTimeout;
     const int step = m_backgroundFetchSize;
     const bool fetchAllFirst = client && !asyncFetch;
-    TAdoOpenRun* raw = run.get();
-    connection->Session()->Worker().Post([raw, connection, self, generation, sql, timeout, firstRows, step,
-                                          asyncFetch, fetchAllFirst] {
-        // The dataset waits for this job before it lets its run go, so raw stays valid.
-        TAdoOpenRun& r = *raw;
+    QObject* receiver = QCoreApplication::instance();
+    connection->Session()->Worker().Post([run, receiver, connection, self, generation, sql, timeout, firstRows,
+                                          step, asyncFetch, fetchAllFirst] {
+        TAdoOpenRun& r = *run;
         TAdoExecuteCompleteEvent event;
         r.ExecuteAndFetchFirst(sql, timeout, firstRows, event);
         if (event.Status == TAdoEventStatus::OK && event.RecordsetOpen && fetchAllFirst) {
@@ -139,21 +139,19 @@ void TAdoDataSet::Open()
         if (fetchMore)
             r.Control.Fetching = true; // before the open is reported, so no wait misses it
         const std::vector<TAdoFieldDef> defs = r.Defs;
-        event.DataSet = self;
-        if (connection)
-            QMetaObject::invokeMethod(
-                connection.data(),
-                [connection, self, generation, defs, event, opened] {
-                    if (self && opened)
-                        self->OnOpened(generation, defs);
-                    if (connection)
-                        connection->NotifyExecuteComplete(event);
-                },
-                Qt::QueuedConnection);
-        if (!fetchMore) {
-            r.Control.MarkDone();
+        QMetaObject::invokeMethod(
+            receiver,
+            [connection, self, generation, defs, event, opened] {
+                TAdoExecuteCompleteEvent delivered = event;
+                delivered.DataSet = self;
+                if (self && opened)
+                    self->OnOpened(generation, defs);
+                if (connection)
+                    connection->NotifyExecuteComplete(delivered);
+            },
+            Qt::QueuedConnection);
+        if (!fetchMore)
             return;
-        }
         TAdoEventStatus status = TAdoEventStatus::OK;
         TAdoErrorInfo error;
         QElapsedTimer sinceProgress;
@@ -167,10 +165,10 @@ void TAdoDataSet::Open()
                 r.FetchStep(step);
                 // Progress is coalesced: one report at a time waits on the UI thread, and not
                 // more than one every few milliseconds (the last count follows with the end).
-                if (self && sinceProgress.elapsed() >= kProgressIntervalMs && !r.ProgressPosted.exchange(true)) {
+                if (sinceProgress.elapsed() >= kProgressIntervalMs && !r.ProgressPosted.exchange(true)) {
                     sinceProgress.restart();
                     QMetaObject::invokeMethod(
-                        self.data(), [self, generation] { if (self) self->OnFetchProgress(generation); },
+                        receiver, [self, generation] { if (self) self->OnFetchProgress(generation); },
                         Qt::QueuedConnection);
                 }
             }
@@ -182,11 +180,9 @@ void TAdoDataSet::Open()
         r.CloseStatement();
         r.Control.Fetching = false;
         r.NotifyRows();
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(), [self, generation, status, error] { if (self) self->OnFetchDone(generation, status, error); },
-                Qt::QueuedConnection);
-        r.Control.MarkDone();
+        QMetaObject::invokeMethod(
+            receiver, [self, generation, status, error] { if (self) self->OnFetchDone(generation, status, error); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -229,9 +225,9 @@ void TAdoDataSet::Close()
     ++m_describeGeneration; // a describe on its way no longer reports
     if (m_run) {
         ++m_generation; // events of the old run are ignored from now on
+        // Never waits for the driver: a job still using the run holds it and stops at its next
+        // row; the statement is let go by whoever holds the run last (AdoDataSetRun.cpp).
         m_run->Control.Cancel();
-        m_run->Control.WaitDone();
-        m_run->CloseStatement();
         m_run.reset();
     }
     const bool wasActive = m_active;

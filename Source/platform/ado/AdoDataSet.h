@@ -38,7 +38,7 @@ class TAdoDataSet : public QObject {
     Q_OBJECT
 public:
     explicit TAdoDataSet(QObject* parent = nullptr);
-    // Closes (cancelling a running open or fetch and waiting for it).
+    // Closes (cancelling a running open or fetch, without waiting for it).
     ~TAdoDataSet() override;
 
     TAdoConnection* Connection() const { return m_connection; }
@@ -99,8 +99,10 @@ public:
     // A statement that returns no rowset leaves the dataset closed; ExecuteComplete then carries
     // its records affected.
     void Open();
-    // Cancels a running open or fetch, waits for it to stop, and drops the rows. Safe when
-    // closed.
+    // Cancels a running open or fetch and drops the rows; returns at once, never waiting for the
+    // driver: a run still on the connection's worker stops there by itself, and a statement the
+    // driver cannot take back now (another statement of the connection holds it) is let go by
+    // the worker behind that statement. Safe when closed.
     void Close();
     // Open: the rowset is there (it may still be fetching).
     bool Active() const { return m_active; }

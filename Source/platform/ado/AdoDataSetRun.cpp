@@ -215,7 +215,24 @@ void AdoRunChange(TAdoSession& session, TAdoRunControl& control, const QString& 
 
 TAdoOpenRun::~TAdoOpenRun()
 {
-    CloseStatement();
+    // Nobody else uses the statement now; the thread that let go of the run last (the window's,
+    // often) never waits for the driver: while another statement of the connection holds it,
+    // the worker closes this one behind that statement.
+    Control.Detach();
+    if (!Statement)
+        return;
+    std::unique_lock lock(Session->DriverLock, std::try_to_lock);
+    if (lock.owns_lock()) {
+        Statement->Close();
+        return;
+    }
+    // The job runs before the session goes: the session runs its worker's jobs out first.
+    TAdoSession* session = Session.get();
+    std::shared_ptr<TAdoDriverStatement> statement = std::move(Statement);
+    session->Worker().Post([session, statement] {
+        std::lock_guard driver(session->DriverLock);
+        statement->Close();
+    });
 }
 
 void TAdoOpenRun::ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, int firstRows,
@@ -253,6 +270,7 @@ void TAdoOpenRun::ExecuteAndFetchFirst(const QString& sql, int timeoutSeconds, i
         int want = firstRows;
         if (MaxRecords > 0 && want > MaxRecords)
             want = MaxRecords;
+        AdoPassHandOff(TAdoHandOff::FirstFetchStarting, &Control);
         const int got = Statement->Fetch(*Store, want);
         ThrowIfStopped(*Session, Control);
         Store->Publish();
@@ -377,9 +395,9 @@ void TAdoOpenRun::NotifyRows()
 
 void TAdoOpenRun::CloseStatement()
 {
+    std::lock_guard lock(Session->DriverLock);
     if (!Statement)
         return;
-    std::lock_guard lock(Session->DriverLock);
     Control.Detach();
     Statement->Close();
     Statement.reset();

@@ -56,6 +56,8 @@ struct TAdoOpenRun {
         : Session(std::move(session)), ClientCursor(clientCursor), MaxRecords(maxRecords)
     {
     }
+    // Lets go of the statement without waiting for the driver (on the worker, behind the
+    // statement that holds it, when it is busy).
     ~TAdoOpenRun();
 
     // Executes and fetches the first rows. On return the event says how it went; Defs and the
@@ -73,7 +75,7 @@ struct TAdoOpenRun {
     // over.
     void WaitForWorkerStep(int64_t row, std::chrono::milliseconds most);
     void NotifyRows();
-    // Releases the statement (under the driver lock).
+    // Releases the statement (under the driver lock, waited for: the worker's side).
     void CloseStatement();
 
     const TAdoRowStore& Rows() const { return *Store; }

@@ -12,6 +12,14 @@ enum class TAdoHandOff {
     // A statement has just been attached to its run control, so that a cancel can reach it, and
     // the run has not yet looked for a cancel. Subject: the run control.
     StatementAttached,
+    // An open's statement has run and is about to fetch its first rows on the thread that runs
+    // it; the run still counts as executing, so a cancel reaches the statement. Subject: the run
+    // control.
+    FirstFetchStarting,
+    // A cancel is about to call into a statement's driver handle from a thread other than the
+    // one running the statement (allowed only while the statement executes). Subject: the
+    // handle.
+    DriverCancelling,
 };
 
 using TAdoHandOffHook = void (*)(TAdoHandOff point, const void* subject);

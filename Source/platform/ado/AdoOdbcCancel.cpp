@@ -1,5 +1,7 @@
 #include "platform/ado/AdoOdbcCancel.h"
 
+#include "platform/ado/AdoHandOff.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -12,7 +14,6 @@ void TAdoOdbcCancel::SetHandle(SQLHSTMT handle)
 {
     std::lock_guard lock(m_mutex);
     m_handle = handle;
-    m_executed = false;
 }
 
 bool TAdoOdbcCancel::BeginExecution()
@@ -31,7 +32,6 @@ void TAdoOdbcCancel::EndExecution()
     std::thread repeater;
     {
         std::lock_guard lock(m_mutex);
-        m_executed = m_executed || m_executing;
         m_executing = false;
         repeater = std::move(m_repeater);
     }
@@ -44,15 +44,9 @@ void TAdoOdbcCancel::Cancel()
 {
     std::lock_guard lock(m_mutex);
     m_flag.Raise();
-    if (!m_handle)
+    // Outside an execution the flag alone stops what runs on the handle.
+    if (!m_handle || !m_executing)
         return;
-    if (!m_executing) {
-        // Before the handle's first execution the flag alone stops it. After one, once: the
-        // SQLite driver runs a query in its first fetch.
-        if (m_executed)
-            SQLCancel(m_handle);
-        return;
-    }
     if (!m_repeater.joinable())
         m_repeater = std::thread([this] { Repeat(); });
 }
@@ -61,7 +55,6 @@ void TAdoOdbcCancel::Forget()
 {
     std::lock_guard lock(m_mutex);
     m_flag.Lower();
-    m_executed = false;
 }
 
 void TAdoOdbcCancel::Repeat()
@@ -70,6 +63,7 @@ void TAdoOdbcCancel::Repeat()
     std::unique_lock lock(m_mutex);
     auto pause = 10ms;
     while (m_executing && m_handle) {
+        AdoPassHandOff(TAdoHandOff::DriverCancelling, m_handle);
         SQLCancel(m_handle);
         m_ended.wait_for(lock, pause, [this] { return !m_executing; });
         pause = std::min(pause * 2, std::chrono::milliseconds(200));

@@ -11,8 +11,13 @@
 // interrupt an idle engine), and there is always a moment between the statement marking itself
 // as executing and the driver sending it on. So the cancel is a flag first: an execution that
 // begins after it does not start at all, and while an execution runs a helper thread repeats
-// SQLCancel until the execution returns. No SQLCancel reaches the handle once the execution has
-// returned or the handle has been let go.
+// SQLCancel until the execution returns.
+// No SQLCancel reaches the handle outside an execution: the thread that runs the statement may be
+// fetching from it, and the driver manager takes a cancel of a statement that is not executing
+// as closing its cursor (the fetch then fails), clearing the diagnostics the fetch is writing;
+// the SQLite driver frees the rows the fetch reads. A fetch stops on the flag between driver
+// calls instead, and inside one through the engine's watch where there is one (the SQLite
+// driver runs a query in its first fetch: see AdoSqliteCancelWatch.h).
 class TAdoOdbcCancel {
 public:
     ~TAdoOdbcCancel();
@@ -29,6 +34,7 @@ public:
     void Forget();
     // A cancel has come since the last Forget.
     bool Requested() const { return m_flag.Raised(); }
+    const TAdoCancelFlag& Flag() const { return m_flag; }
 
 private:
     void Repeat();
@@ -38,7 +44,6 @@ private:
     std::condition_variable m_ended;
     SQLHSTMT m_handle = SQL_NULL_HSTMT;
     bool m_executing = false;
-    bool m_executed = false; // an execution has returned on the handle
     std::thread m_repeater;
 };
 

@@ -11,6 +11,8 @@
 #include "platform/ado/AdoOdbcCancel.h"
 #include "platform/ado/AdoRowStore.h"
 #include "platform/ado/AdoSessionZone.h"
+#include "platform/ado/AdoSqliteCancelWatch.h"
+#include "platform/ado/AdoSqliteOpenCapture.h"
 #include "platform/ado/AdoSqliteText.h"
 #include "platform/ado/AdoTypeTable.h"
 
@@ -491,8 +493,9 @@ QString WithCommentClosed(const QString& sql)
 
 class TOdbcStatement : public TAdoDriverStatement {
 public:
-    TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family)
-        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family)
+    // engine: the SQLite driver's own database, when known (see AdoSqliteOpenCapture.h).
+    TOdbcStatement(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family, sqlite3* engine)
+        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family), m_engine(engine)
     {
     }
     ~TOdbcStatement() override { Close(); }
@@ -555,6 +558,9 @@ public:
 
     int Fetch(TAdoRowStore& store, int maxRows) override
     {
+        // A cancel never calls into the handle while this thread fetches from it: it stops the
+        // fetch between driver calls, and the SQLite driver's step inside one.
+        const TAdoSqliteCancelWatch watch(m_engine, m_cancel.Flag());
         if (!m_blockTried) {
             m_blockTried = true;
             m_block = SetUpBlockFetch(maxRows);
@@ -563,6 +569,7 @@ public:
             return FetchBlocks(store, maxRows);
         int fetched = 0;
         while (fetched < maxRows && !m_done) {
+            StopIfCancelled();
             const SQLRETURN rc = SQLFetch(m_stmt);
             if (rc == SQL_NO_DATA) {
                 m_done = true;
@@ -606,6 +613,12 @@ private:
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
             ThrowDiagnostics(SQL_HANDLE_DBC, m_dbc, m_source, m_api);
         m_cancel.SetHandle(m_stmt);
+    }
+
+    void StopIfCancelled() const
+    {
+        if (m_cancel.Requested())
+            throw EAdoError(AdoCancelledError(m_source));
     }
 
     // Runs call, the driver function that executes the statement, unless a cancel came first.
@@ -999,6 +1012,7 @@ private:
             if (m_block->Next >= m_block->Count) {
                 if (m_done)
                     break;
+                StopIfCancelled();
                 GrowBlockFor(maxRows);
                 m_block->Fetched = 0;
                 const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
@@ -1470,6 +1484,7 @@ private:
     QString m_source;
     TTextApi m_api;
     TDriverFamily m_family;
+    sqlite3* m_engine;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     TAdoOdbcCancel m_cancel;
     std::vector<TOdbcColumn> m_columns;
@@ -1526,8 +1541,8 @@ private:
 
 class TOdbcConnection : public TAdoDriverConnection {
 public:
-    TOdbcConnection(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family)
-        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family)
+    TOdbcConnection(SQLHDBC dbc, QString source, TTextApi api, TDriverFamily family, sqlite3* engine)
+        : m_dbc(dbc), m_source(std::move(source)), m_api(api), m_family(family), m_engine(engine)
     {
     }
     ~TOdbcConnection() override { Close(); }
@@ -1543,7 +1558,7 @@ public:
 
     std::unique_ptr<TAdoDriverStatement> CreateStatement() override
     {
-        return std::make_unique<TOdbcStatement>(m_dbc, m_source, m_api, m_family);
+        return std::make_unique<TOdbcStatement>(m_dbc, m_source, m_api, m_family, m_engine);
     }
 
     QString Property(const QString& name) override
@@ -1714,6 +1729,7 @@ private:
     QString m_source;
     TTextApi m_api;
     TDriverFamily m_family;
+    sqlite3* m_engine; // the SQLite driver's own database, open as long as m_dbc is
 };
 
 // The completed string the driver hands back is never kept (it may hold the password).
@@ -1821,6 +1837,7 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
     const QString source = identity.Name.isEmpty() ? QStringLiteral("ODBC") : identity.Name;
     RefuseWhatTheDriverCannotGet(cs, identity);
     TAdoErrorInfo error;
+    const TAdoSqliteOpenCapture opened;
     SQLHDBC dbc = TryConnect(cs, identity, request.TimeoutSeconds, source, error);
     // As a provider with its login prompt on, ask for what the driver still needs and retry.
     for (int attempt = 0; !dbc && request.LoginPrompt && attempt < 3 && IsCredentialsRefusal(error); ++attempt) {
@@ -1844,5 +1861,6 @@ std::unique_ptr<TAdoDriverConnection> OpenOdbcConnection(const TAdoConnectReques
         throw EAdoError(error);
     TTextApi api = identity.Api;
     api.Utf8Values = identity.Family == TDriverFamily::Postgres && api.Wide && PassesUtf8Values(dbc);
-    return std::make_unique<TOdbcConnection>(dbc, source, api, identity.Family);
+    sqlite3* engine = identity.Family == TDriverFamily::Sqlite ? opened.Opened() : nullptr;
+    return std::make_unique<TOdbcConnection>(dbc, source, api, identity.Family, engine);
 }

@@ -156,8 +156,9 @@ void TAdoRunControl::Cancel(bool timedOut)
     if (timedOut)
         TimedOut = true;
     CancelRequested = true;
-    // A background fetch stops at its next step on the flag alone: the SQLite ODBC driver's
-    // SQLCancel frees the statement's rows, which must not happen while the worker fetches.
+    // A background fetch stops at its next step on the flag alone. The statement's own cancel
+    // calls into the driver only while the statement executes (AdoOdbcCancel.h): a fetch, the
+    // open's first one included, stops between rows.
     std::lock_guard lock(StatementMutex);
     if (Statement && Executing)
         Statement->Cancel();

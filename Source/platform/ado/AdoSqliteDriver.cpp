@@ -6,6 +6,7 @@
 #include "platform/ado/AdoDriver.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoSqliteCancelWatch.h"
 #include "platform/ado/AdoTypeTable.h"
 
 #include <QFileInfo>
@@ -92,7 +93,7 @@ public:
 
     bool Execute(const QString& sql, const QVariantList& parameters) override
     {
-        const TCancelWatch watch(*this);
+        const TAdoSqliteCancelWatch watch(m_db, m_cancelled);
         Close();
         const QByteArray text = sql.toUtf8();
         const char* rest = text.constData();
@@ -136,7 +137,7 @@ public:
 
     bool ExecutePrepared(const QVariantList& parameters) override
     {
-        const TCancelWatch watch(*this);
+        const TAdoSqliteCancelWatch watch(m_db, m_cancelled);
         if (!m_statement)
             return false;
         sqlite3_reset(m_statement);
@@ -178,7 +179,7 @@ public:
 
     int Fetch(TAdoRowStore& store, int maxRows) override
     {
-        const TCancelWatch watch(*this);
+        const TAdoSqliteCancelWatch watch(m_db, m_cancelled);
         int fetched = 0;
         const int columns = store.ColumnCount();
         while (fetched < maxRows && !m_done && m_statement) {
@@ -244,22 +245,6 @@ public:
     }
 
 private:
-    // While this statement steps, the connection's progress handler watches its cancel flag.
-    // Driver calls of a connection never overlap, so one handler at a time is enough.
-    class TCancelWatch {
-    public:
-        explicit TCancelWatch(TSqliteStatement& statement) : m_db(statement.m_db)
-        {
-            sqlite3_progress_handler(
-                m_db, 1000, [](void* flag) { return static_cast<const TAdoCancelFlag*>(flag)->Raised() ? 1 : 0; },
-                &statement.m_cancelled);
-        }
-        ~TCancelWatch() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
-
-    private:
-        sqlite3* m_db;
-    };
-
     // Runs the bound statement up to its first row (kept pending for Fetch) or to its end (its
     // changes counted); SQLITE_OK, or the database's error code when the step failed.
     int StepToFirstRow()
