@@ -288,9 +288,12 @@ bool TBaseQueryForm::ResultActive() const
 
 void TBaseQueryForm::ExecuteQuery()
 {
-    // A second entry would close and free the dataset the first one is running.
+    // A second entry would close and free the dataset the first one is running, or the one a
+    // move waits on.
     if (m_executing)
         throw EVgError(QStringLiteral("クエリーは実行中です"));
+    if (Busy())
+        throw EVgError(QStringLiteral("結果の行を読み込み中です"));
     ClearResult(); // a failure here leaves at once, without the display step
     std::exception_ptr failure;
     m_executing = true;
@@ -308,25 +311,40 @@ void TBaseQueryForm::ExecuteQuery()
         std::rethrow_exception(failure);
 }
 
+bool TBaseQueryForm::Busy() const
+{
+    return m_executing || (m_resultDataSet && m_resultDataSet->WaitingForDriver());
+}
+
 void TBaseQueryForm::RequestClose(std::function<void()> close)
 {
-    if (!m_executing) {
+    if (!Busy()) {
         close();
         return;
     }
     m_pendingClose = std::move(close);
-    if (MainData)
+    // The run of this document, or the one its result waits behind.
+    if (MainData && (m_executing || !MainData->Idle()))
         MainData->CancelExecute();
 }
 
+// When ExecuteQuery returns and when the result's wait has ended.
 void TBaseQueryForm::RunPendingClose()
 {
-    if (!m_pendingClose)
+    if (!m_pendingClose || Busy())
         return;
-    // Later, so that ExecuteQuery has left this object before the close may free it.
-    auto close = std::move(m_pendingClose);
-    m_pendingClose = nullptr;
-    QMetaObject::invokeMethod(this, [close] { close(); }, Qt::QueuedConnection);
+    // Later, so that ExecuteQuery or the move that waited has left this object before the close
+    // may free it; a run or a wait begun by then puts it off again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_pendingClose || Busy())
+                return;
+            const auto close = std::move(m_pendingClose);
+            m_pendingClose = nullptr;
+            close();
+        },
+        Qt::QueuedConnection);
 }
 
 void TBaseQueryForm::ClearResult()
@@ -348,6 +366,7 @@ void TBaseQueryForm::CreateResultDataSet()
         delete m_resultDataSet;
     }
     m_resultDataSet = new TBetterADODataSet(this);
+    connect(m_resultDataSet, &TAdoDataSet::DriverWaitEnded, this, &TBaseQueryForm::RunPendingClose);
     m_resultDataSet->SetParamCheck(false);
     m_resultDataSet->SetInitialFetchSize(1);
     m_resultDataSet->SetBackgroundFetchSize(20);

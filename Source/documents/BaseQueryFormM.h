@@ -47,8 +47,13 @@ public:
 
     // While ExecuteQuery runs (its script is in the executor).
     bool Executing() const { return m_executing; }
-    // Closing the document: at once when no run is in progress; otherwise the run is cancelled
-    // and close runs once ExecuteQuery has returned, so nothing frees the running dataset.
+    // While ExecuteQuery runs, or a move of the result waits for rows behind another statement
+    // of the connection with the window's events going on: nothing may free the document or its
+    // result meanwhile.
+    bool Busy() const;
+    // Closing the document: at once when it is not busy; otherwise what runs on the connection
+    // is cancelled, and close runs once ExecuteQuery has returned and the result waits no more,
+    // so nothing frees the dataset under them.
     void RequestClose(std::function<void()> close);
 
     QString SQL() const { return m_sql; }

@@ -15,7 +15,8 @@ class TQueryContentForm;
 struct TActionState {
     bool P = false; // a project is open
     bool C = false; // the target database is connected
-    bool I = false; // no query is running
+    bool I = false; // no query is running, and no document's result waits for rows
+    bool R = false; // the data module runs a query (a cancel has something to stop)
     bool X = false; // C and the connection is inside a transaction
     bool T = false; // the active tab is a document
     bool B = false; // T and the document runs SQL (query, table or procedure window)

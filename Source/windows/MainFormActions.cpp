@@ -370,7 +370,7 @@ std::span<const TActionDef> TMainForm::ActionTable()
         {.Name = "QueryCancelAction", .Category = "クエリー", .Caption = "キャンセル",
          .ShortCut = "Ctrl+Alt+C", .Hint = "実行中のクエリーをキャンセルします", .Glyph = "cancel",
          .Execute = [](TMainForm& f) { f.CancelQuery(); },
-         .Enabled = [](const S& s) { return s.P && !s.I; }},
+         .Enabled = [](const S& s) { return s.P && s.R; }},
         {.Name = "QueryCreateParamAction", .Category = "クエリー", .Caption = "パラメータの更新",
          .Hint = "SQL文を解析し、パラメータを作成します", .Glyph = "param-refresh",
          .Execute = [](TMainForm& f) {
@@ -570,7 +570,8 @@ TActionState TMainForm::CurrentActionState() const
     s.Form = this;
     s.P = MainData->IsProjectOpen();
     s.C = MainData->IsConnected();
-    s.I = MainData->Idle();
+    s.I = !QueryRunning();
+    s.R = !MainData->Idle();
     s.X = s.C && MainData->InTransaction();
     TContentTabSheet* contentTab = GetActiveContentTab();
     s.T = contentTab != nullptr;

@@ -242,8 +242,9 @@ public:
     void FormClose(QObject* Sender);
 
 private:
-    // The document whose run is in the executor, if any.
-    class TBaseQueryForm* RunningQueryForm() const;
+    // A document that must not be freed now (its run is in the executor, or its result waits
+    // for rows), if any.
+    class TBaseQueryForm* BusyQueryForm() const;
     bool m_closeAfterRun = false; // a cancelled run is unwinding; the window closes after it
     // --- end of start-up and shut-down ---
 

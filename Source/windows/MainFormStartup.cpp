@@ -62,11 +62,11 @@ void TMainForm::InitializeWorkspace(const QStringList& arguments)
     }
 }
 
-TBaseQueryForm* TMainForm::RunningQueryForm() const
+TBaseQueryForm* TMainForm::BusyQueryForm() const
 {
     for (TContentTabSheet* tab : ContentTabs()) {
         auto* form = qobject_cast<TBaseQueryForm*>(tab->Form());
-        if (form && form->Executing())
+        if (form && form->Busy())
             return form;
     }
     return nullptr;
@@ -98,10 +98,11 @@ void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
         window->m_closeAfterRun = false;
         window->close();
     };
-    if (TBaseQueryForm* running = RunningQueryForm()) {
-        // The document cancels its run and calls back once the run has returned; the window's
-        // own close is posted from there, so the document is off the stack when its tab goes.
-        running->RequestClose([window, closeWindow] {
+    if (TBaseQueryForm* busy = BusyQueryForm()) {
+        // The document cancels what runs and calls back once its run has returned and its
+        // result waits no more; the window's own close is posted from there, so the document is
+        // off the stack when its tab goes.
+        busy->RequestClose([window, closeWindow] {
             if (window)
                 QMetaObject::invokeMethod(window, closeWindow, Qt::QueuedConnection);
         });

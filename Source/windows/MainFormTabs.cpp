@@ -32,8 +32,10 @@ QString FailureMessage(const std::exception& failure)
 bool TMainForm::QueryRunning() const
 {
     // After a cancel the data module is idle again while the run still unwinds through its
-    // document: that document counts as running until it has returned.
-    return (MainData && !MainData->Idle()) || RunningQueryForm();
+    // document: that document counts as running until it has returned. So does a document whose
+    // result waits for rows behind another statement of the connection, whatever that statement
+    // is (the completion's catalog reads there too, and the data module does not count those).
+    return (MainData && !MainData->Idle()) || BusyQueryForm();
 }
 
 TContentTabSheet* TMainForm::AddQueryTab(const QString& caption)

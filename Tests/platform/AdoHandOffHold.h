@@ -1,13 +1,17 @@
 #pragma once
-// Holds a thread of the data-access layer at one of its hand-off points, so that a test can free
-// or cancel from its own thread exactly while the other side is there.
+// Holds a thread of the data-access layer at one of its hand-off points, or a connection's worker
+// with the driver in its hands, so that a test can free or cancel from its own thread exactly
+// while the other side is there.
 #include "WaitUntil.h"
 #include "platform/ado/AdoHandOff.h"
+#include "platform/ado/AdoSession.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -131,4 +135,47 @@ private:
         state.Changed.notify_all();
         state.Changed.wait(lock, [&] { return !state.Armed; });
     }
+};
+
+// Holds the driver of a connection from its worker, as another document's long statement does:
+// once made, the worker keeps the driver's lock until Release (at the latest when the hold goes),
+// and whatever is posted to the worker after it waits behind it.
+class TAdoDriverHold {
+public:
+    explicit TAdoDriverHold(TAdoSession& session) : m_state(std::make_shared<TState>())
+    {
+        // The job keeps its state: it may still be on its way out when the hold goes. The
+        // session outlives the job (its connection waits for the worker's jobs).
+        session.Worker().Post([state = m_state, &session] {
+            std::lock_guard driver(session.DriverLock);
+            std::unique_lock lock(state->Mutex);
+            state->Holding = true;
+            state->Changed.notify_all();
+            state->Changed.wait(lock, [&] { return state->Released; });
+        });
+        std::unique_lock lock(m_state->Mutex);
+        if (!m_state->Changed.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [&] { return m_state->Holding; }))
+            ADD_FAILURE() << "the worker never took the driver";
+    }
+    ~TAdoDriverHold() { Release(); }
+    TAdoDriverHold(const TAdoDriverHold&) = delete;
+    TAdoDriverHold& operator=(const TAdoDriverHold&) = delete;
+
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_state->Mutex);
+            m_state->Released = true;
+        }
+        m_state->Changed.notify_all();
+    }
+
+private:
+    struct TState {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        bool Holding = false;
+        bool Released = false;
+    };
+    std::shared_ptr<TState> m_state;
 };

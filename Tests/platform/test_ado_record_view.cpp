@@ -5,9 +5,9 @@
 #include "platform/ado/AdoUpdateTarget.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QTimer>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -406,35 +406,10 @@ TEST_P(AdoRecordViewTest, FreeingTheResultAsAStepOnTheWorkerEndsLeavesNothingPos
     OpenManyRowsOnTheServer(Table("rv_freed"));
     const auto session = m_connection->Session();
     // Another statement of the connection holds the driver until Last is waiting for its step.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false;
-    bool done = false;
-    const auto endOther = [&] {
-        {
-            std::lock_guard lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
-    };
-    const auto ended = qScopeGuard([&] {
-        endOther();
-        session->Worker().WaitIdle();
-    });
-    session->Worker().Post([&] {
-        std::lock_guard driver(session->DriverLock);
-        std::unique_lock lock(mutex);
-        holding = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return done; });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
+    TAdoDriverHold driver(*session);
     // Runs in the loop in which Last waits for the step it handed over.
     QObject context;
-    QMetaObject::invokeMethod(&context, endOther, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&context, [&] { driver.Release(); }, Qt::QueuedConnection);
 
     TAdoHandOffHold hold(TAdoHandOff::FetchStepEndPosting);
     m_view->Last();
@@ -447,6 +422,49 @@ TEST_P(AdoRecordViewTest, FreeingTheResultAsAStepOnTheWorkerEndsLeavesNothingPos
     session->Worker().WaitIdle();
     EXPECT_NE(hold.Subject(), freed) << "the step's end was posted to the dataset freed under it";
     QCoreApplication::processEvents(); // the call is delivered and finds nothing to tell
+}
+
+// Moving to rows not fetched yet while another statement holds the driver waits with the
+// window's events going on, and one of them may free the dataset: the move then ends without
+// touching it again, and its caller hears that the dataset is gone. Last fetches step by step
+// itself; SetRecNo goes through the fetch to a row that Next and First share.
+TEST_P(AdoRecordViewTest, ADataSetFreedWhileAMoveWaitsForTheDriverEndsTheMoveWithAnError)
+{
+    const QString table = Table("rv_gone");
+    OpenManyRowsOnTheServer(table);
+    const auto session = m_connection->Session();
+    const struct {
+        const char* Name;
+        std::function<void(TAdoDataSet&)> Move;
+    } moves[] = {
+        {"Last", [](TAdoDataSet& dataSet) { dataSet.Last(); }},
+        {"SetRecNo", [](TAdoDataSet& dataSet) { dataSet.SetRecNo(1500); }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.Name);
+        Open(QString("SELECT id FROM %1 ORDER BY id").arg(table), TAdoCursorLocation::Server);
+        TAdoDriverHold driver(*session);
+        // Runs in the loop in which the move waits for the step it handed to the worker.
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                driver.Release();
+                m_view.reset();
+                m_dataSet.reset();
+            },
+            Qt::QueuedConnection);
+        TAdoDataSet& dataSet = *m_dataSet;
+        try {
+            move.Move(dataSet);
+            ADD_FAILURE() << "the move ended as if the dataset were still there";
+        } catch (const EAdoError& error) {
+            EXPECT_EQ(error.Info().SqlState, "HY008");
+        }
+        EXPECT_FALSE(m_dataSet);
+        session->Worker().WaitIdle();
+        QCoreApplication::processEvents(); // the step's end finds nothing to tell
+    }
 }
 
 ADO_ALL_ENGINES(AdoRecordViewTest);

@@ -1,12 +1,16 @@
 // Program start-up and shut-down: the main window's start-up routine (splash, first project,
 // failing steps), its close handling (running query, project, stored settings), and the real
 // program ended by SIGTERM.
+#include "../platform/AdoHandOffHold.h"
 #include "MainFormTestKit.h"
 #include "WaitUntil.h"
 
 #include "core/OpenFileHistories.h"
+#include "editor/ProposalCatalogCache.h"
+#include "platform/ado/AdoRecordView.h"
 #include "windows/QuilletApplication.h"
 #include "windows/SplashFormM.h"
+#include "windows/WorkSpacePageControl.h"
 #include "platform/storage/AppStorage.h"
 
 #include <QCoreApplication>
@@ -376,6 +380,78 @@ TEST_F(StartupRunningQuery, ACloseRightAfterACancelWaitsUntilTheRunHasUnwound)
     form->ExecuteActiveQuery();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(tabsWhileUnwinding, 1);
+    ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_FALSE(data->IsProjectOpen());
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+}
+
+// A result read through a server cursor may wait for its last rows behind a statement of the
+// completion's catalog, while the data module itself runs nothing. Events go on meanwhile, and
+// none of them may free the document whose result waits: closing its tab, disconnecting and
+// running it again are refused, and the window closes once the rows are in.
+TEST_F(Startup, WhileAResultWaitsBehindTheCatalogsReadNothingFreesItsDocument)
+{
+    ScriptedPrompter prompter;
+    data->SetAsyncExecute(true);
+    data->SetCursorLocation(1); // a server cursor, read as the grid moves
+    const QString target = MakeTargetDatabase(folder);
+    ExecSqlite(target, QStringLiteral("CREATE TABLE many (id INTEGER PRIMARY KEY);"
+                                      "INSERT INTO many WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                      "FROM c WHERE x < 2000) SELECT x FROM c;"));
+    form->InitializeWorkspace({MakeProject(folder + QStringLiteral("/waiting.vqp"), NativeConnectionString(target), {})});
+    ASSERT_TRUE(data->IsConnected());
+    auto* query = qobject_cast<TQueryContentForm*>(form->ContentTabs().value(0)->Form());
+    ASSERT_NE(query, nullptr);
+    query->SetSQLText(QStringLiteral("SELECT id FROM many ORDER BY id"));
+    query->SetModified(false);
+    form->ExecuteActiveQuery();
+    ASSERT_TRUE(WaitFor([&] { return data->Idle(); }));
+    ASSERT_LT(query->ResultSource()->RowCount(), 2000);
+
+    // The catalog's read waits on the connection's worker behind a hold of the driver, which
+    // stands for its statement running.
+    TAdoDriverHold driver(*data->ResultConn()->Session());
+    TProposalCatalogCache catalog(data.get());
+    EXPECT_THROW(catalog.Schemata(), ECatalogPending);
+    ASSERT_TRUE(WaitFor([&] { return catalog.IsReading() && data->ResultConn()->IsBusy(); }));
+    ASSERT_TRUE(data->Idle());
+
+    // Runs in the loop in which the result waits for its last rows. The driver is let go first:
+    // the wait cannot end before this call has returned anyway.
+    int tabsLeft = -1;
+    bool connected = false;
+    bool rerunRefused = false;
+    bool closedAtOnce = true;
+    bool closeCommandOn = true;
+    QMetaObject::invokeMethod(
+        form.get(),
+        [&] {
+            driver.Release();
+            form->ActionListUpdate();
+            closeCommandOn = form->Action("ViewCloseSelectedTabAction")->isEnabled();
+            emit form->WorkSpacePageControl()->tabCloseRequested(0);
+            form->CloseActiveTab();
+            tabsLeft = int(form->ContentTabs().size());
+            if (tabsLeft == 0)
+                return; // the document is gone: nothing more to try on it
+            form->DisconnectDatabase();
+            connected = data->IsConnected();
+            try {
+                query->ExecuteQuery();
+            } catch (const EVgError&) {
+                rerunRefused = true;
+            }
+            closedAtOnce = form->close();
+            tabsLeft = int(form->ContentTabs().size());
+        },
+        Qt::QueuedConnection);
+    query->ResultSource()->Last();
+    ASSERT_EQ(tabsLeft, 1) << "the document was freed while its result waited";
+    EXPECT_FALSE(closeCommandOn);
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(rerunRefused);
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(query->ResultSource()->RowCount(), 2000);
     ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
     EXPECT_FALSE(data->IsProjectOpen());
     EXPECT_TRUE(prompter.Messages().isEmpty());

@@ -493,11 +493,8 @@ void TAdoDataSet::Last()
         return;
     if (m_run->Control.Fetching && !(m_executeOptions & eoAsyncFetchNonBlocking))
         m_run->WaitForRow(std::numeric_limits<int64_t>::max());
-    while (m_run && !m_run->EndReached && !m_run->Control.Fetching)
-        if (!FetchStepHere(kQuietFetchStep, TBusyDriver::Wait))
-            break;
-    if (!m_run)
-        return; // closed while it waited for the driver
+    while (!m_run->EndReached && !m_run->Control.Fetching)
+        FetchStepHere(kQuietFetchStep, TBusyDriver::Wait);
     const qint64 count = FetchedRowCount();
     m_current = count > 0 ? count - 1 : -1;
     m_eof = true;

@@ -137,6 +137,9 @@ public:
     // Navigation, as in ADO's datasets: after Open and First the first record is current and
     // Bof is set; Next past the last record sets Eof and stays on the last record; an empty
     // rowset has both set. A server cursor fetches as it moves; Last fetches to the end.
+    // While another statement of the connection holds the driver, a move waits for its rows
+    // with the window's events processed (WaitingForDriver); a dataset closed or freed by one of
+    // them ends the move with EAdoError (HY008), raised without touching the dataset again.
     void First();
     void Next();
     void Prior();
@@ -182,6 +185,10 @@ public:
     // with events processed meanwhile.
     qint64 FetchedRowCount() const;
     bool EnsureFetched(qint64 row);
+    // A move waits for rows behind another statement, with the window's events going on: the
+    // dataset's owner lets nothing free it meanwhile (closing its document, running it again)
+    // and does that once DriverWaitEnded has come.
+    bool WaitingForDriver() const { return m_driverWaits > 0; }
     bool IsNullAt(qint64 row, int column) const;
     // A NULL that stands for a value the driver could not give (TAdoRowStore::SetUnreadable).
     bool IsUnreadableAt(qint64 row, int column) const;
@@ -202,6 +209,9 @@ signals:
     void AfterClose();
     void FieldDefsDescribed(TAdoEventStatus status, const TAdoErrorInfo& error);
     void Resynced();
+    // No move waits for the driver any more; delivered through the event loop, so the move and
+    // its callers have returned by then (or another wait has begun).
+    void DriverWaitEnded();
 
 private:
     friend class TAdoField;
@@ -227,7 +237,9 @@ private:
     // rows arrive later and Resynced tells views) or waits with its events processed.
     enum class TBusyDriver { Defer, Wait };
     bool FetchThrough(qint64 row, TBusyDriver whenBusy);
-    bool FetchStepHere(int rows, TBusyDriver whenBusy); // false: no step ran (yet)
+    bool FetchStepHere(int rows, TBusyDriver whenBusy); // false: the step went to the worker (Defer)
+    void WaitForWorkerFetch(const std::shared_ptr<TAdoOpenRun>& run);
+    void EndDriverWait();
     // tellDataSet: when done, Resynced is emitted and an error left untaken is raised;
     // without it (a step fetched ahead) the reader that reaches the missing rows takes it.
     void PostWorkerFetch(int rows, bool tellDataSet = true);
@@ -256,6 +268,7 @@ private:
     qint64 m_current = -1;
     quint64 m_generation = 0;
     quint64 m_describeGeneration = 0;
+    int m_driverWaits = 0; // moves waiting for the driver, nested in one another's events
     std::vector<TAdoFieldDef> m_fieldDefs;
     std::vector<std::unique_ptr<TAdoField>> m_fields;
     std::shared_ptr<TAdoOpenRun> m_run; // statement, rows and worker state of the open rowset

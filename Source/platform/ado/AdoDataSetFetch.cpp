@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -42,17 +43,43 @@ bool TAdoDataSet::FetchStepHere(int rows, TBusyDriver whenBusy)
     }
     if (whenBusy == TBusyDriver::Defer)
         return false;
-    // Events go on meanwhile. Deferred deletes wait for the outer loop, so this dataset stays;
-    // it may be closed, which the callers see as an empty run.
-    QPointer<TAdoDataSet> self = this;
-    while (run->WorkerFetchPending) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (run->WorkerFetchPending)
-            QThread::msleep(2);
-    }
+    WaitForWorkerFetch(run);
     if (const auto error = run->TakeWorkerFetchError())
         throw EAdoError(*error);
-    return self && m_run == run;
+    return true;
+}
+
+// The window's events go on while the step runs on the worker, and any of them may close this
+// dataset or free it outright, together with whatever called the move. Two things keep that
+// sound, each for a part of the callers. While a move waits, WaitingForDriver tells the
+// dataset's owner, which refuses or puts off what would free it (closing the document, running
+// it again, disconnecting) until DriverWaitEnded: the callers above the dataset then never see
+// it go. Anything else that closes or frees it ends the move in an error that leaves through
+// every caller without one more look at the dataset; a move that went on would read rows of a
+// run that is no longer there, or end early as if the rows had.
+void TAdoDataSet::WaitForWorkerFetch(const std::shared_ptr<TAdoOpenRun>& run)
+{
+    const QPointer<TAdoDataSet> self = this;
+    ++m_driverWaits;
+    const auto ended = qScopeGuard([&] {
+        if (self)
+            EndDriverWait();
+    });
+    while (run->WorkerFetchPending && self && m_run == run) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (run->WorkerFetchPending && self && m_run == run)
+            QThread::msleep(2);
+    }
+    // The step goes on without the dataset: the job holds the run.
+    if (!self || m_run != run)
+        throw EAdoError(AdoLayerError(QStringLiteral("行を待つ間にデータセットが閉じられました。"), QStringLiteral("HY008")));
+}
+
+void TAdoDataSet::EndDriverWait()
+{
+    if (--m_driverWaits > 0)
+        return;
+    QMetaObject::invokeMethod(this, [this] { emit DriverWaitEnded(); }, Qt::QueuedConnection);
 }
 
 void TAdoDataSet::PostWorkerFetch(int rows, bool tellDataSet)
