@@ -192,8 +192,8 @@ private:
     // The rows changed, inserted and deleted through the view as they were when the
     // connection's transaction began (nothing while none is open).
     struct TChangesBeforeTransaction {
-        std::unordered_map<qint64, TChangedRow> ChangedRows;
-        std::vector<TAdoStoredRow> InsertedRows;
+        std::unordered_map<qint64, TPostedRow> ChangedRows;
+        std::vector<TPostedRow> InsertedRows;
         std::unordered_set<qint64> DeletedSources;
     };
     std::optional<TChangesBeforeTransaction> m_beforeTransaction;
