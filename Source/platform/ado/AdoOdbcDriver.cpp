@@ -1700,9 +1700,9 @@ private:
 
     void ExecuteOrThrow(const QString& sql)
     {
-        TOdbcStatement statement(m_dbc, m_source, m_api, m_family);
-        statement.Execute(sql, {});
-        statement.Close();
+        const auto statement = CreateStatement();
+        statement->Execute(sql, {});
+        statement->Close();
     }
 
     void SetAutoCommit(bool on)
