@@ -27,6 +27,16 @@ inline QString Scalar(TAdoConnection& connection, const QString& sql)
     return dataSet.Fields(0)->AsString();
 }
 
+// A query of the numbers 1 to count as x, and a text "n<x>" as name, on either engine: the rows
+// tests fill a table with when only their number matters.
+inline QString NumberedRowsQuery(bool sqlite, int count)
+{
+    return sqlite ? QString("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                            "SELECT x, 'n' || x FROM c")
+                        .arg(count)
+                  : QString("SELECT x, 'n' || x FROM generate_series(1, %1) AS x").arg(count);
+}
+
 // Records every completion event of a connection.
 struct CompletionLog {
     explicit CompletionLog(TAdoConnection& connection)

@@ -16,12 +16,7 @@ constexpr int kRows = 2000;
 void MakeNumbers(TAdoConnection& connection, const QString& table, bool sqlite)
 {
     connection.Execute("CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20))");
-    connection.Execute(
-        "INSERT INTO " + table + " (id, name) "
-        + (sqlite ? QString("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                            "SELECT x, 'n' || x FROM c")
-                  : QString("SELECT g, 'n' || g FROM generate_series(1, %1) g"))
-              .arg(kRows));
+    connection.Execute("INSERT INTO " + table + " (id, name) " + NumberedRowsQuery(sqlite, kRows));
 }
 
 // Another statement of the connection holding the driver: the worker is held inside it, at the

@@ -66,11 +66,7 @@ protected:
     {
         const QString table = Table("many");
         m_connection->Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
-        m_connection->Execute(
-            "INSERT INTO " + table + " (id, name) "
-            + (IsSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
-                            "SELECT x, 'n' || x FROM c"
-                          : "SELECT x, 'n' || x FROM generate_series(1, 5000) AS x"));
+        m_connection->Execute("INSERT INTO " + table + " (id, name) " + NumberedRowsQuery(IsSqlite(), 5000));
         return table;
     }
 

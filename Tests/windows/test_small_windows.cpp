@@ -29,6 +29,16 @@ QString ResourcePath(const QString& name)
     return qEnvironmentVariable("QUILLET_RESOURCE_DIR") + "/" + name;
 }
 
+// A main window that counts its close events.
+struct ClosingCountedWindow : QWidget {
+    int closeEvents = 0;
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeEvents;
+        QWidget::closeEvent(event);
+    }
+};
+
 } // namespace
 
 TEST(SplashForm, FadesInThirtyTicksOf33MsAndFreesItself)
@@ -158,14 +168,7 @@ TEST(ConnStrForm, ShowsTheTextReadOnly)
 
 TEST(TerminationRequests, SigtermClosesTheMainWindowLikeItsCloseButton)
 {
-    struct Window : QWidget {
-        int closeEvents = 0;
-        void closeEvent(QCloseEvent* event) override
-        {
-            ++closeEvents;
-            QWidget::closeEvent(event);
-        }
-    } window;
+    ClosingCountedWindow window;
     window.show();
     TTerminationRequests requests(&window);
     ::raise(SIGTERM);
@@ -185,14 +188,7 @@ TEST(TerminationRequests, SigtermClosesTheMainWindowLikeItsCloseButton)
 
 TEST(TerminationRequests, SignalsPilingUpWhileTheWindowIsBusyNeverBlockTheirHandler)
 {
-    struct Window : QWidget {
-        int closeEvents = 0;
-        void closeEvent(QCloseEvent* event) override
-        {
-            ++closeEvents;
-            QWidget::closeEvent(event);
-        }
-    } window;
+    ClosingCountedWindow window;
     window.show();
     TTerminationRequests requests(&window);
     // Far more than a socket holds unread; the window's thread reads none of them meanwhile.
