@@ -208,7 +208,9 @@ TEST_P(AdoTransactionResults, NoTransactionStepEndsAResultBeingRead)
 }
 
 // Where a step would end a result being read and its rest is not read (the user stopped the
-// reading), the step is refused with a message and nothing changes.
+// reading), the step is refused with a message and nothing changes. The engines here end none
+// that their steps reach, so the gate that would read the rest is never asked and the result
+// stays whole.
 TEST_P(AdoTransactionResults, AStepIsRefusedWhenTheRestOfAResultIsNotRead)
 {
     const QString table = ManyRows();
@@ -228,8 +230,9 @@ TEST_P(AdoTransactionResults, AStepIsRefusedWhenTheRestOfAResultIsNotRead)
             << error.Info().Description.toStdString();
         EXPECT_FALSE(m_connection->InTransaction());
     }
-    // The engine whose begin ends a result being read asks.
-    EXPECT_EQ(asked.isEmpty(), GetParam() != AdoEngine::OdbcSqlite);
+    // No step of these engines ends a result opened before the transaction: nothing is asked.
+    // (psqlODBC's rollback would, but such a result is read again after it instead.)
+    EXPECT_TRUE(asked.isEmpty());
     ExpectWhole(*before);
 }
 

@@ -1658,9 +1658,9 @@ public:
     {
         switch (m_family) {
         case TDriverFamily::Sqlite:
-            // Turning autocommit off finishes the statement being stepped; its fetch then
-            // reports the end of the rows.
-            return step == TAdoTransactionStep::Begin;
+            // Its transactions are BEGIN, COMMIT and ROLLBACK statements, which leave a statement
+            // being stepped as it is (turning autocommit off would have finished it).
+            return false;
         case TDriverFamily::Postgres:
             // SQLEndTran's rollback closes every cursor of the connection (the next fetch is a
             // function sequence error); a commit keeps them.
