@@ -1628,7 +1628,7 @@ public:
         }
         switch (statement.Kind) {
         case TSqlTransactionKind::Begin:
-            SetAutoCommit(false);
+            BeginTransaction();
             // The modes of BEGIN and START TRANSACTION are SET TRANSACTION's, which takes them
             // as the first statement of the transaction the driver begins for it.
             if (!statement.Options.isEmpty()) {
@@ -1636,7 +1636,7 @@ public:
                     ExecuteOrThrow(QStringLiteral("SET TRANSACTION ") + statement.Options);
                 } catch (const EAdoError&) {
                     try {
-                        EndTransaction(SQL_ROLLBACK);
+                        Rollback();
                     } catch (const EAdoError&) {
                     }
                     throw;
@@ -1644,10 +1644,10 @@ public:
             }
             return;
         case TSqlTransactionKind::Commit:
-            EndTransaction(SQL_COMMIT);
+            Commit();
             return;
         case TSqlTransactionKind::Rollback:
-            EndTransaction(SQL_ROLLBACK);
+            Rollback();
             return;
         case TSqlTransactionKind::None:
             break;

@@ -296,6 +296,22 @@ TAdoRecordView::TCellSource TAdoRecordView::CellSource(qint64 row, int column) c
     return {TCellFrom::Typed, -1};
 }
 
+template <typename FromDataSet, typename FromPosted>
+auto TAdoRecordView::StoredCell(qint64 row, int column, FromDataSet fromDataSet, FromPosted fromPosted) const
+    -> std::optional<decltype(fromDataSet(qint64()))>
+{
+    const TCellSource cell = CellSource(row, column);
+    switch (cell.From) {
+    case TCellFrom::DataSet:
+        return fromDataSet(cell.Row);
+    case TCellFrom::Posted:
+        return fromPosted(cell.Row);
+    case TCellFrom::Typed:
+        break;
+    }
+    return std::nullopt;
+}
+
 QVariant TAdoRecordView::SourceValue(qint64 source, int column) const
 {
     if (const TPostedRow* posted = PostedOf(source))
@@ -325,29 +341,19 @@ TAdoRowKey TAdoRecordView::SourceKey(qint64 source) const
 
 bool TAdoRecordView::IsNull(qint64 row, int column) const
 {
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->IsNullAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return m_posted->Kind(cell.Row, column) == TAdoCellKind::Null;
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->IsNullAt(at, column); },
+            [&](qint64 at) { return m_posted->Kind(at, column) == TAdoCellKind::Null; }))
+        return *stored;
     return Value(row, column).isNull();
 }
 
 bool TAdoRecordView::IsUnreadable(qint64 row, int column) const
 {
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->IsUnreadableAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return m_posted->IsUnreadable(cell.Row, column);
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->IsUnreadableAt(at, column); },
+            [&](qint64 at) { return m_posted->IsUnreadable(at, column); }))
+        return *stored;
     return false;
 }
 
@@ -368,15 +374,10 @@ TExactValue TAdoRecordView::ExactValueAsRead(qint64 row, int column) const
 {
     // A cell the driver gave is exact as it gave it (a timestamp's microseconds, an instant's
     // offset), which the value shown is not.
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->ExactValueAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return AdoCellValue::Exact(*m_posted, cell.Row, column, FieldDef(column).DataType);
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->ExactValueAt(at, column); },
+            [&](qint64 at) { return AdoCellValue::Exact(*m_posted, at, column, FieldDef(column).DataType); }))
+        return *stored;
     return TExactValue::FromVariant(Value(row, column));
 }
 
@@ -401,29 +402,19 @@ TExactValue TAdoRecordView::ResolvedInstant(qint64 source, int column, const TEx
 
 QString TAdoRecordView::Text(qint64 row, int column) const
 {
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->TextAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return AdoCellValue::Text(*m_posted, cell.Row, column, FieldDef(column).DataType);
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->TextAt(at, column); },
+            [&](qint64 at) { return AdoCellValue::Text(*m_posted, at, column, FieldDef(column).DataType); }))
+        return *stored;
     return TextOfValue(Value(row, column), FieldDef(column).DataType);
 }
 
 QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 {
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->BytesAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return AdoCellValue::Bytes(*m_posted, cell.Row, column, FieldDef(column).DataType);
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->BytesAt(at, column); },
+            [&](qint64 at) { return AdoCellValue::Bytes(*m_posted, at, column, FieldDef(column).DataType); }))
+        return *stored;
     const QVariant value = Value(row, column);
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray();
@@ -432,15 +423,10 @@ QByteArray TAdoRecordView::Bytes(qint64 row, int column) const
 
 TSharedBytes TAdoRecordView::SharedBytes(qint64 row, int column) const
 {
-    const TCellSource cell = CellSource(row, column);
-    switch (cell.From) {
-    case TCellFrom::DataSet:
-        return m_dataSet->SharedBytesAt(cell.Row, column);
-    case TCellFrom::Posted:
-        return AdoCellValue::SharedBytes(m_posted, cell.Row, column, FieldDef(column).DataType);
-    case TCellFrom::Typed:
-        break;
-    }
+    if (const auto stored = StoredCell(
+            row, column, [&](qint64 at) { return m_dataSet->SharedBytesAt(at, column); },
+            [&](qint64 at) { return AdoCellValue::SharedBytes(m_posted, at, column, FieldDef(column).DataType); }))
+        return *stored;
     return TSharedBytes::Of(Bytes(row, column));
 }
 

@@ -140,6 +140,11 @@ private:
         qint64 Row; // of the dataset or of m_posted
     };
     TCellSource CellSource(qint64 row, int column) const;
+    // A cell as stored, read by fromDataSet or fromPosted with the row of its source; nothing for
+    // a cell that holds what was typed.
+    template <typename FromDataSet, typename FromPosted>
+    auto StoredCell(qint64 row, int column, FromDataSet fromDataSet, FromPosted fromPosted) const
+        -> std::optional<decltype(fromDataSet(qint64()))>;
     // A record's source: a dataset row (>= 0) or an inserted row (-1 - its number).
     qint64 SourceOf(qint64 row) const;
     // The posted row of a source; nullptr for a dataset row no post changed.
